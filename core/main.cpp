@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "core/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvande Pro");
+    orv::MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,1 @@
+#include "photometry/light_curve_file.h"

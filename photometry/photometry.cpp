@@ -1,0 +1,1 @@
+#include "photometry/photometry.h"

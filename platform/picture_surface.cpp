@@ -1,0 +1,189 @@
+#include "platform/picture_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/bitmap_file.h"
+
+namespace orv {
+namespace {
+
+int px(double v) {
+    if (!std::isfinite(v)) return 0;
+    v = std::clamp(v, -1.0e6, 1.0e6);  // far outside any view; keeps int conversion defined
+    return static_cast<int>(std::nearbyint(v));
+}
+
+}  // namespace
+
+void PictureSurface::resize(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == width_ && height == height_ && !image_.isNull()) return;
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    bits_ = reinterpret_cast<std::uint32_t*>(image_.bits());
+    width_ = width;
+    height_ = height;
+    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+    Clear();
+}
+
+void PictureSurface::Clear() {
+    if (bits_) std::fill(bits_, bits_ + static_cast<std::size_t>(stride_) * height_, toArgb(Black));
+    notify();
+}
+
+void PictureSurface::hline(int x0, int x1, int y, std::uint32_t argb) {
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
+    if (x0 > x1) return;
+    std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * stride_;
+    std::fill(row + x0, row + x1 + 1, argb);
+}
+
+void PictureSurface::penDot(int x, int y, std::uint32_t argb) {
+    if (DrawWidth <= 1) {
+        plot(x, y, argb);
+        return;
+    }
+    int lo = -(DrawWidth - 1) / 2, hi = DrawWidth / 2;
+    for (int dy = lo; dy <= hi; ++dy) hline(x + lo, x + hi, y + dy, argb);
+}
+
+// Bresenham's line, both end points included.
+void PictureSurface::penLine(int x0, int y0, int x1, int y1, std::uint32_t argb) {
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        penDot(x0, y0, argb);
+        if (x0 == x1 && y0 == y1) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
+
+void PictureSurface::DrawLine(double x1, double y1, double x2, double y2, Color c) {
+    if (!bits_) return;
+    penLine(px(x1), px(y1), px(x2), px(y2), toArgb(c));
+    notify();
+}
+
+void PictureSurface::DrawBox(double x1, double y1, double x2, double y2, Color c) {
+    if (!bits_) return;
+    int l = px(x1), t = px(y1), r = px(x2), b = px(y2);
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (FillStyle == 0)
+        for (int y = t + 1; y < b; ++y) hline(l + 1, r - 1, y, toArgb(FillColor));
+    std::uint32_t a = toArgb(c);
+    penLine(l, t, r, t, a);
+    penLine(r, t, r, b, a);
+    penLine(r, b, l, b, a);
+    penLine(l, b, l, t, a);
+    notify();
+}
+
+// The disc is the set of pixels within radius + 1/2 of the centre (so that a
+// radius-r circle spans 2r + 1 pixels); its rim, the pixels of the disc with a
+// horizontal or vertical neighbour outside it, is the outline.
+void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
+    if (!bits_ || !std::isfinite(radius)) return;
+    int cx = px(x), cy = px(y);
+    double r = std::fabs(radius);
+    if (r > 1.0e5) return;
+    double lim = (r + 0.5) * (r + 0.5) - 0.25;  // r*r + r: keeps the four axis tips
+    auto inside = [&](int dx, int dy) { return dx * dx + dy * dy <= lim; };
+    int n = static_cast<int>(std::ceil(r)) + 1;
+    std::uint32_t fill = toArgb(FillColor), edge = toArgb(c);
+    for (int dy = -n; dy <= n; ++dy) {
+        for (int dx = -n; dx <= n; ++dx) {
+            if (!inside(dx, dy)) continue;
+            bool rim = !inside(dx + 1, dy) || !inside(dx - 1, dy) || !inside(dx, dy + 1) || !inside(dx, dy - 1);
+            if (rim)
+                plot(cx + dx, cy + dy, edge);
+            else if (FillStyle == 0)
+                plot(cx + dx, cy + dy, fill);
+        }
+    }
+    notify();
+}
+
+// Scanline fill by the even-odd rule. Vertex coordinates are pixel centres; a
+// pixel is filled when its centre lies inside (edges counted half-open in y
+// and x, so shared edges are not filled twice); the outline then covers the
+// boundary pixels.
+void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
+    if (!bits_ || count < 2) return;
+    constexpr int MaxStack = 64;
+    if (FillStyle == 0 && count >= 3) {
+        int ymin = points[0][1], ymax = points[0][1];
+        for (int k = 1; k < count; ++k) {
+            ymin = std::min(ymin, points[k][1]);
+            ymax = std::max(ymax, points[k][1]);
+        }
+        ymin = std::max(ymin, 0);
+        ymax = std::min(ymax, height_ - 1);
+        double stackXs[MaxStack];
+        std::vector<double> heapXs;
+        double* xs = stackXs;
+        if (count > MaxStack) {
+            heapXs.resize(static_cast<std::size_t>(count));
+            xs = heapXs.data();
+        }
+        std::uint32_t fill = toArgb(FillColor);
+        for (int y = ymin; y <= ymax; ++y) {
+            int n = 0;
+            for (int k = 0; k < count; ++k) {
+                const std::int32_t* a = points[k];
+                const std::int32_t* b = points[(k + 1) % count];
+                if (a[1] == b[1]) continue;
+                int lo = std::min(a[1], b[1]), hi = std::max(a[1], b[1]);
+                if (y < lo || y >= hi) continue;
+                xs[n++] = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            }
+            std::sort(xs, xs + n);
+            for (int k = 0; k + 1 < n; k += 2) {
+                int x0 = static_cast<int>(std::ceil(xs[k]));
+                int x1 = static_cast<int>(std::ceil(xs[k + 1])) - 1;
+                hline(x0, x1, y, fill);
+            }
+        }
+    }
+    std::uint32_t edge = toArgb(ForeColor);
+    for (int k = 0; k < count; ++k) {
+        const std::int32_t* a = points[k];
+        const std::int32_t* b = points[(k + 1) % count];
+        penLine(a[0], a[1], b[0], b[1], edge);
+    }
+}
+
+bool PictureSurface::ReadPixels(std::vector<std::uint8_t>& buf) const {
+    if (!bits_) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    buf.resize(rowBytes * height_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(buf.data() + rowBytes * y, bits_ + static_cast<std::size_t>(y) * stride_, rowBytes);
+    return true;
+}
+
+bool PictureSurface::SaveBitmap(const std::string& path) const {
+    if (!bits_) return false;
+    return writeBitmapFile(path, bits_, width_, height_, stride_);
+}
+
+void PictureSurface::MoveCursor(double x) {
+    cursorX_ = x;
+    notify();
+}
+
+Color PictureSurface::pixel(int x, int y) const {
+    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Black;
+    std::uint32_t v = bits_[static_cast<std::size_t>(y) * stride_ + x];
+    return Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));
+}
+
+}  // namespace orv

@@ -1,0 +1,90 @@
+#pragma once
+// A picture surface: the persistent 32-bit raster image behind the star view
+// (Picture1) and the light-curve plot (PicturePlot). Everything is drawn into
+// the image; the window only shows it. There is no antialiasing and no blending:
+// each pixel holds exactly the colour drawn on it last, which is what frame
+// photometry sums. Coordinates are pixels, origin at the top left, y downwards;
+// fractional coordinates are rounded to the nearest pixel (halves to even).
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+
+namespace orv {
+
+class PictureSurface {
+public:
+    PictureSurface() = default;
+    PictureSurface(const PictureSurface&) = delete;
+    PictureSurface& operator=(const PictureSurface&) = delete;
+
+    // Re-creates the image at the new inner size, all background; a call with
+    // the current size keeps the image.
+    void resize(int width, int height);
+    int ScaleWidth() const { return width_; }
+    int ScaleHeight() const { return height_; }
+
+    // Drawing state.
+    Color FillColor = Black;
+    Color ForeColor = Black;
+    int DrawWidth = 1;
+    int FillStyle = 0;       // 0 solid; 1 transparent (no fill)
+    bool AutoRedraw = true;  // always on: drawing goes to the persistent image
+
+    void Clear();
+    void DrawLine(double x1, double y1, double x2, double y2, Color c);
+    // Rectangle outlined in c, inside filled with FillColor.
+    void DrawBox(double x1, double y1, double x2, double y2, Color c);
+    // Circle outlined in c, inside filled with FillColor.
+    void DrawCircle(double x, double y, double radius, Color c);
+    // One closed polygon of count integer points (x, y), filled with FillColor by
+    // the even-odd rule and outlined in ForeColor at DrawWidth.
+    void FillPolygon(const std::int32_t points[][2], int count);
+
+    // The image as ScaleWidth x ScaleHeight pixels, rows top to bottom, four bytes
+    // a pixel: blue, green, red and a reserved byte. buf is resized to fit (no
+    // allocation when it already has the size). Returns false when there is no
+    // image.
+    bool ReadPixels(std::vector<std::uint8_t>& buf) const;
+    // Writes the image as a Windows bitmap file, replacing an existing one.
+    bool SaveBitmap(const std::string& path) const;
+
+    // The vertical cursor line drawn over the plot (not part of the image).
+    void MoveCursor(double x);
+    double CursorX() const { return cursorX_; }
+
+    // Pixel access for tests and for the window's display.
+    Color pixel(int x, int y) const;
+    const QImage& image() const { return image_; }
+
+    // Called after operations that change what the window shows, so that it can
+    // schedule a repaint.
+    std::function<void()> onChange;
+
+private:
+    void notify() {
+        if (onChange) onChange();
+    }
+    void plot(int x, int y, std::uint32_t argb) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) bits_[static_cast<std::size_t>(y) * stride_ + x] = argb;
+    }
+    void hline(int x0, int x1, int y, std::uint32_t argb);
+    void penDot(int x, int y, std::uint32_t argb);
+    void penLine(int x0, int y0, int x1, int y1, std::uint32_t argb);
+
+    QImage image_;
+    std::uint32_t* bits_ = nullptr;
+    int width_ = 0, height_ = 0, stride_ = 0;
+    double cursorX_ = 0;
+};
+
+// Converts a colour value to the image's 0xFFRRGGBB pixel.
+constexpr std::uint32_t toArgb(Color c) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(RedOf(c)) << 16) |
+           (static_cast<std::uint32_t>(GreenOf(c)) << 8) | static_cast<std::uint32_t>(BlueOf(c));
+}
+
+}  // namespace orv

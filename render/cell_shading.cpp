@@ -1,0 +1,1 @@
+#include "render/cell_shading.h"

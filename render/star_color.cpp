@@ -1,0 +1,1 @@
+#include "render/star_color.h"

@@ -1,0 +1,1 @@
+#include "render/viewing_transform.h"

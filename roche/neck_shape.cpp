@@ -1,0 +1,1 @@
+#include "roche/neck_shape.h"

@@ -1,0 +1,1 @@
+#include "roche/roche_potential.h"

@@ -1,0 +1,1 @@
+#include "roche/star_shape.h"

@@ -1,0 +1,145 @@
+// The picture surface at pixel level, and the bitmap file it writes.
+#include "platform/picture_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace orv {
+namespace {
+
+constexpr Color Red = Rgb(255, 0, 0), Green = Rgb(0, 255, 0), Blue = Rgb(0, 0, 255);
+
+int countPixels(const PictureSurface& s, Color c) {
+    int n = 0;
+    for (int y = 0; y < s.ScaleHeight(); ++y)
+        for (int x = 0; x < s.ScaleWidth(); ++x) n += s.pixel(x, y) == c;
+    return n;
+}
+
+TEST(Colour, ComponentsAboveFullCountAsFull) {
+    EXPECT_EQ(Rgb(255, 0, 0), 255u);
+    EXPECT_EQ(Rgb(0, 255, 0), 65280u);
+    EXPECT_EQ(Rgb(0, 0, 255), 16711680u);
+    EXPECT_EQ(Rgb(300, 1, 2), Rgb(255, 1, 2));
+}
+
+TEST(PictureSurface, BoxIsOutlinedInItsColourAndFilledWithFillColor) {
+    PictureSurface s;
+    s.resize(20, 20);
+    s.FillColor = Blue;
+    s.DrawBox(3, 4, 7, 8, White);  // the observed-point square: 5 x 5
+    EXPECT_EQ(countPixels(s, White), 16);
+    EXPECT_EQ(countPixels(s, Blue), 9);
+    EXPECT_EQ(s.pixel(5, 6), Blue);
+    EXPECT_EQ(s.pixel(3, 4), White);
+    EXPECT_EQ(s.pixel(7, 8), White);
+    EXPECT_EQ(s.pixel(8, 8), Black);
+    s.Clear();
+    EXPECT_EQ(countPixels(s, Black), 400);
+}
+
+TEST(PictureSurface, PolygonFilledWithFillColorAndOutlinedInForeColor) {
+    PictureSurface s;
+    s.resize(30, 30);
+    s.FillColor = Green;
+    s.ForeColor = Red;
+    const std::int32_t square[5][2] = {{5, 5}, {5, 15}, {15, 15}, {15, 5}, {15, 5}};
+    s.FillPolygon(square, 5);
+    EXPECT_EQ(countPixels(s, Red), 40);  // the 11 x 11 boundary ring
+    EXPECT_EQ(countPixels(s, Green), 81);
+    EXPECT_EQ(s.pixel(10, 10), Green);
+    EXPECT_EQ(s.pixel(5, 10), Red);
+    EXPECT_EQ(s.pixel(16, 10), Black);
+}
+
+TEST(PictureSurface, SelfIntersectingStarIsFilledByTheEvenOddRule) {
+    PictureSurface s;
+    s.resize(101, 101);
+    s.FillColor = Green;
+    s.ForeColor = Red;
+    // A five-pointed star drawn as one polygon through every second vertex.
+    const std::int32_t star[5][2] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    s.FillPolygon(star, 5);
+    EXPECT_EQ(s.pixel(50, 55), Black);  // the central pentagon is crossed twice: outside
+    EXPECT_EQ(s.pixel(50, 15), Green);  // a point of the star: inside
+    EXPECT_EQ(s.pixel(15, 38), Green);
+    EXPECT_EQ(s.pixel(50, 100), Black);
+}
+
+TEST(PictureSurface, CircleInsideIsFilledWithFillColor) {
+    PictureSurface s;
+    s.resize(40, 40);
+    s.FillColor = White;
+    s.DrawCircle(20, 20, 5, Red);
+    EXPECT_EQ(s.pixel(20, 20), White);
+    EXPECT_EQ(s.pixel(22, 21), White);
+    EXPECT_EQ(s.pixel(25, 20), Red);  // rim on the axes at the radius
+    EXPECT_EQ(s.pixel(20, 15), Red);
+    EXPECT_EQ(s.pixel(26, 20), Black);
+    int inside = countPixels(s, White), rim = countPixels(s, Red);
+    EXPECT_NEAR(inside + rim, 3.14159 * 5.5 * 5.5, 8);  // a disc of radius r + 1/2
+    // Drawing past the edges is clipped, not an error.
+    s.DrawCircle(0, 0, 3, Red);
+    s.DrawLine(-10, -10, 100, 100, Blue);
+    EXPECT_EQ(s.pixel(39, 39), Blue);
+}
+
+TEST(PictureSurface, ReadPixelsGivesBlueGreenRedReservedTopRowFirst) {
+    PictureSurface s;
+    s.resize(3, 2);
+    s.DrawLine(0, 0, 0, 0, Rgb(10, 20, 30));
+    s.DrawLine(2, 1, 2, 1, Rgb(40, 50, 60));
+    std::vector<std::uint8_t> buf;
+    ASSERT_TRUE(s.ReadPixels(buf));
+    ASSERT_EQ(buf.size(), 3u * 2 * 4);
+    EXPECT_EQ(buf[0], 30);
+    EXPECT_EQ(buf[1], 20);
+    EXPECT_EQ(buf[2], 10);
+    EXPECT_EQ(buf[4 * 5 + 0], 60);
+    EXPECT_EQ(buf[4 * 5 + 1], 50);
+    EXPECT_EQ(buf[4 * 5 + 2], 40);
+}
+
+std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST(PictureSurface, SavesAWindowsBitmapAndReplacesAnExistingFile) {
+    PictureSurface s;
+    s.resize(5, 3);
+    s.DrawLine(0, 0, 0, 0, Rgb(1, 2, 3));  // top-left
+    s.DrawLine(4, 2, 4, 2, Rgb(7, 8, 9));  // bottom-right
+    auto path = std::filesystem::temp_directory_path() / "orvande_surface_test.bmp";
+    { std::ofstream(path) << std::string(1000, 'x'); }
+    ASSERT_TRUE(s.SaveBitmap(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t rowBytes = 16;  // 5 x 3 bytes padded to 4
+    ASSERT_EQ(b.size(), 54 + rowBytes * 3);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(le32(b, 2), b.size());
+    EXPECT_EQ(le32(b, 10), 54u);
+    EXPECT_EQ(le32(b, 14), 40u);
+    EXPECT_EQ(le32(b, 18), 5u);
+    EXPECT_EQ(le32(b, 22), 3u);  // positive height: bottom row first
+    EXPECT_EQ(b[26] | b[27] << 8, 1);
+    EXPECT_EQ(b[28] | b[29] << 8, 24);
+    // Bottom row first: pixel (4, 2) is the fifth pixel of the first stored row.
+    EXPECT_EQ(b[54 + 12], 9);
+    EXPECT_EQ(b[54 + 13], 8);
+    EXPECT_EQ(b[54 + 14], 7);
+    // Top-left pixel starts the last stored row.
+    EXPECT_EQ(b[54 + 2 * rowBytes], 3);
+    EXPECT_EQ(b[54 + 2 * rowBytes + 2], 1);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(s.SaveBitmap("/nonexistent-folder/x.bmp"));
+}
+
+}  // namespace
+}  // namespace orv
