@@ -1,7 +1,152 @@
 #include "render/cell_shading.h"
-// Placeholder until the renderer lands.
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/random.h"
+#include "render/star_color.h"
+
 namespace orv {
-void DrawCell(SimState&, double, double, double, int, int, int, int, double, double) {}
-void DrawNeckCell(SimState&, double, double, double, int, int, int) {}
-void FillGranTable(SimState&) {}
+namespace {
+
+constexpr Color DotVisible = Rgb(0xFF, 0xFF, 0xFF);  // the dot of a visible cell in "Dots" mode
+constexpr Color DotHidden = Rgb(0x55, 0x55, 0x55);   // never drawn: hidden cells are culled
+
+// Rounds a pixel coordinate into a polygon vertex, halves to even. A value
+// outside the 32-bit range fails the statement and the vertex keeps its
+// previous content.
+void assignVertex(std::int32_t& target, double value) {
+    if (!std::isfinite(value)) return;
+    const double r = roundHalfEven(value);
+    if (r < -2147483648.0 || r > 2147483647.0) return;
+    target = static_cast<std::int32_t>(r);
+}
+
+// Centre of corners 1 to 4 and the viewing cosine
+//   Mu = (a x b)_depth / |a x b|,  a = P1 - centre, b = P4 - centre,
+// the depth component of the unit normal spanned by the two half-diagonals
+// (positive towards the observer). The corner order of the northern pass
+// (TB = 0) turns the other way round, so its sign is flipped there. Returns
+// false for a cell that faces away, is seen edge-on or has no projected area
+// (a x b = 0: the division fails and the cell is not drawn).
+bool cellFacesObserver(SimState& s, int TB) {
+    s.CenX = (s.P1X + s.P2X + s.P3X + s.P4X) / 4;
+    s.CenY = (s.P1Y + s.P2Y + s.P3Y + s.P4Y) / 4;
+    s.CenZ = (s.P1Z + s.P2Z + s.P3Z + s.P4Z) / 4;
+
+    const double ax = s.P1X - s.CenX, ay = s.P1Y - s.CenY, az = s.P1Z - s.CenZ;
+    const double bx = s.P4X - s.CenX, by = s.P4Y - s.CenY, bz = s.P4Z - s.CenZ;
+    const double nx = ay * bz - az * by;  // depth component of a x b
+    const double ny = az * bx - ax * bz;
+    const double nz = ax * by - ay * bx;
+    const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);  // |a x b|
+    if (!(area2 > 0) || !assignFinite(s.Mu, nx / area2)) return false;
+
+    if (TB == 0) s.Mu = -s.Mu;
+    s.CellColor = s.Mu > 0 ? DotVisible : DotHidden;
+    return s.Mu > 0;
+}
+
+// The drawn polygon: points 1 to 5 on the view, rounded to whole pixels.
+void setCellPolygon(SimState& s) {
+    const double xy[5][2] = {{s.P1Y, s.P1Z}, {s.P2Y, s.P2Z}, {s.P3Y, s.P3Z}, {s.P4Y, s.P4Z}, {s.P5Y, s.P5Z}};
+    for (int k = 0; k < 5; ++k) {
+        assignVertex(s.CellPoints[k][0], xy[k][0]);
+        assignVertex(s.CellPoints[k][1], xy[k][1]);
+    }
+    s.CellPolyCounts[0] = 5;
+}
+
+// Linear limb darkening, I(Mu)/I(1) = 1 - WW (1 - Mu), written with absolute
+// values so that it is the linear law for 0 < Mu <= 1.
+void limbDarken(SimState& s, double WW) {
+    assignFinite(s.Shade, 1 - WW * std::fabs(1 - std::fabs(s.Mu)));
+}
+
+// Granulation: a factor 0.95 .. 1 from GranTable(a, b), the indexes taken
+// modulo 100 (so cells 100 apart share their factor).
+void granulate(SimState& s, int a, int b) {
+    a = ((a % 100) + 100) % 100;
+    b = ((b % 100) + 100) % 100;
+    if (!s.GranTable.has(a, b)) return;
+    assignFinite(s.Shade, s.Shade * (0.95 + 0.05 * s.GranTable(a, b)));
+}
+
+// A colour component after shading: |Int(Shade x c)|; anything outside
+// 0..255 is drawn as 0 (not as 255).
+void shadeComponent(double& c, double Shade) {
+    assignFinite(c, std::fabs(vbInt(Shade * c)));
+    if (c < 0 || c > 255) c = 0;
+}
+
+// Shades the colour in CellR/G/B and paints the polygon in the display mode:
+// "Paint" fills and outlines in the cell's colour, "Grid" outlines a black
+// cell in it, "Dots" draws a black cell with a white dot at its centre.
+void paintCell(SimState& s) {
+    shadeComponent(s.CellR, s.Shade);
+    shadeComponent(s.CellG, s.Shade);
+    shadeComponent(s.CellB, s.Shade);
+    const Color colour = Rgb(static_cast<int>(s.CellR), static_cast<int>(s.CellG), static_cast<int>(s.CellB));
+
+    PictureSurface& view = s.StarView;
+    view.FillColor = s.chkGrid ? Black : colour;
+    if (s.chkDots) {
+        view.FillColor = Black;
+        view.ForeColor = Black;
+    } else {
+        view.ForeColor = colour;
+    }
+    view.FillPolygon(s.CellPoints, s.CellPolyCounts[0]);
+    if (s.chkDots)
+        view.DrawCircle(static_cast<float>(s.CenY), static_cast<float>(s.CenZ), 1, s.CellColor);
+}
+
+}  // namespace
+
+// One star cell whose five points P1..P5 have just been projected: culled
+// when it faces away, else limb-darkened, granulated, coloured by its
+// temperature (and the spot, tested at Phi, Theta) and painted. R, the polar
+// radius, takes no part; i and j only pick the granulation factor, with the
+// southern hemisphere (TB = 1) 111 columns further on.
+void DrawCell(SimState& s, double R, double WW, double T, int TB, int i, int j, int StarNum, double Phi,
+              double Theta) {
+    (void)R;
+    if (!cellFacesObserver(s, TB)) return;
+    setCellPolygon(s);
+    limbDarken(s, WW);
+    if (s.chkGran) granulate(s, i, j + 111 * TB);
+    StarColor(s, T, s.CellR, s.CellG, s.CellB, StarNum, Phi, Theta);
+    paintCell(s);
+}
+
+// One neck cell. As a star cell, but never spotted (its star number is
+// neither 1 nor 2) and, inside the temperature blend around L1, dimmed once
+// more by Stefan-Boltzmann against the hotter star, (T / Thot)^4.
+void DrawNeckCell(SimState& s, double R, double WW, double T, int TB, int i, int j) {
+    (void)R;
+    if (!cellFacesObserver(s, TB)) return;
+    setCellPolygon(s);
+    limbDarken(s, WW);
+    if (s.chkGran) granulate(s, i, j);
+    StarColor(s, T, s.CellR, s.CellG, s.CellB, static_cast<int>(s.NeckStarNum), s.CurPhi, s.CurTheta);
+    if (T != s.Temp1 && T != s.Temp2 && s.chkStefan) {
+        if (s.Temp1 <= s.Temp2) {
+            const double f = std::pow(T / s.Temp2, 4);
+            assignFinite(s.CellR, s.CellR * f), assignFinite(s.CellG, s.CellG * f), assignFinite(s.CellB, s.CellB * f);
+        }
+        if (s.Temp2 <= s.Temp1) {
+            const double f = std::pow(T / s.Temp1, 4);
+            assignFinite(s.CellR, s.CellR * f), assignFinite(s.CellG, s.CellG * f), assignFinite(s.CellB, s.CellB * f);
+        }
+    }
+    paintCell(s);
+}
+
+// A new granulation pattern: every element of GranTable from the process-wide
+// generator, first index fastest.
+void FillGranTable(SimState& s) {
+    for (int j = 0; j < GranSize; ++j)
+        for (int i = 0; i < GranSize; ++i) s.GranTable(i, j) = nextRandom();
+}
+
 }  // namespace orv

@@ -1,6 +1,66 @@
 #include "render/star_color.h"
-// Placeholder until the renderer lands.
+
+#include <cmath>
+
 namespace orv {
-void StarColor(SimState&, double, double&, double&, double&, int, double, double) {}
-void StarColorTemp(SimState&, double, double&, double&, double&) {}
+
+// Temperature of a surface point: inside the spot on star 1 the spot
+// temperature, everywhere else T. The spot is a circle of angular radius
+// SpotRadius about (SpotPhi, SpotTheta), its distance measured on the sphere
+// as sqrt(dPhi^2 + (cos Phi dTheta)^2) with the longitude difference taken
+// as it stands (never reduced by 2 Pi); a point at exactly SpotRadius is
+// outside. Only star 1 can carry the spot; the neck passes another number.
+void StarColor(SimState& s, double T, double& RR, double& GG, double& BB, int StarNum, double Phi,
+               double Theta) {
+    bool inSpot = false;
+    if (StarNum == 1 && s.chkSpot1) {
+        const double dPhi = Phi - s.SpotPhi;
+        const double dTheta = std::cos(Phi) * (Theta - s.SpotTheta);
+        assignFinite(s.SpotDist, std::sqrt(dPhi * dPhi + dTheta * dTheta));
+        inSpot = s.SpotDist < s.SpotRadius;
+    }
+    StarColorTemp(s, inSpot ? s.SpotTemp : T, RR, GG, BB);
+}
+
+// Colour of a glowing body at T kelvin, a fit to the blackbody colours:
+//   red   = 5.61e7 T^-1.5 + 148
+//   green = 100.04 ln T - 623.6        (T <= 6500 K)
+//         = 3.52e7 T^-1.5 + 184        (T > 6500 K)
+//   blue  = 194.18 ln T - 1448.6
+// each held to 0..255. With "Stefan-Boltzmann" set the three are scaled by
+// the surface brightness relative to the hottest body of the scene,
+// (T / TempMax)^4, so the frame's pixel sum is a bolometric-like light.
+//
+// The fit needs T > 0. A body at 0 K or below (only a typed spot temperature
+// can get there) emits nothing and is drawn black.
+void StarColorTemp(SimState& s, double T, double& RR, double& GG, double& BB) {
+    if (!(T > 0) || !std::isfinite(T)) {
+        RR = 0, GG = 0, BB = 0;
+        return;
+    }
+    const double powerLaw = std::pow(T, -1.5);
+    const double lnT = std::log(T);
+    RR = 56100000.0 * powerLaw + 148;
+    GG = 100.04 * lnT - 623.6;
+    if (T > 6500) GG = 35200000.0 * powerLaw + 184;
+    BB = 194.18 * lnT - 1448.6;
+
+    if (RR > 255) RR = 255;
+    if (GG > 255) GG = 255;
+    if (BB > 255) BB = 255;
+    if (RR < 0) RR = 0;
+    if (GG < 0) GG = 0;
+    if (BB < 0) BB = 0;
+
+    if (s.chkStefan) {
+        // A TempMax of 0 (never set) makes the factor infinite: the scaling
+        // then fails and the unscaled colour stands.
+        const double ratio = T / s.TempMax;
+        const double brightness = ratio * ratio * ratio * ratio;
+        assignFinite(RR, RR * brightness);
+        assignFinite(GG, GG * brightness);
+        assignFinite(BB, BB * brightness);
+    }
+}
+
 }  // namespace orv

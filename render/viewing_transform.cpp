@@ -1,6 +1,112 @@
 #include "render/viewing_transform.h"
-// Placeholder until the renderer lands.
+
+#include <cmath>
+
+#include "roche/neck_shape.h"
+#include "roche/star_shape.h"
+
 namespace orv {
-void CT(SimState&, int, double, double, double, double, double, double&, double&, double&, int, int, int) {}
-void CTN(SimState&, double&, double, double, double, double, double, double&, double&, double&, int, int, int) {}
+namespace {
+
+// Sines and cosines of the three view angles. Every point of a frame is seen
+// through the same Eta, Iota and Gamma, so they are worked out again only when
+// an angle changes; a frame then costs two sine-cosine pairs per point (its
+// own latitude and longitude) instead of five.
+struct ViewAngles {
+    double eta = 0, iota = 0, gamma = 0;
+    double sinA = 1, cosA = 0;          // A = Eta + Pi/2, the phase rotation about the axis
+    double sinIota = 0, cosIota = 1;
+    double sinGamma = 0, cosGamma = 1;
+    bool valid = false;
+};
+
+const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
+    static ViewAngles v;
+    if (!v.valid || Eta != v.eta || Iota != v.iota || Gamma != v.gamma) {
+        const double A = Eta + HalfPi;
+        v.sinA = std::sin(A), v.cosA = std::cos(A);
+        v.sinIota = std::sin(Iota), v.cosIota = std::cos(Iota);
+        v.sinGamma = std::sin(Gamma), v.cosGamma = std::cos(Gamma);
+        v.eta = Eta, v.iota = Iota, v.gamma = Gamma;
+        v.valid = true;
+    }
+    return v;
+}
+
+// Turns the point (RotX, RotY, RotZ) of the star frame, already in pixels,
+// into view coordinates about the current star centre:
+//   phase:        RotU = -RotX cos A + RotY sin A,  RotV = RotX sin A + RotY cos A
+//   inclination:  XP = -RotU sin Iota - RotZ cos Iota,  ZP = -RotU cos Iota + RotZ sin Iota
+//   axis tilt:    YP = -RotV cos Gamma + ZP sin Gamma,  ZP' = RotV sin Gamma + ZP cos Gamma
+//   placement:    YP += ScaleWidth/2 + ShiftY,  ZP' += ScaleHeight/2 + ShiftZ
+// XP is the depth (larger is nearer the observer), YP runs to the right and
+// ZP downwards.
+void projectRotated(SimState& s, double Eta, double Iota, double Gamma, double& XP, double& YP, double& ZP) {
+    const ViewAngles& v = viewAngles(Eta, Iota, Gamma);
+    s.RotU = -s.RotX * v.cosA + s.RotY * v.sinA;
+    s.RotV = s.RotX * v.sinA + s.RotY * v.cosA;
+    XP = -s.RotU * v.sinIota - s.RotZ * v.cosIota;
+    const double zInclined = -s.RotU * v.cosIota + s.RotZ * v.sinIota;
+    YP = -s.RotV * v.cosGamma + zInclined * v.sinGamma;
+    ZP = s.RotV * v.sinGamma + zInclined * v.cosGamma;
+    YP = YP + s.StarView.ScaleWidth() / 2.0 + s.ShiftY;
+    ZP = ZP + s.StarView.ScaleHeight() / 2.0 + s.ShiftZ;
+}
+
+}  // namespace
+
+// A point of star StarNum's surface at latitude Phi and longitude Theta (the
+// unit direction (cos Phi cos Theta, cos Phi sin Theta, sin Phi) in the star's
+// frame, X pointing away from the companion seen from star 1), at the surface
+// radius R of the current shape model, drawn at 2 x ZoomScale pixels per
+// separation. (i, j, k) is the point's key in the star radius cache.
+void CT(SimState& s, int StarNum, double Phi, double Theta, double Eta, double Iota, double Gamma,
+        double& XP, double& YP, double& ZP, int i, int j, int k) {
+    if (StarNum == 1) s.CurRadius = s.R1Pole;
+    if (StarNum == 2) s.CurRadius = s.R2Pole;
+
+    if (!s.chkSpherical) {
+        s.SurfRadius = s.CurRadius;  // a sphere of the polar radius
+    } else if (s.TwoStarsCheck) {
+        StarShape(s, StarNum, Phi, Theta, s.SurfRadius, i, j, k, false);  // the Roche surface
+    } else {
+        // A single spinning star, its radius in units of its polar radius,
+        // drawn with a polar radius of half a separation.
+        StarSpinRadius(s, Phi, s.SurfRadius);
+        s.SurfRadius = s.SurfRadius / 2;
+    }
+    const double R = s.SurfRadius;
+
+    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    const double cosPhi = std::cos(Phi), sinPhi = std::sin(Phi);
+    const double cosTheta = std::cos(Theta), sinTheta = std::sin(Theta);
+    s.RotX = scale * R * cosPhi * cosTheta;
+    s.RotY = scale * R * cosPhi * sinTheta;
+    s.RotZ = scale * R * sinPhi;
+    projectRotated(s, Eta, Iota, Gamma, XP, YP, ZP);
+}
+
+// A point of the contact neck: distance Rho from the line of centres, angle
+// Phi about it (from the rotation axis towards +Y), and ZC along it from star
+// 1's centre (0) to star 2's (1), which lies along -X. The point takes the
+// polar radius, limb darkening, latitude count and temperature of the star on
+// its side of L1. Rho enters as the previous neck point's radius, the solver's
+// start value; a failed solve leaves it as it was and the point is drawn with it.
+void CTN(SimState& s, double& Rho, double Phi, double ZC, double Eta, double Iota, double Gamma,
+         double& XP, double& YP, double& ZP, int i, int j, int k) {
+    if (ZC <= s.XL1) {
+        s.CurRadius = s.R1Pole, s.CurLimb = s.Limb1, s.StarLat = s.LatLines, s.CurTemp = s.Temp1;
+    } else {
+        s.CurRadius = s.R2Pole, s.CurLimb = s.Limb2, s.StarLat = s.LatLines2, s.CurTemp = s.Temp2;
+    }
+
+    NeckShape(s, Rho, Phi, ZC, i, j, k);  // on failure Rho keeps the previous point's radius
+
+    const double scale = 2 * s.ZoomScale;
+    s.RotX = -scale * ZC;
+    s.RotY = scale * Rho * std::sin(Phi);
+    s.RotZ = scale * Rho * std::cos(Phi);
+    projectRotated(s, Eta, Iota, Gamma, XP, YP, ZP);
+}
+
 }  // namespace orv
