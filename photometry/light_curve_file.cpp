@@ -1,5 +1,134 @@
 #include "photometry/light_curve_file.h"
-// Placeholder until the light-curve file lands.
+
+#include <cmath>
+#include <fstream>
+
+#include "core/constants.h"
+#include "core/number_format.h"
+#include "platform/app_dir.h"
+
 namespace orv {
-void SaveFile(SimState&) {}
+namespace {
+
+constexpr const char* WriteFailedMessage =
+    "The output file is open by another application and cannot be created.";
+
+// Added to the messages that show the folder when the program's own folder
+// cannot be written and the files go to the per-user data folder instead.
+std::string userDataNote() {
+    if (!UsingUserDataFolder()) return {};
+    return "\nThis is the per-user data folder, because the program's own folder cannot be written.";
+}
+
+// Phase indexes of the store that a pass visits: 0..LCPoints, as far as the
+// store reaches.
+int lastStoredIndex(const SimState& s) {
+    const double last = std::floor(static_cast<double>(s.LCPoints));
+    return last < LightCurveIndexes - 1 ? static_cast<int>(last) : LightCurveIndexes - 1;
+}
+
+bool anyChannelMeasured(const SimState& s, int k) {
+    return s.LightCurve(1, k) > 0 || s.LightCurve(2, k) > 0 || s.LightCurve(3, k) > 0 ||
+           s.LightCurve(0, k) > 0;
+}
+
+bool filterChannelsMeasured(const SimState& s, int k) {
+    for (int c = s.ChanFirst; c <= s.ChanLast; ++c)
+        if (s.LightCurve.has(c, k) && s.LightCurve(c, k) == 0) return false;
+    return true;
+}
+
+// One row: phase, red, green, blue, luminance. False when a field is not a
+// finite number (an LCMax of 0), which fails the write.
+bool appendRow(std::string& out, const SimState& s, int k, double phaseShift) {
+    static constexpr int FileOrder[4] = {3, 2, 1, 0};  // red, green, blue, luminance
+    double field[5];
+    field[0] = s.LCEta[k] / TwoPi + phaseShift;
+    for (int i = 0; i < 4; ++i) {
+        const double v = s.LightCurve(FileOrder[i], k);
+        field[i + 1] = s.chkMag ? s.LCMax - v : v / s.LCMax;
+    }
+    for (double f : field)
+        if (!std::isfinite(f)) return false;
+    out += formatGeneral(field[0]);
+    for (int i = 1; i < 5; ++i) {
+        out += ", ";
+        out += formatGeneral(field[i]);
+    }
+    out += "\r\n";
+    return true;
+}
+
+// Both passes into text; counts the rows of the first pass and whether they
+// are complete.
+bool composeFile(SimState& s, std::string& text) {
+    text = "Phase, Red, Green, Blue, Luminance\r\n";
+    const int last = lastStoredIndex(s);
+    for (int k = 0; k <= last; ++k) {
+        if (!anyChannelMeasured(s, k)) continue;
+        if (!appendRow(text, s, k, -0.25)) return false;
+        if (!filterChannelsMeasured(s, k)) s.CurveComplete = false;
+        s.RowsWritten = s.RowsWritten + 1;
+    }
+    for (int k = 0; k <= last; ++k) {
+        if (!anyChannelMeasured(s, k)) continue;
+        if (!appendRow(text, s, k, 0.75)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LightCurveFolder() { return AppSubfolder("LightCurves"); }
+
+std::string LightCurvePath(const SimState& s) { return JoinPath(LightCurveFolder(), s.txtFilenameText); }
+
+void SaveFile(SimState& s) {
+    s.RowsWritten = 0;
+    s.CurveComplete = true;
+    const std::string path = LightCurvePath(s);
+    // The text is composed before the file is replaced, so that a value that
+    // cannot be computed leaves the last good file in place.
+    std::string text;
+    bool written = composeFile(s, text);
+    if (written) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        written = !file.fail();
+    }  // the file is closed here whatever happened
+    if (!written) {
+        s.Ui->Message(WriteFailedMessage, MsgButtons::OK);
+        return;
+    }
+    if (s.RowsWritten > 0 && s.CurveComplete) {
+        setCheck(s, CheckBox::chkSave, false);
+        s.Ui->Message("The light curves have been saved to " + path + "." + userDataNote(), MsgButtons::OK);
+        setCheck(s, CheckBox::AnimCheck, false);
+    }
+}
+
+bool ConfirmLightCurveArming(SimState& s) {
+    const std::string folder = LightCurveFolder();
+    if (!FolderExists(folder)) {
+        s.Ui->Message("A 'LightCurves' folder has been created at " + folder + "." + userDataNote(),
+                      MsgButtons::OK);
+        CreateFolder(folder);
+    }
+    s.Answer = s.Ui->Message("The light curves will be saved to " + LightCurvePath(s) + ".  \n" +
+                                 "Please wait until the red, green, and blue light curve have been computed "
+                                 "before opening the output file." +
+                                 userDataNote(),
+                             MsgButtons::OKCancel, MsgIcon::Question, "Light Curves");
+    if (s.Answer == MsgAnswer::Cancel) {
+        setCheck(s, CheckBox::chkSave, false);
+        return false;
+    }
+    return true;
+}
+
+void SetArmingChannel(SimState& s) {
+    s.LCChannel = static_cast<std::int16_t>(s.ChanFirst == s.ChanLast ? s.ChanFirst : 1);
+}
+
 }  // namespace orv

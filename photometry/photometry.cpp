@@ -1,8 +1,185 @@
 #include "photometry/photometry.h"
-// Placeholder until photometry lands.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/constants.h"
+#include "core/guard.h"
+#include "photometry/light_curve_file.h"
+
 namespace orv {
-void Photometry_Click(SimState&) {}
-bool PlotMapping(const SimState&, double, double&) { return false; }
-void Replot(SimState&) {}
-void Replot2(SimState&) {}
+namespace {
+
+constexpr Color BlueMark = Rgb(0, 0, 255);
+constexpr Color GreenMark = Rgb(0, 255, 0);
+constexpr Color RedMark = Rgb(255, 0, 0);
+
+// Rows from this one down are off the plot (the unmeasured zeros land there).
+constexpr double OffPlotRow = 300;
+// Replot joins two samples of a channel only when they are fewer than this many
+// columns apart, so that phase indexes never measured are not bridged.
+constexpr double MaxJoinedGap = 30;
+
+// Exact sum of one channel over the pixel buffer (blue, green, red, reserved
+// per pixel). A row of W pixels sums to at most 765 W, which fits 32 bits for
+// any view; rows are added into a 64-bit total (the frame can reach
+// W x H x 765).
+std::int64_t channelSum(const std::vector<std::uint8_t>& buf, int width, int height, int channel) {
+    if (channel < 0 || channel > 3) return 0;  // channel 4 has no pixel value
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::int64_t total = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = buf.data() + rowBytes * static_cast<std::size_t>(y);
+        std::uint32_t row = 0;
+        if (channel == 0) {
+            for (int x = 0; x < width; ++x) row += p[4 * x] + p[4 * x + 1] + p[4 * x + 2];
+        } else {
+            const int offset = channel == 1 ? 0 : (channel == 2 ? 1 : 2);  // blue, green, red byte
+            for (int x = 0; x < width; ++x) row += p[4 * x + offset];
+        }
+        total += row;
+    }
+    return total;
+}
+
+// Steps 1 and 2: the start of a revolution and the channel wrap. Channels run
+// downwards, red, green, blue, luminance; "RGB" skips luminance.
+void startRevolutionAndWrap(SimState& s) {
+    if (s.Eta == 0) {
+        if (s.chkSave) SaveFile(s);
+        if (s.ChanFirst != s.ChanLast) assignInt16(s.LCChannel, s.LCChannel - 1.0);
+    }
+    if (s.LCChannel < 0) s.LCChannel = 3;
+    if (s.LCChannel < 1 && s.cmbFilterText == "RGB") s.LCChannel = 3;
+}
+
+// Step 3: the view read back into PixelBuf. ReadPixels writes every byte when
+// it succeeds; when it fails the buffer is all zero, so the frame measures 0.
+void readStarView(SimState& s, int width, int height) {
+    assignInt16(s.RowBytes, static_cast<double>((32 * width + 31) / 32 * 4));
+    s.BmpHeader.biSize = 40;
+    s.BmpHeader.biWidth = width;
+    s.BmpHeader.biHeight = -height;  // rows from the top
+    s.BmpHeader.biPlanes = 1;
+    s.BmpHeader.biBitCount = 32;
+    s.BmpHeader.biCompression = 0;
+    s.BmpHeader.biSizeImage = s.RowBytes * height;
+    if (!s.StarView.ReadPixels(s.PixelBuf)) {
+        s.PixelBuf.resize(static_cast<std::size_t>(width) * height * 4);
+        std::fill(s.PixelBuf.begin(), s.PixelBuf.end(), std::uint8_t{0});
+    }
+}
+
+}  // namespace
+
+Color ChannelColor(int channel) {
+    switch (channel) {
+        case 1: return BlueMark;
+        case 2: return GreenMark;
+        case 3: return RedMark;
+        default: return White;
+    }
+}
+
+bool PlotRow(double v, double lo, double hi, double& row) {
+    return assignFinite(row, 257 - vbInt(252 * (v - lo) / (hi - lo + 0.001)));
+}
+
+bool PlotMapping(const SimState& s, double v, double& row) { return PlotRow(v, s.LCMin, s.LCMax, row); }
+
+void Photometry_Click(SimState& s) {
+    startRevolutionAndWrap(s);
+
+    // Steps 3 and 4: the pixel sum of the measured channel.
+    const int width = s.StarView.ScaleWidth(), height = s.StarView.ScaleHeight();
+    readStarView(s, width, height);
+    if (s.PixelBuf.size() == static_cast<std::size_t>(width) * height * 4)
+        s.FrameLight = static_cast<double>(channelSum(s.PixelBuf, width, height, s.LCChannel));
+
+    // Step 5: phase index, one per plot column: Int(LCPoints Eta / 2 Pi).
+    assignFinite(s.LCIndex, vbInt(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));
+    const bool stored = s.LightCurve.has(s.LCChannel, s.LCIndex);
+    const int k = stored ? static_cast<int>(s.LCIndex) : 0;
+    if (decltype(s.LCEta)::has(s.LCIndex)) s.LCEta[static_cast<int>(s.LCIndex)] = s.Eta;
+
+    // Step 6: the phase cursor.
+    if (s.LCIndex < s.LCPoints) s.PlotView.MoveCursor(s.LCIndex);
+
+    // Step 7: base-2.512 logarithm; a black frame (sum 0) has none and stays 0.
+    if (s.chkMag) assignFinite(s.FrameLight, std::log(s.FrameLight) / std::log(2.512));
+
+    // Step 8: the store.
+    if (stored) s.LightCurve(s.LCChannel, k) = s.FrameLight;
+
+    // Step 9: each extreme that moves rescales the plot and redraws it whole.
+    if (s.FrameLight > s.LCMax) {
+        s.LCMax = s.FrameLight;
+        Replot(s);
+    }
+    if (s.FrameLight < s.LCMin) {
+        s.LCMin = s.FrameLight;
+        Replot(s);
+    }
+
+    // Step 10: the plot row; a sample outside the store, or off the plot, is
+    // not drawn and leaves the link state alone.
+    if (!stored || !PlotMapping(s, s.LightCurve(s.LCChannel, k), s.PlotY)) return;
+    if (!(s.PlotY < OffPlotRow)) return;
+
+    // Step 11: the mark, outlined in the channel's colour and filled with the
+    // plot view's fill colour (white).
+    s.PlotColor = ChannelColor(s.LCChannel);
+    s.PlotView.DrawCircle(s.LCIndex, s.PlotY, 2, s.PlotColor);
+
+    // Steps 12 and 13: samples are joined left to right only, so nothing runs
+    // back from the end of a revolution to its start.
+    if (s.LCIndex > s.PrevPlotX && s.PrevPlotX > -1)
+        s.PlotView.DrawLine(s.PrevPlotX, s.PrevPlotY, s.LCIndex, s.PlotY, White);
+    s.PrevPlotX = s.LCIndex;
+    s.PrevPlotY = s.PlotY;
+}
+
+void Replot(SimState& s) {
+    s.PlotView.Clear();
+    s.PrevPlotX = -1;
+    s.PrevPlotY = -1;
+    for (int c = s.ChanFirst; c <= s.ChanLast; ++c) {
+        const Color mark = ChannelColor(c);
+        s.ReplotPrevX = -1;  // no previous point in this channel yet
+        s.ReplotPrevY = -1;
+        for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
+            if (!s.LightCurve.has(c, s.ReplotX)) continue;
+            if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
+            if (!(s.ReplotY < OffPlotRow)) continue;
+            s.PlotView.DrawCircle(s.ReplotX, s.ReplotY, 2, mark);
+            if (s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
+                s.ReplotX - s.ReplotPrevX < MaxJoinedGap)
+                s.PlotView.DrawLine(s.ReplotPrevX, s.ReplotPrevY, s.ReplotX, s.ReplotY, White);
+            s.ReplotPrevX = s.ReplotX;
+            s.ReplotPrevY = s.ReplotY;
+        }
+    }
+    if (s.ObsCount > 0) Replot2(s);
+}
+
+void Replot2(SimState& s) {
+    s.PlotView.FillColor = BlueMark;
+    s.PlotView.ForeColor = BlueMark;
+    s.PrevPlotX = -1;
+    s.PrevPlotY = -1;
+    for (int j = 1; j <= s.ObsCount; ++j) {
+        if (!decltype(s.ObsPlot)::has(j)) break;
+        double y = 0;
+        if (!PlotRow(s.ObsPlot[j], s.ObsMin, s.ObsMax, y)) continue;
+        // Observed phase 0 is the primary conjunction, Eta = 90 degrees, a
+        // quarter of the way along the computed curve.
+        double x = s.LCPoints * s.ObsPhase[j] + s.LCPoints / 4.0;
+        if (x > s.LCPoints) x -= s.LCPoints;
+        if (y < OffPlotRow) s.PlotView.DrawBox(x - 2, y - 2, x + 2, y + 2, White);
+    }
+    s.PlotView.FillColor = White;
+}
+
 }  // namespace orv

@@ -1,0 +1,44 @@
+#pragma once
+// The pure steps of the orbit animation tick: the phase step, the frame file
+// names and the eclipse-depth labels. The tick itself (Timer1_Timer) belongs
+// to the window; per tick it runs
+//   shown = AdvancePhase(s, step);  txtEta = shown + degree sign;  DrawStar;
+//   save AnimationFramePath(s.Eta) when recording;  EclipseLabelText.
+#include <string>
+
+#include "core/sim_state.h"
+
+namespace orv {
+
+// The phase in whole degrees, Int(180 Eta / Pi) (rounded down).
+double WholeDegrees(double Eta);
+
+// One animation step: Eta = Eta + stepDegrees Pi / 180, accumulated by
+// repeated addition in double precision, so that a frame meant for 90 degrees
+// can lie a few units of the last place below it. Returns the whole-degree
+// angle to show in the phase box, taken before the wrap (360 at the end of a
+// 5 degree revolution); then an Eta at or beyond 2 Pi becomes exactly 0, which
+// is what starts a new revolution in the photometry.
+double AdvancePhase(SimState& s, double stepDegrees);
+
+// Name of the animation frame file for the phase Eta: "frame" + the angle in
+// degrees as "000" + ".bmp" (frame005.bmp, frame360.bmp, frame000.bmp).
+std::string AnimationFrameFileName(double Eta);
+// The same file in the "Animation" folder of the application directory.
+std::string AnimationFramePath(double Eta);
+
+// The eclipse depth in percent of the maximum since the refresh,
+//   D = Int(10000 (LCMax - FrameLight) / LCMax) / 100,
+// in the general number form (12.34, 7.5, 0). False, text untouched, when it
+// cannot be computed (LCMax 0).
+bool EclipseDropText(const SimState& s, std::string& text);
+
+enum class EclipseLabel { None, First, Second };
+
+// Which eclipse label the frame at Eta updates, and its new text: at the whole
+// angle 90 "1st Eclipse: " + D + "% Drop" (lblPercent1), at 270
+// "2nd Eclipse: " + D + "% Drop" (lblPercent2); None at other angles and when
+// D cannot be computed.
+EclipseLabel EclipseLabelText(const SimState& s, std::string& text);
+
+}  // namespace orv

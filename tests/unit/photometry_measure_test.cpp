@@ -1,0 +1,201 @@
+// Frame photometry on hand-painted star views: the exact pixel sums, the
+// magnitude scale, the phase index, and the channel sequence of each filter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/sim_state.h"
+#include "photometry/filters.h"
+#include "photometry/light_curve_file.h"
+#include "photometry/photometry.h"
+
+namespace orv {
+namespace {
+
+void paintPixel(PictureSurface& v, int x, int y, Color c) { v.DrawLine(x, y, x, y, c); }
+
+std::unique_ptr<SimState> newState(const char* filter) {
+    auto s = std::make_unique<SimState>();
+    s->StarView.resize(4, 3);
+    s->PlotView.resize(400, 300);
+    s->PlotView.FillColor = White;
+    ApplyFilter(*s, filter);
+    ResetLightCurve(*s, 400);
+    return s;
+}
+
+// A phase angle in the middle of phase index k of a 400-column plot.
+double etaAtIndex(int k) { return (k + 0.5) * TwoPi / 400; }
+
+TEST(PhotometrySum, EachChannelSumsItsByteAndLuminanceThePlainSum) {
+    // Three lit pixels (red, green, blue): (10, 20, 30), (255, 0, 7), (1, 2, 3).
+    struct Case {
+        const char* filter;
+        int channel;
+        double sum;
+    };
+    constexpr Case cases[] = {
+        {"R", 3, 10 + 255 + 1}, {"G", 2, 20 + 0 + 2}, {"B", 1, 30 + 7 + 3}, {"L", 0, 60 + 262 + 6}};
+    for (const Case& c : cases) {
+        auto s = newState(c.filter);
+        s->chkMag = false;
+        paintPixel(s->StarView, 0, 0, Rgb(10, 20, 30));
+        paintPixel(s->StarView, 3, 2, Rgb(255, 0, 7));
+        paintPixel(s->StarView, 1, 1, Rgb(1, 2, 3));
+        s->Eta = etaAtIndex(17);
+        Photometry_Click(*s);
+        EXPECT_EQ(s->LCChannel, c.channel) << c.filter;
+        EXPECT_EQ(s->FrameLight, c.sum) << c.filter;
+        EXPECT_EQ(s->LightCurve(c.channel, 17), c.sum) << c.filter;
+        EXPECT_EQ(s->LCIndex, 17);
+        EXPECT_EQ(s->LCEta[17], s->Eta);
+        EXPECT_EQ(s->PlotView.CursorX(), 17);
+
+        // The magnitude scale: 2.512 to the stored power gives back the sum.
+        s->chkMag = true;
+        Photometry_Click(*s);
+        EXPECT_NEAR(std::pow(2.512, s->LightCurve(c.channel, 17)), c.sum, 1e-9 * c.sum) << c.filter;
+    }
+}
+
+TEST(PhotometrySum, WholeWhiteViewIsSummedExactly) {
+    auto s = std::make_unique<SimState>();
+    s->StarView.resize(838, 362);
+    s->PlotView.resize(838, 272);
+    ApplyFilter(*s, "L");
+    ResetLightCurve(*s, 838);
+    s->chkMag = false;
+    s->StarView.FillColor = White;
+    s->StarView.DrawBox(0, 0, 837, 361, White);
+    s->Eta = 1.0;
+    Photometry_Click(*s);
+    EXPECT_EQ(s->FrameLight, 838.0 * 362 * 765);
+    EXPECT_EQ(s->RowBytes, 838 * 4);
+    EXPECT_EQ(s->BmpHeader.biHeight, -362);
+    EXPECT_EQ(s->LCIndex, 133);  // Int(838 / 6.283...)
+}
+
+TEST(PhotometrySum, BlackFrameWithTheMagnitudeScaleStoresZero) {
+    auto s = newState("L");
+    s->chkMag = true;
+    s->FrameLight = 5;
+    s->LightCurve(0, 17) = 99;
+    s->Eta = etaAtIndex(17);
+    Photometry_Click(*s);
+    EXPECT_EQ(s->FrameLight, 0);
+    EXPECT_EQ(s->LightCurve(0, 17), 0);
+}
+
+TEST(PhotometrySum, IndexBeyondTheStoreStoresNothingButMovesTheExtremes) {
+    auto s = std::make_unique<SimState>();
+    s->StarView.resize(4, 3);
+    s->PlotView.resize(400, 300);
+    ApplyFilter(*s, "R");
+    ResetLightCurve(*s, 6000);
+    s->chkMag = false;
+    paintPixel(s->StarView, 0, 0, Rgb(200, 0, 0));
+    s->Eta = 6.0;  // index Int(6000 x 6 / 2 Pi) = 5729
+    Photometry_Click(*s);
+    EXPECT_EQ(s->LCIndex, 5729);
+    EXPECT_EQ(s->LCMax, 200);
+    EXPECT_EQ(s->LCMin, 200);
+    EXPECT_EQ(s->PrevPlotX, -1);  // not drawn, so no link state
+}
+
+// The channel measured in each revolution: a refresh (its frame at Eta 0),
+// then revolutions, each ending on a frame at exactly Eta 0.
+std::vector<int> channelsPerRevolution(SimState& s, int revolutions) {
+    std::vector<int> seen;
+    ResetLightCurve(s, 400);
+    s.Eta = 0;
+    Photometry_Click(s);
+    seen.push_back(s.LCChannel);
+    for (int r = 0; r < revolutions; ++r) {
+        for (double eta : {1.0, 3.0, 6.28318530717}) {  // the last falls just short of the wrap
+            s.Eta = eta;
+            Photometry_Click(s);
+        }
+        s.Eta = 0;
+        Photometry_Click(s);
+        seen.push_back(s.LCChannel);
+    }
+    return seen;
+}
+
+TEST(PhotometryChannels, FiltersCycleDownwardsOneChannelPerRevolution) {
+    struct Case {
+        const char* filter;
+        std::vector<int> afterFilter, afterArming;
+    };
+    const Case cases[] = {
+        {"LRGB", {3, 2, 1, 0, 3, 2}, {0, 3, 2, 1, 0, 3}},
+        {"RGB", {2, 1, 3, 2, 1, 3}, {3, 2, 1, 3, 2, 1}},
+        {"L", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"R", {3, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3, 3}},
+        {"G", {2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2}},
+        {"B", {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        auto s = newState(c.filter);
+        s->StarView.FillColor = Rgb(90, 60, 30);
+        s->StarView.DrawBox(0, 0, 3, 2, Rgb(90, 60, 30));
+        EXPECT_EQ(channelsPerRevolution(*s, 5), c.afterFilter) << c.filter;
+        SetArmingChannel(*s);
+        EXPECT_EQ(channelsPerRevolution(*s, 5), c.afterArming) << c.filter << " armed";
+    }
+}
+
+TEST(PhotometryChannels, RgbNeverMeasuresLuminance) {
+    auto s = newState("RGB");
+    s->chkMag = false;
+    s->LightCurve(0, 0) = 77;  // left from an earlier luminance run
+    s->StarView.FillColor = White;
+    s->StarView.DrawBox(0, 0, 3, 2, White);
+    channelsPerRevolution(*s, 6);
+    EXPECT_EQ(s->LightCurve(0, 0), 77);
+    EXPECT_EQ(s->LightCurve(3, 0), 12 * 255);
+}
+
+TEST(Filters, TableSetsTheChannelsAndOtherTextsChangeNothing) {
+    struct Case {
+        const char* text;
+        int first, last, channel;
+    };
+    constexpr Case cases[] = {{"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0}, {"R", 3, 3, 3},
+                              {"G", 2, 2, 2},    {"B", 1, 1, 1},   {"rgb", 2, 2, 2}, {"", 2, 2, 2}};
+    for (const Case& c : cases) {
+        auto s = std::make_unique<SimState>();
+        ApplyFilter(*s, "G");
+        ApplyFilter(*s, c.text);
+        EXPECT_EQ(s->ChanFirst, c.first) << c.text;
+        EXPECT_EQ(s->ChanLast, c.last) << c.text;
+        EXPECT_EQ(s->LCChannel, c.channel) << c.text;
+        EXPECT_EQ(s->cmbFilterText, c.text);
+    }
+}
+
+TEST(Filters, ResetClearsOnlyTheFiltersChannelsUpToTheWidth) {
+    auto s = std::make_unique<SimState>();
+    ApplyFilter(*s, "RGB");
+    for (int c = 0; c < 5; ++c)
+        for (int k : {0, 400, 401, 5000}) s->LightCurve(c, k) = 1;
+    ResetLightCurve(*s, 400);
+    EXPECT_EQ(s->LCPoints, 400.0f);
+    EXPECT_EQ(s->LCMax, -1e14);
+    EXPECT_EQ(s->LCMin, 1e14);
+    for (int c = 0; c < 5; ++c) {
+        const double cleared = c >= 1 && c <= 3 ? 0 : 1;
+        EXPECT_EQ(s->LightCurve(c, 0), cleared) << c;
+        EXPECT_EQ(s->LightCurve(c, 400), cleared) << c;
+        EXPECT_EQ(s->LightCurve(c, 401), 1) << c;
+    }
+    ResetLightCurve(*s, 6000);  // wider than the store: clears up to its end
+    EXPECT_EQ(s->LightCurve(2, 5000), 0);
+    EXPECT_EQ(s->LightCurve(0, 5000), 1);
+}
+
+}  // namespace
+}  // namespace orv
