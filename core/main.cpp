@@ -6,6 +6,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvande Pro");
     orv::MainWindow window;
-    window.show();
+    window.Form_Load();
     return app.exec();
 }

@@ -1,72 +1,174 @@
+// The main window: construction, the wiring of controls to their handlers, and
+// the services the widget-free procedures ask of the window.
 #include "core/main_window.h"
 
-#include <QMenuBar>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
 
+#include "core/number_format.h"
 #include "platform/message_box_window.h"
+#include "render/frame.h"
 #include "version.h"
 
 namespace orv {
-namespace {
 
-// Design positions are in twips, 15 to the pixel.
-constexpr int px(int twips) { return twips / 15; }
-
-}  // namespace
-
-std::string MainWindow::ProductCaption() {
-    return "Orvande Pro " + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) + "." +
-           std::to_string(VersionRevision) + " - Eclipsing Binary Stars ";
+std::string MainWindow::VersionString() {
+    return std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) + "." +
+           std::to_string(VersionRevision);
 }
+
+std::string MainWindow::ProductCaption() { return "Orvande Pro " + VersionString() + " - Eclipsing Binary Stars "; }
 
 MainWindow::MainWindow() {
     s.Ui = this;
     setWindowTitle(QString::fromStdString(ProductCaption()));
-    Form = new QWidget(this);
-    Form->setAutoFillBackground(true);
-    QPalette pal = Form->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    Form->setPalette(pal);
-    setCentralWidget(Form);
-
-    Picture1 = new SurfaceView(s.StarView, Form);
-    Picture1->setGeometry(px(2550), px(120), px(12570), px(5430));
-    Picture1->syncSurfaceSize();
-    PicturePlot = new SurfaceView(s.PlotView, Form);
-    PicturePlot->setShowsCursor(true);
-    PicturePlot->setGeometry(px(2550), px(6000), px(12570), px(4080));
-    PicturePlot->syncSurfaceSize();
-
+    createControls();
     createMenus();
-    // Outer size 15510 x 11025 twips; the toolkit sizes the client area, so
-    // take off the usual frame and title bar.
-    resize(px(15510) - 8, px(11025) - 31);
+    connectControls();
+    // The radius caches exist from the start, so that the very first refresh
+    // already reports the star radii (without them the solvers would return
+    // without a result).
+    CreateRadiusCaches(s);
 }
 
 MainWindow::~MainWindow() {
+    Timer1->stop();
+    Timer2->stop();
     s.StarView.onChange = nullptr;
     s.PlotView.onChange = nullptr;
+    s.Ui = nullptr;
 }
 
-void MainWindow::createMenus() {
-    QMenuBar* bar = menuBar();
-    mnuFile = bar->addMenu("File");
-    mnuSaveStar = mnuFile->addAction("Save Star...");
-    mnuSaveBitmap = mnuFile->addAction("Save Bitmap...");
-    mnuSaveAnimation = mnuFile->addAction("Save Animation...");
-    mnuSaveLC = mnuFile->addAction("Save Light Curve...");
-    mnuFile->addSeparator();
-    mnuLoad = mnuFile->addAction("Load Star...");
-    mnuLoadLightCurve = mnuFile->addAction("Load Light Curve...");
-    mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction("Exit");
-    mnuSpecial = bar->addMenu("Special");
-    mnuSpecial->menuAction()->setVisible(false);
-    mnuRandomBinaryStar = bar->addAction("Random Binary Star");
-    mnuEquator = bar->addAction("Equator Data");
-    mnuEquator->setVisible(false);
-    mnuRefresh = bar->addAction("Refresh");
-    mnuHelp = bar->addAction("Help");
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+void MainWindow::connectControls() {
+    // Check boxes and option buttons: the state member follows the box, and the
+    // click handler runs on every change of state, by the user or by the program.
+    const std::pair<CheckBox, QAbstractButton*> boxes[] = {
+        {CheckBox::chkSpherical, chkSpherical}, {CheckBox::TwoStarsCheck, TwoStarsCheck},
+        {CheckBox::chkNeck, chkNeck},           {CheckBox::chkAuto, chkAuto},
+        {CheckBox::chkPhotometry, chkPhotometry}, {CheckBox::chkSimAreas, chkSimAreas},
+        {CheckBox::chkGran, chkGran},           {CheckBox::chkStefan, chkStefan},
+        {CheckBox::chkPaint, chkPaint},         {CheckBox::chkDots, chkDots},
+        {CheckBox::chkGrid, chkGrid},           {CheckBox::chkSpot1, chkSpot1},
+        {CheckBox::chkMag, chkMag},             {CheckBox::chkSave, chkSave},
+        {CheckBox::chkBMP, chkBMP},             {CheckBox::AnimCheck, AnimCheck},
+        {CheckBox::chkError, chkError},         {CheckBox::chkDC, chkDC},
+    };
+    for (const auto& [id, button] : boxes) {
+        checkBoxes_[id] = button;
+        checkMember(s, id) = button->isChecked();
+        connect(button, &QAbstractButton::toggled, this, [this, id = id](bool on) { onCheckToggled(id, on); });
+    }
+
+    // Texts that the widget-free code reads.
+    s.QratioText = text(Qratio);
+    s.cmbFilterText = cmbFilter->currentText().toStdString();
+    s.txtFilenameText = text(txtFilename);
+    connect(Qratio, &QLineEdit::textChanged, this, [this](const QString& t) { s.QratioText = t.toStdString(); });
+    connect(cmbFilter, &QComboBox::editTextChanged, this,
+            [this](const QString& t) { s.cmbFilterText = t.toStdString(); });
+    connect(txtFilename, &QLineEdit::textChanged, this,
+            [this](const QString& t) { s.txtFilenameText = t.toStdString(); });
+
+    // Key releases in the parameter boxes.
+    for (QLineEdit* box : {txtIota, Qratio, txtN1, txtRadius1, txtLimb1, txtTemp1, txtLimb2, txtTemp2,
+                           txtAnimSpeed, txtGamma, txtRotPer, txtZoom})
+        keyUpHandlers_[box] = &MainWindow::ParameterBox_KeyUp;
+    keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
+    keyUpHandlers_[txtRadius2] = &MainWindow::txtRadius2_KeyUp;
+    for (const auto& entry : keyUpHandlers_) entry.first->installEventFilter(this);
+    HelpAreaFrame->installEventFilter(this);
+    frameMessage->installEventFilter(this);
+    Label16->installEventFilter(this);
+
+    for (int n = 1; n <= 14; ++n)
+        connect(VScroll[n], &QScrollBar::valueChanged, this, [this, n] { VScroll_Change(n); });
+
+    connect(Refresh, &QPushButton::clicked, this, &MainWindow::Refresh_Click);
+    connect(SlideShow, &QPushButton::clicked, this, &MainWindow::SlideShow_Click);
+    connect(cmdPlot, &QPushButton::clicked, this, &MainWindow::cmdPlot_Click);
+    connect(HelpButton, &QPushButton::clicked, this, &MainWindow::HelpButton_Click);
+    connect(cmdExtras, &QPushButton::clicked, this, &MainWindow::cmdExtras_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
+    connect(cmdLoadLight, &QPushButton::clicked, this, &MainWindow::cmdLoadLight_Click);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(cmbSaveBMP, &QPushButton::clicked, this, &MainWindow::cmbSaveBMP_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &MainWindow::cmdCancel_Click);
+    connect(cmbFilter, &QComboBox::activated, this, &MainWindow::cmbFilter_Click);
+    connect(cmbParameter, &QComboBox::activated, this, &MainWindow::cmbParameter_Click);
+    connect(cmbParameter2, &QComboBox::activated, this, &MainWindow::cmbParameter2_Click);
+    connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &MainWindow::Timer2_Timer);
+
+    connect(mnuSaveStar, &QAction::triggered, this, &MainWindow::mnuSaveStar_Click);
+    connect(mnuSaveBitmap, &QAction::triggered, this, &MainWindow::mnuSaveBitmap_Click);
+    connect(mnuSaveAnimation, &QAction::triggered, this, &MainWindow::mnuSaveAnimation_Click);
+    connect(mnuSaveLC, &QAction::triggered, this, &MainWindow::mnuSaveLC_Click);
+    connect(mnuLoad, &QAction::triggered, this, &MainWindow::mnuLoad_Click);
+    connect(mnuLoadLightCurve, &QAction::triggered, this, &MainWindow::mnuLoadLightCurve_Click);
+    connect(mnuExit, &QAction::triggered, this, &MainWindow::mnuExit_Click);
+    connect(mnuRandomBinaryStar, &QAction::triggered, this, &MainWindow::mnuRandomBinaryStar_Click);
+    connect(mnuEquator, &QAction::triggered, this, &MainWindow::mnuEquator_Click);
+    connect(mnuEquatorShortcut, &QAction::triggered, this, &MainWindow::mnuEquator_Click);
+    connect(mnuRefresh, &QAction::triggered, this, &MainWindow::mnuRefresh_Click);
+    connect(mnuHelp, &QAction::triggered, this, &MainWindow::mnuHelp_Click);
+}
+
+void MainWindow::onCheckToggled(CheckBox box, bool checked) {
+    checkMember(s, box) = checked;
+    // An option button runs its handler only when it becomes selected.
+    bool option = box == CheckBox::chkPaint || box == CheckBox::chkDots || box == CheckBox::chkGrid;
+    if (option && !checked) return;
+    runCheckHandler(box);
+}
+
+void MainWindow::runCheckHandler(CheckBox box) {
+    switch (box) {
+        case CheckBox::chkAuto:
+        case CheckBox::chkNeck:
+        case CheckBox::chkSpherical:
+        case CheckBox::chkStefan:
+        case CheckBox::chkSimAreas:
+        case CheckBox::chkPaint: Refresh_Click(); break;
+        case CheckBox::chkGran: chkGran_Click(); break;
+        case CheckBox::chkDots: chkDots_Click(); break;
+        case CheckBox::chkGrid: chkGrid_Click(); break;
+        case CheckBox::TwoStarsCheck: TwoStarsCheck_Click(); break;
+        case CheckBox::AnimCheck: AnimCheck_Click(); break;
+        case CheckBox::chkMag: chkMag_Click(); break;
+        case CheckBox::chkSave: chkSave_Click(); break;
+        case CheckBox::chkBMP: chkBMP_Click(); break;
+        case CheckBox::chkError: chkError_Click(); break;
+        case CheckBox::chkDC: chkDC_Click(); break;
+        case CheckBox::chkPhotometry:  // no handler of its own
+        case CheckBox::chkSpot1: break;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyRelease) {
+        auto it = keyUpHandlers_.find(watched);
+        if (it != keyUpHandlers_.end() && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            (this->*(it->second))();
+        }
+    } else if (e->type() == QEvent::MouseButtonPress) {
+        if (watched == HelpAreaFrame) HelpAreaFrame_Click();
+        if (watched == frameMessage) frameMessage_Click();
+        if (watched == Label16) Label16_Click();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 MsgAnswer MainWindow::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
@@ -76,8 +178,64 @@ MsgAnswer MainWindow::Message(const std::string& text, MsgButtons buttons, MsgIc
 
 void MainWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
-void MainWindow::SetFrameCaption(StarFrame, const std::string&, Color) {}
+void MainWindow::SetFrameCaption(StarFrame frame, const std::string& text, Color color) {
+    QGroupBox* f = frame == StarFrame::FrameStar1 ? FrameStar1 : FrameStar2;
+    f->setTitle(QString::fromStdString(text));
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+    f->setPalette(p);
+}
 
-void MainWindow::CheckChanged(CheckBox, bool) {}
+void MainWindow::CheckChanged(CheckBox box, bool checked) {
+    if (QAbstractButton* b = checkBoxFor(box)) b->setChecked(checked);  // runs the handler
+}
+
+QAbstractButton* MainWindow::checkBoxFor(CheckBox box) const {
+    auto it = checkBoxes_.find(box);
+    return it == checkBoxes_.end() ? nullptr : it->second;
+}
+
+std::string MainWindow::text(const QLineEdit* box) { return box->text().toStdString(); }
+
+void MainWindow::setText(QLineEdit* box, const std::string& value) { box->setText(QString::fromStdString(value)); }
+
+double MainWindow::parse(const QLineEdit* box) { return parseLeading(text(box)); }
+
+void MainWindow::DoEvents() { QCoreApplication::processEvents(); }
+
+std::vector<std::string> MainWindow::items(const QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+void MainWindow::renderFrame() {
+    DrawStar(s);
+    ++FramesDrawn;
+}
+
+void MainWindow::showPanel(Panel p) {
+    auto style = [](QPushButton* b, bool selected) {
+        QFont f = b->font();
+        f.setBold(selected);
+        f.setPointSize(selected ? 10 : 8);
+        b->setFont(f);
+    };
+    style(cmdPlot, p == Panel::Plot);
+    style(HelpButton, p == Panel::Help);
+    style(cmdExtras, p == Panel::Extras);
+    HelpAreaFrame->setVisible(p == Panel::Help);
+    PicturePlot->setVisible(p == Panel::Plot);
+    TestingAreaFrame->setVisible(p == Panel::Extras);
+    auto colour = [](QPushButton* b, bool selected) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button,
+                     selected ? QApplication::palette().color(QPalette::Button) : QColor(128, 128, 128));
+        b->setPalette(pal);
+    };
+    colour(cmdExtras, p == Panel::Extras);
+    colour(HelpButton, p == Panel::Help);
+    colour(cmdPlot, p == Panel::Plot);
+}
 
 }  // namespace orv

@@ -1,15 +1,31 @@
 #pragma once
 // The main window: it owns SimState and every control, keeps the control
 // states that the widget-free code reads in step with SimState, and holds the
-// event handlers and procedures of the program under their own names.
+// event handlers and procedures of the program under their own names. The
+// handlers are spread over the *_window.cpp files of the subsystem they belong
+// to; this header is their one declaration.
 #include <QMainWindow>
-#include <memory>
+#include <map>
+#include <string>
 
 #include "core/sim_state.h"
 #include "platform/surface_view_window.h"
 
+class QAbstractButton;
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
 
 namespace orv {
 
@@ -21,20 +37,212 @@ public:
 
     SimState s;
 
-    // Caption text of the product: "Orvande Pro 2.1.43 - Eclipsing Binary Stars ".
+    // Caption of the product: "Orvande Pro 2.1.43 - Eclipsing Binary Stars ".
     static std::string ProductCaption();
+    // "2.1.43", from the build's version information.
+    static std::string VersionString();
 
-    // UiPort
+    // ---- UiPort: what the widget-free procedures ask of the window ----
     MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon = MsgIcon::None,
                       const std::string& title = {}) override;
     void SetWindowCaption(const std::string& text) override;
     void SetFrameCaption(StarFrame frame, const std::string& text, Color color) override;
     void CheckChanged(CheckBox box, bool checked) override;
 
+    // ---- Simulation core: start-up, refresh, shutdown ----
+    void Form_Load();
+    void Form_Resize();
+    void Refresh_Click();
+    void mnuRefresh_Click();
+    void mnuExit_Click();
+
+    // ---- Parameter controls ----
+    void ParameterBox_KeyUp();  // every numeric box without a handler of its own
+    void txtEta_KeyUp();
+    void txtRadius2_KeyUp();
+    void VScroll_Change(int Index);  // VScroll1 .. VScroll14
+    // A scroll bar's value with its top end at 30000, so that moving it up
+    // raises the value (the toolkit counts from the top).
+    int scrollValue(int Index) const;
+    void chkGran_Click();
+    void chkDots_Click();
+    void chkGrid_Click();
+    void TwoStarsCheck_Click();
+
+    // ---- Photometry, animation and the plot ----
+    void Timer1_Timer();
+    void AnimCheck_Click();
+    void cmbFilter_Click();
+    void chkMag_Click();
+    void cmdPlot_Click();
+    void chkSave_Click();
+    void mnuSaveLC_Click();
+
+    // ---- Observed light curve and the grid search ----
+    void mnuLoadLightCurve_Click();
+    void Command1_Click();
+    void cmdLoadLight_Click();
+    void chkError_Click();
+    void RelativeError();
+    void cmbParameter_Click();
+    void cmbParameter2_Click();
+    void chkDC_Click();
+
+    // ---- Atlas ----
+    void FillAtlasList();  // AddStars, then the list box
+    void StarNameList_Click();
+    void SlideShow_Click();
+    void Timer2_Timer();
+    void mnuRandomBinaryStar_Click();
+
+    // ---- Star files, bitmaps and the extras panel ----
+    void mnuSaveStar_Click();
+    void mnuSaveBitmap_Click();
+    void mnuLoad_Click();
+    void cmbSaveBMP_Click();
+    void cmdCancel_Click();
+    void chkBMP_Click();
+    void mnuSaveAnimation_Click();
+    void cmdExtras_Click();
+    void Command2_Click();
+
+    // ---- Help panel and error reporting ----
+    void AddHelp();
+    void HelpButton_Click();
+    void mnuHelp_Click();
+    void HelpAreaFrame_Click();
+    void Label16_Click();
+    void frameMessage_Click();
+    void ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP);
+    void mnuEquator_Click();
+
+    // ---- Small helpers over the controls ----
+    static std::string text(const QLineEdit* box);
+    static void setText(QLineEdit* box, const std::string& value);
+    static double parse(const QLineEdit* box);
+    QAbstractButton* checkBoxFor(CheckBox box) const;
+    static void DoEvents();
+    // The text of a list box as lines, for tests and reports.
+    static std::vector<std::string> items(const QListWidget* list);
+
     // ---- Controls ----
-    QWidget* Form = nullptr;  // the black inner area
-    SurfaceView* Picture1 = nullptr;
-    SurfaceView* PicturePlot = nullptr;
+    QWidget* Form = nullptr;  // the black inner area of the window
+    QLabel* lblLoading = nullptr;
+
+    QGroupBox* FrameSwitches = nullptr;
+    QLineEdit* txtIota = nullptr;
+    QLineEdit* Qratio = nullptr;
+    QLineEdit* txtN1 = nullptr;
+
+    QGroupBox* FrameStar1 = nullptr;
+    QLineEdit* txtRadius1 = nullptr;
+    QLineEdit* txtLimb1 = nullptr;
+    QLineEdit* txtTemp1 = nullptr;
+
+    QGroupBox* FrameStar2 = nullptr;
+    QLineEdit* txtRadius2 = nullptr;
+    QLineEdit* txtLimb2 = nullptr;
+    QLineEdit* txtTemp2 = nullptr;
+
+    QGroupBox* FramePhotometry = nullptr;
+    QCheckBox* AnimCheck = nullptr;
+    QCheckBox* chkPhotometry = nullptr;
+    QComboBox* cmbFilter = nullptr;
+    QLineEdit* txtEta = nullptr;
+    QCheckBox* chkSpherical = nullptr;
+    QCheckBox* chkNeck = nullptr;
+    QCheckBox* chkAuto = nullptr;
+    QCheckBox* chkStefan = nullptr;
+    QCheckBox* chkGran = nullptr;
+    QCheckBox* chkSimAreas = nullptr;
+    QRadioButton* chkPaint = nullptr;
+    QRadioButton* chkDots = nullptr;
+    QRadioButton* chkGrid = nullptr;
+
+    // Scroll bars by their number: VScroll[1] .. VScroll[14].
+    QScrollBar* VScroll[15] = {};
+
+    QLabel* lblAtlas = nullptr;
+    QListWidget* StarNameList = nullptr;
+    QPushButton* SlideShow = nullptr;
+
+    SurfaceView* Picture1 = nullptr;  // the star view
+    QLabel* lblSlideShow = nullptr;
+
+    QPushButton* cmdPlot = nullptr;
+    QPushButton* HelpButton = nullptr;
+    QPushButton* cmdExtras = nullptr;
+
+    SurfaceView* PicturePlot = nullptr;  // the light-curve plot
+    QLabel* lblPercent1 = nullptr;
+    QLabel* lblPercent2 = nullptr;
+    QLabel* lblError = nullptr;
+    QCheckBox* chkError = nullptr;
+
+    QFrame* HelpAreaFrame = nullptr;
+    QLabel* Label28 = nullptr;  // heading
+    QLabel* Label27 = nullptr;  // version line
+    QFrame* Line2 = nullptr;
+    QListWidget* HelpList = nullptr;
+    QLabel* Label19 = nullptr;
+    QListWidget* StarSizeList = nullptr;  // "Current Parameters"
+    QLabel* Label20 = nullptr;
+    QListWidget* RocheList = nullptr;  // "Roche Lobe"
+    QPlainTextEdit* txtMessage = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label16 = nullptr;  // link to the user guide or web page
+    QPlainTextEdit* Text1 = nullptr;
+
+    QFrame* TestingAreaFrame = nullptr;
+    QGroupBox* FrameDC = nullptr;  // "Differential Corrections"
+    QComboBox* cmbParameter = nullptr;
+    QLineEdit* txtInitial = nullptr;
+    QLineEdit* txtFinal = nullptr;
+    QLineEdit* txtSteps = nullptr;
+    QComboBox* cmbParameter2 = nullptr;
+    QLineEdit* txtInitial2 = nullptr;
+    QLineEdit* txtFinal2 = nullptr;
+    QLineEdit* txtSteps2 = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    QCheckBox* chkDC = nullptr;
+    QGroupBox* FrameSpots = nullptr;  // "Star Spots"
+    QCheckBox* chkSpot1 = nullptr;
+    QComboBox* cmbStarSpot1 = nullptr;
+    QLineEdit* txtTempSpot1 = nullptr;
+    QLineEdit* txtSpotLat1 = nullptr;
+    QLineEdit* txtSpotLon1 = nullptr;
+    QLineEdit* txtRadSpot1 = nullptr;
+    QGroupBox* FrameSaving = nullptr;  // "Saving"
+    QCheckBox* chkSave = nullptr;
+    QLineEdit* txtFilename = nullptr;
+    QCheckBox* chkBMP = nullptr;
+    QCheckBox* chkMag = nullptr;
+    QGroupBox* FrameSettings = nullptr;  // "Settings"
+    QLineEdit* txtAnimSpeed = nullptr;
+    QLineEdit* txtGamma = nullptr;
+    QLineEdit* txtRotPer = nullptr;
+    QLineEdit* txtZoom = nullptr;
+    QCheckBox* TwoStarsCheck = nullptr;
+    QPushButton* Refresh = nullptr;
+    QPushButton* Command2 = nullptr;  // "Load Single Spinning Star"
+
+    QGroupBox* frmLoadLight = nullptr;
+    QLineEdit* txtLCName = nullptr;
+    QPushButton* cmdLoadLight = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    QGroupBox* frameSaveBMP = nullptr;
+    QLabel* lblSaveAs = nullptr;
+    QLineEdit* txtBMPName = nullptr;
+    QPushButton* cmbSaveBMP = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    QFrame* frameMessage = nullptr;
+    QLabel* lblPleaseWait = nullptr;
+    QLabel* lblMessage = nullptr;
+
+    QTimer* Timer1 = nullptr;  // animation, 1 ms
+    QTimer* Timer2 = nullptr;  // slide show, 2000 ms
 
     // Menu bar.
     QMenu* mnuFile = nullptr;
@@ -48,11 +256,35 @@ public:
     QMenu* mnuSpecial = nullptr;
     QAction* mnuRandomBinaryStar = nullptr;
     QAction* mnuEquator = nullptr;
+    QAction* mnuEquatorShortcut = nullptr;  // keyboard route to the hidden entry
     QAction* mnuRefresh = nullptr;
     QAction* mnuHelp = nullptr;
 
+    // How many frames DrawStar has rendered (for tests of the refresh's renders).
+    long FramesDrawn = 0;
+    // Refreshes run so far.
+    long RefreshCount = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void createControls();
     void createMenus();
+    void connectControls();
+    void onCheckToggled(CheckBox box, bool checked);
+    void runCheckHandler(CheckBox box);
+    // Renders the frame at the current phase (DrawStar) and shows it.
+    void renderFrame();
+    // Shows one of the three panels below the star view and styles the tabs.
+    enum class Panel { Plot, Help, Extras };
+    void showPanel(Panel p);
+
+    std::map<QObject*, void (MainWindow::*)()> keyUpHandlers_;
+    std::map<CheckBox, QAbstractButton*> checkBoxes_;
+    bool loaded_ = false;  // Form_Load has shown the window
 };
 
 }  // namespace orv

@@ -1,0 +1,434 @@
+// The controls of the main window at their design positions. The design sizes
+// are in twips, 15 to the pixel; the frames of the left column, the views and
+// the overlays keep the positions of the original layout, and the controls
+// inside each frame are placed on a small grid.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "core/main_window.h"
+
+namespace orv {
+namespace {
+
+constexpr int tw(int twips) { return twips / 15; }
+
+const QColor LightGrey(192, 192, 192);
+const QColor ButtonGrey(128, 128, 128);
+
+QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, h);
+    // Fix the text colour on the label itself, so that a frame caption turned
+    // red (a contact star) does not colour the captions inside the frame.
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, parent->palette().color(QPalette::WindowText));
+    l->setPalette(p);
+    return l;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h = 20) {
+    auto* b = new QLineEdit(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(x, y, w, h);
+    return b;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                     bool checked) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setGeometry(x, y, w, 18);
+    c->setChecked(checked);
+    return c;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
+    auto* f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    f->setGeometry(x, y, w, h);
+    f->setAutoFillBackground(true);  // covers what lies under it, as the "Loading..." label
+    return f;
+}
+
+// A panel shown over the others (file names, the wait notice): grey like a
+// dialog, so that it stands out from the black window.
+void makeDialogLook(QWidget* w) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(212, 208, 200));
+    p.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void MainWindow::createControls() {
+    Form = new QWidget(this);
+    Form->setObjectName("Form");
+    Form->setAutoFillBackground(true);
+    QPalette pal = Form->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, LightGrey);
+    Form->setPalette(pal);
+    QFont font("Arial");
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    Form->setFont(font);
+    setCentralWidget(Form);
+
+    // Static text under the first frame; created first so that the frame covers it.
+    lblLoading = makeLabel(Form, "Loading...", 0, 0, tw(2655), tw(255));
+    lblLoading->setIndent(8);
+
+    // A row of a parameter frame: caption, text box and its scroll bar.
+    auto row = [&](QWidget* frame, const QString& caption, const char* name, const QString& value, int y,
+                   int barNumber, int movement, QLineEdit** box) {
+        makeLabel(frame, caption, 8, y, 86, 20);
+        *box = makeBox(frame, name, value, 94, y, 48);
+        auto* bar = new QScrollBar(Qt::Vertical, frame);
+        bar->setObjectName(QString("VScroll%1").arg(barNumber));
+        bar->setGeometry(142, y, 14, 20);
+        bar->setRange(0, 30000);  // see scrollValue(): the top end counts as 30000
+        bar->setSingleStep(movement);
+        bar->setPageStep(movement == 5 || movement == 10 || movement == 100 ? 10 : 1);
+        bar->setValue(15000);
+        VScroll[barNumber] = bar;
+    };
+
+    FrameSwitches = makeFrame(Form, "FrameSwitches", " System Parameters ", tw(60), tw(30), tw(2415), tw(1425));
+    row(FrameSwitches, "Inclination (\u00B0)", "txtIota", "80", 18, 2, 1, &txtIota);
+    row(FrameSwitches, "Mass Ratio", "Qratio", "0.47", 43, 14, 10, &Qratio);
+    row(FrameSwitches, "Latitude Lines", "txtN1", "10", 68, 1, 1, &txtN1);
+
+    FrameStar1 = makeFrame(Form, "FrameStar1", " Star 1 ", tw(60), tw(1470), tw(2415), tw(1425));
+    row(FrameStar1, "Pole Radius", "txtRadius1", "0.422", 18, 5, 1, &txtRadius1);
+    row(FrameStar1, "Limb Darkening ", "txtLimb1", "0.5", 43, 9, 5, &txtLimb1);
+    row(FrameStar1, "Temperature (K)", "txtTemp1", "5250", 68, 11, 100, &txtTemp1);
+
+    FrameStar2 = makeFrame(Form, "FrameStar2", " Star 2 ", tw(60), tw(2910), tw(2415), tw(1425));
+    row(FrameStar2, "Pole Radius", "txtRadius2", "0.298", 18, 6, 1, &txtRadius2);
+    row(FrameStar2, "Limb Darkening ", "txtLimb2", "0.5", 43, 10, 5, &txtLimb2);
+    row(FrameStar2, "Temperature (K)", "txtTemp2", "5250", 68, 12, 100, &txtTemp2);
+
+    FramePhotometry = makeFrame(Form, "FramePhotometry", " Settings ", tw(60), tw(4380), tw(2415), tw(2685));
+    AnimCheck = makeCheck(FramePhotometry, "AnimCheck", "Animate", 6, 16, 74, true);
+    chkPhotometry = makeCheck(FramePhotometry, "chkPhotometry", "Photometry", 78, 16, 82, true);
+    cmbFilter = new QComboBox(FramePhotometry);
+    cmbFilter->setObjectName("cmbFilter");
+    cmbFilter->setEditable(true);
+    cmbFilter->setInsertPolicy(QComboBox::NoInsert);
+    cmbFilter->setGeometry(6, 37, 66, 21);
+    cmbFilter->setEditText("RGB");
+    txtEta = makeBox(FramePhotometry, "txtEta", "0\u00B0", 94, 37, 48, 21);
+    {
+        auto* bar = new QScrollBar(Qt::Vertical, FramePhotometry);
+        bar->setObjectName("VScroll4");
+        bar->setGeometry(142, 37, 14, 21);
+        bar->setRange(0, 30000);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setValue(15000);
+        VScroll[4] = bar;
+    }
+    chkSpherical = makeCheck(FramePhotometry, "chkSpherical", "Tidal Effects", 6, 62, 104, false);
+    chkAuto = makeCheck(FramePhotometry, "chkAuto", "Auto", 108, 62, 52, false);
+    chkNeck = makeCheck(FramePhotometry, "chkNeck", "Contact Neck", 6, 81, 150, false);
+    chkStefan = makeCheck(FramePhotometry, "chkStefan", "Stefan-Boltzmann", 6, 100, 150, true);
+    chkGran = makeCheck(FramePhotometry, "chkGran", "Granulation", 6, 119, 150, false);
+    chkSimAreas = makeCheck(FramePhotometry, "chkSimAreas", "Similar Areas", 6, 138, 150, true);
+    chkPaint = new QRadioButton("Paint", FramePhotometry);
+    chkPaint->setObjectName("chkPaint");
+    chkPaint->setGeometry(6, 157, 54, 18);
+    chkPaint->setChecked(true);
+    chkDots = new QRadioButton("Dots", FramePhotometry);
+    chkDots->setObjectName("chkDots");
+    chkDots->setGeometry(58, 157, 50, 18);
+    chkGrid = new QRadioButton("Grid", FramePhotometry);
+    chkGrid->setObjectName("chkGrid");
+    chkGrid->setGeometry(108, 157, 50, 18);
+
+    lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7140), 150, 16);
+    StarNameList = new QListWidget(Form);
+    StarNameList->setObjectName("StarNameList");
+    StarNameList->setGeometry(tw(60), tw(7410), tw(2415), tw(2205));
+    SlideShow = new QPushButton("Start Slide Show", Form);
+    SlideShow->setObjectName("SlideShow");
+    SlideShow->setGeometry(tw(60), tw(9690), tw(2415), tw(375));
+
+    // The star view, with the slide-show caption in its top left corner.
+    Picture1 = new SurfaceView(s.StarView, Form);
+    Picture1->setObjectName("Picture1");
+    Picture1->setGeometry(tw(2550), tw(120), tw(12570), tw(5430));
+    Picture1->syncSurfaceSize();
+    lblSlideShow = new QLabel("Star Name", Picture1);
+    lblSlideShow->setObjectName("lblSlideShow");
+    {
+        QFont big("Arial", 24);
+        big.setBold(true);
+        lblSlideShow->setFont(big);
+        lblSlideShow->setAutoFillBackground(true);
+        QPalette p = lblSlideShow->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, LightGrey);
+        lblSlideShow->setPalette(p);
+        lblSlideShow->move(1, 1);
+        lblSlideShow->adjustSize();
+        lblSlideShow->hide();
+    }
+
+    // The three tab buttons; hidden throughout, reached through the menus.
+    auto tab = [&](const char* name, const QString& caption, int x) {
+        auto* b = new QPushButton(caption, Form);
+        b->setObjectName(name);
+        b->setGeometry(tw(x), tw(5580), tw(975), tw(375));
+        b->hide();
+        return b;
+    };
+    cmdPlot = tab("cmdPlot", "Plot", 2580);
+    HelpButton = tab("HelpButton", "Help", 3540);
+    cmdExtras = tab("cmdExtras", "Extras", 4500);
+
+    // The light-curve plot with its labels and hidden boxes.
+    PicturePlot = new SurfaceView(s.PlotView, Form);
+    PicturePlot->setObjectName("PicturePlot");
+    PicturePlot->setShowsCursor(true);
+    PicturePlot->setGeometry(tw(2550), tw(6000), tw(12570), tw(4080));
+    PicturePlot->syncSurfaceSize();
+    lblPercent1 = makeLabel(PicturePlot, "1st Eclipse", 8, 252, 200, 16);
+    lblPercent1->setObjectName("lblPercent1");
+    lblPercent2 = makeLabel(PicturePlot, "2nd Eclipse", 216, 252, 200, 16);
+    lblPercent2->setObjectName("lblPercent2");
+    lblError = makeLabel(PicturePlot, "", 424, 252, 240, 16);
+    lblError->setObjectName("lblError");
+    lblError->hide();
+    chkError = makeCheck(PicturePlot, "chkError", "Compute Light Curve Relative Error", 560, 4, 270, false);
+    chkError->hide();
+
+    // Help panel.
+    HelpAreaFrame = new QFrame(Form);
+    HelpAreaFrame->setObjectName("HelpAreaFrame");
+    HelpAreaFrame->setGeometry(tw(2550), tw(6000), tw(12555), tw(4185));
+    HelpAreaFrame->hide();
+    Label28 = makeLabel(HelpAreaFrame, "Orvande Pro", 8, 2, 220, 24);
+    {
+        QFont f = Label28->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        Label28->setFont(f);
+        QPalette p = Label28->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        Label28->setPalette(p);
+    }
+    Label27 = makeLabel(HelpAreaFrame, "", 8, 26, 220, 16);
+    Line2 = new QFrame(HelpAreaFrame);
+    Line2->setGeometry(8, 44, 420, 1);
+    Line2->setAutoFillBackground(true);
+    {
+        QPalette p = Line2->palette();
+        p.setColor(QPalette::Window, ButtonGrey);
+        Line2->setPalette(p);
+    }
+    HelpList = new QListWidget(HelpAreaFrame);
+    HelpList->setObjectName("HelpList");
+    HelpList->setGeometry(8, 50, 420, 224);
+    Text1 = new QPlainTextEdit(HelpAreaFrame);
+    Text1->setObjectName("Text1");
+    Text1->setGeometry(8, 50, 420, 224);
+    Text1->hide();
+    Label19 = makeLabel(HelpAreaFrame, "Current Parameters", 436, 4, 190, 16);
+    StarSizeList = new QListWidget(HelpAreaFrame);
+    StarSizeList->setObjectName("StarSizeList");
+    StarSizeList->setGeometry(436, 22, 190, 252);
+    Label20 = makeLabel(HelpAreaFrame, "Roche Lobe", 634, 4, 196, 16);
+    RocheList = new QListWidget(HelpAreaFrame);
+    RocheList->setObjectName("RocheList");
+    RocheList->setGeometry(634, 22, 196, 62);
+    txtMessage = new QPlainTextEdit(HelpAreaFrame);
+    txtMessage->setObjectName("txtMessage");
+    txtMessage->setGeometry(634, 92, 196, 118);
+    txtMessage->setFrameStyle(QFrame::NoFrame);
+    txtMessage->setReadOnly(true);
+    {
+        QPalette p = txtMessage->palette();
+        p.setColor(QPalette::Base, Qt::black);
+        p.setColor(QPalette::Text, LightGrey);
+        txtMessage->setPalette(p);
+    }
+    txtMessage->setPlainText(
+        "Note: One star may not be visible because the temperature difference between the two stars is "
+        "large.  \r\nHowever, the light curve generated using the Stefan-Boltzmann Law will be more "
+        "accurate.\r\n");
+    Label18 = makeLabel(HelpAreaFrame, "More Details: ", 634, 214, 196, 16);
+    Label16 = makeLabel(HelpAreaFrame, "", 634, 232, 196, 40);
+    Label16->setObjectName("Label16");
+    Label16->setWordWrap(true);
+    Label16->setCursor(Qt::PointingHandCursor);
+    {
+        QFont f = Label16->font();
+        f.setUnderline(true);
+        Label16->setFont(f);
+        QPalette p = Label16->palette();
+        p.setColor(QPalette::WindowText, QColor(128, 128, 255));
+        Label16->setPalette(p);
+    }
+
+    // Extras panel with its four groups.
+    TestingAreaFrame = new QFrame(Form);
+    TestingAreaFrame->setObjectName("TestingAreaFrame");
+    TestingAreaFrame->setGeometry(tw(2550), tw(6000), tw(12555), tw(4185));
+    TestingAreaFrame->hide();
+
+    FrameDC = makeFrame(TestingAreaFrame, "FrameDC", "Differential Corrections", 4, 0, 300, 276);
+    makeLabel(FrameDC, "Parameter #1", 50, 16, 120, 16);
+    makeLabel(FrameDC, "Parameter #2", 174, 16, 120, 16);
+    auto paramCombo = [&](const char* name, int x) {
+        auto* c = new QComboBox(FrameDC);
+        c->setObjectName(name);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setGeometry(x, 32, 120, 21);
+        return c;
+    };
+    cmbParameter = paramCombo("cmbParameter", 50);
+    cmbParameter2 = paramCombo("cmbParameter2", 174);
+    makeLabel(FrameDC, "Initial", 6, 60, 44, 20);
+    makeLabel(FrameDC, "Final", 6, 84, 44, 20);
+    makeLabel(FrameDC, "Steps", 6, 108, 44, 20);
+    txtInitial = makeBox(FrameDC, "txtInitial", "", 50, 60, 120);
+    txtFinal = makeBox(FrameDC, "txtFinal", "", 50, 84, 120);
+    txtSteps = makeBox(FrameDC, "txtSteps", "", 50, 108, 120);
+    txtInitial2 = makeBox(FrameDC, "txtInitial2", "", 174, 60, 120);
+    txtFinal2 = makeBox(FrameDC, "txtFinal2", "", 174, 84, 120);
+    txtSteps2 = makeBox(FrameDC, "txtSteps2", "", 174, 108, 120);
+    chkDC = makeCheck(FrameDC, "chkDC", " Activate", 6, 134, 120, false);
+    Text2 = new QPlainTextEdit(FrameDC);
+    Text2->setObjectName("Text2");
+    Text2->setGeometry(6, 156, 288, 114);
+    Text2->setReadOnly(true);
+
+    FrameSpots = makeFrame(TestingAreaFrame, "FrameSpots", "Star Spots", 308, 0, 150, 276);
+    chkSpot1 = makeCheck(FrameSpots, "chkSpot1", " Active", 6, 18, 120, false);
+    auto spotRow = [&](const QString& caption, const char* name, const QString& value, int y) {
+        makeLabel(FrameSpots, caption, 6, y, 92, 20);
+        return makeBox(FrameSpots, name, value, 98, y, 46);
+    };
+    makeLabel(FrameSpots, "Star", 6, 42, 92, 20);
+    cmbStarSpot1 = new QComboBox(FrameSpots);
+    cmbStarSpot1->setObjectName("cmbStarSpot1");
+    cmbStarSpot1->setGeometry(98, 42, 46, 20);
+    txtTempSpot1 = spotRow("Temperature (K)", "txtTempSpot1", "5000", 68);
+    txtSpotLat1 = spotRow("Latitude (\u00B0)", "txtSpotLat1", "45", 94);
+    txtSpotLon1 = spotRow("Longitude (\u00B0)", "txtSpotLon1", "220", 120);
+    txtRadSpot1 = spotRow("Radius (\u00B0)", "txtRadSpot1", "10", 146);
+
+    FrameSaving = makeFrame(TestingAreaFrame, "FrameSaving", "Saving", 462, 0, 200, 276);
+    chkSave = makeCheck(FrameSaving, "chkSave", "Save Light Curve", 6, 18, 188, false);
+    makeLabel(FrameSaving, "File Name", 6, 40, 188, 16);
+    txtFilename = makeBox(FrameSaving, "txtFilename", "orvande1.csv", 6, 56, 188);
+    chkBMP = makeCheck(FrameSaving, "chkBMP", "Create Bitmap Animation Frames", 6, 86, 192, false);
+    chkMag = makeCheck(FrameSaving, "chkMag", "Use Magnitude Scale", 6, 108, 188, true);
+
+    FrameSettings = makeFrame(TestingAreaFrame, "FrameSettings", "Settings", 666, 0, 167, 276);
+    row(FrameSettings, "Animation Step (\u00B0)", "txtAnimSpeed", "5", 18, 7, 10, &txtAnimSpeed);
+    row(FrameSettings, "Axis Tilt", "txtGamma", "0", 43, 3, 1, &txtGamma);
+    row(FrameSettings, "Rotation Ratio", "txtRotPer", "0.3", 68, 13, 1, &txtRotPer);
+    row(FrameSettings, "Zoom (%)", "txtZoom", "100", 93, 8, 1, &txtZoom);
+    TwoStarsCheck = makeCheck(FrameSettings, "TwoStarsCheck", "Star 2 Active", 6, 120, 150, true);
+    Refresh = new QPushButton("Refresh", FrameSettings);
+    Refresh->setObjectName("Refresh");
+    Refresh->setGeometry(6, 146, 155, 26);
+    Command2 = new QPushButton("Load Single Spinning Star", FrameSettings);
+    Command2->setObjectName("Command2");
+    Command2->setGeometry(6, 178, 155, 26);
+
+    // Overlays.
+    frmLoadLight = makeFrame(Form, "frmLoadLight", "Load Light Curve . . .", tw(2760), tw(2400), 430, 84);
+    makeDialogLook(frmLoadLight);
+    txtLCName = makeBox(frmLoadLight, "txtLCName", "", 8, 22, 414, 21);
+    cmdLoadLight = new QPushButton("Load", frmLoadLight);
+    cmdLoadLight->setObjectName("cmdLoadLight");
+    cmdLoadLight->setGeometry(252, 50, 80, 26);
+    Command1 = new QPushButton("Cancel", frmLoadLight);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(342, 50, 80, 26);
+    frmLoadLight->hide();
+
+    frameSaveBMP = makeFrame(Form, "frameSaveBMP", "", tw(2820), tw(3960), 430, 88);
+    makeDialogLook(frameSaveBMP);
+    lblSaveAs = makeLabel(frameSaveBMP, "", 8, 6, 414, 16);
+    lblSaveAs->setObjectName("lblSaveAs");
+    txtBMPName = makeBox(frameSaveBMP, "txtBMPName", "", 8, 26, 414, 21);
+    cmbSaveBMP = new QPushButton("Save", frameSaveBMP);
+    cmbSaveBMP->setObjectName("cmbSaveBMP");
+    cmbSaveBMP->setGeometry(252, 54, 80, 26);
+    cmdCancel = new QPushButton("Cancel", frameSaveBMP);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setGeometry(342, 54, 80, 26);
+    frameSaveBMP->hide();
+
+    frameMessage = new QFrame(Form);
+    frameMessage->setObjectName("frameMessage");
+    frameMessage->setGeometry(tw(6840), tw(7860), 230, 64);
+    frameMessage->setFrameStyle(QFrame::Box | QFrame::Raised);
+    makeDialogLook(frameMessage);
+    lblPleaseWait = makeLabel(frameMessage, "Please wait...", 10, 4, 210, 26);
+    {
+        QFont f("Arial", 14);
+        f.setBold(true);
+        lblPleaseWait->setFont(f);
+        QPalette p = lblPleaseWait->palette();
+        p.setColor(QPalette::WindowText, QColor(128, 0, 0));
+        lblPleaseWait->setPalette(p);
+    }
+    lblMessage = makeLabel(frameMessage, "Computing Light Curve", 10, 36, 210, 18);
+    lblMessage->setObjectName("lblMessage");
+    frameMessage->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(2000);
+
+    // The keyboard focus starts in the first parameter box, not in a list.
+    txtIota->setFocus();
+}
+
+void MainWindow::createMenus() {
+    QMenuBar* bar = menuBar();
+    mnuFile = bar->addMenu("File");
+    mnuSaveStar = mnuFile->addAction("Save Star...");
+    mnuSaveBitmap = mnuFile->addAction("Save Bitmap...");
+    mnuSaveAnimation = mnuFile->addAction("Save Animation...");
+    mnuSaveLC = mnuFile->addAction("Save Light Curve...");
+    mnuFile->addSeparator();
+    mnuLoad = mnuFile->addAction("Load Star...");
+    mnuLoadLightCurve = mnuFile->addAction("Load Light Curve...");
+    mnuFile->addSeparator();
+    mnuExit = mnuFile->addAction("Exit");
+    mnuSpecial = bar->addMenu("Special");
+    mnuSpecial->menuAction()->setVisible(false);
+    mnuRandomBinaryStar = bar->addAction("Random Binary Star");
+    mnuEquator = bar->addAction("Equator Data");
+    mnuEquator->setVisible(false);
+    mnuRefresh = bar->addAction("Refresh");
+    mnuHelp = bar->addAction("Help");
+    // The equator report's menu entry stays hidden; Ctrl+E reaches it.
+    mnuEquatorShortcut = new QAction("Equator Data", this);
+    mnuEquatorShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuEquatorShortcut->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(mnuEquatorShortcut);
+}
+
+}  // namespace orv

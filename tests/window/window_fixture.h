@@ -1,0 +1,62 @@
+#pragma once
+// A started main window on the offscreen platform, with message boxes answered
+// by the test and files written into a scratch folder. The animation timer is
+// stopped after start-up so that no tick changes the phase under a test; tests
+// of the animation start it themselves.
+#include <gtest/gtest.h>
+
+#include <QtWidgets>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/main_window.h"
+#include "core/random.h"
+#include "platform/app_dir.h"
+#include "platform/message_box_window.h"
+
+namespace orv {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetApplicationDirectoryForTesting(dir.path().toStdString());
+        SetMessageAnswerer([this](const MessageRecord& m) {
+            messages.push_back(m);
+            if (!answers.empty()) {
+                MsgAnswer a = answers.front();
+                answers.pop_front();
+                return a;
+            }
+            return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+        });
+        resetRandomForTesting();
+        w = std::make_unique<MainWindow>();
+        w->Form_Load();
+        w->Timer1->stop();
+        messages.clear();
+    }
+    void TearDown() override {
+        w.reset();
+        SetMessageAnswerer(nullptr);
+        SetApplicationDirectoryForTesting("");
+    }
+
+    // Puts a text into a box and releases a key in it, as a user's edit ends.
+    void typeInto(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->setText(text);
+        QTest::keyRelease(box, Qt::Key_End);
+    }
+    std::string textOf(const QLineEdit* box) const { return box->text().toStdString(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> w;
+    std::vector<MessageRecord> messages;
+    std::deque<MsgAnswer> answers;
+};
+
+}  // namespace orv
