@@ -7,7 +7,9 @@
 
 namespace orv {
 
-double WholeDegrees(double Eta) { return vbInt(180 * Eta / Pi); }
+double WholeDegrees(double Eta) {
+    return vbInt(180 * Eta / Pi);
+}
 
 double AdvancePhase(SimState& s, double stepDegrees) {
     assignFinite(s.Eta, s.Eta + stepDegrees * Pi / 180);

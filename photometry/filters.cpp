@@ -14,7 +14,8 @@ struct FilterChannels {
 };
 
 constexpr FilterChannels FilterTable[] = {
-    {"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0}, {"R", 3, 3, 3}, {"G", 2, 2, 2}, {"B", 1, 1, 1},
+    {"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0},
+    {"R", 3, 3, 3},    {"G", 2, 2, 2},   {"B", 1, 1, 1},
 };
 
 }  // namespace
@@ -33,7 +34,8 @@ void ApplyFilter(SimState& s, const std::string& text) {
 void ResetLightCurve(SimState& s, double plotOuterWidth) {
     s.LCMax = -1e14;
     s.LCMin = 1e14;
-    if (std::isfinite(plotOuterWidth) && std::fabs(plotOuterWidth) <= std::numeric_limits<float>::max())
+    if (std::isfinite(plotOuterWidth) &&
+        std::fabs(plotOuterWidth) <= std::numeric_limits<float>::max())
         s.LCPoints = static_cast<float>(plotOuterWidth);
     for (s.LoopK = s.ChanFirst; s.LoopK <= s.ChanLast; ++s.LoopK) {
         for (s.LCIndex = 0; s.LCIndex <= s.LCPoints; ++s.LCIndex) {

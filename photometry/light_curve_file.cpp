@@ -17,7 +17,8 @@ constexpr const char* WriteFailedMessage =
 // cannot be written and the files go to the per-user data folder instead.
 std::string userDataNote() {
     if (!UsingUserDataFolder()) return {};
-    return "\nThis is the per-user data folder, because the program's own folder cannot be written.";
+    return "\nThis is the per-user data folder, because the program's own folder cannot be "
+           "written.";
 }
 
 // Phase indexes of the store that a pass visits: 0..LCPoints, as far as the
@@ -79,9 +80,13 @@ bool composeFile(SimState& s, std::string& text) {
 
 }  // namespace
 
-std::string LightCurveFolder() { return AppSubfolder("LightCurves"); }
+std::string LightCurveFolder() {
+    return AppSubfolder("LightCurves");
+}
 
-std::string LightCurvePath(const SimState& s) { return JoinPath(LightCurveFolder(), s.txtFilenameText); }
+std::string LightCurvePath(const SimState& s) {
+    return JoinPath(LightCurveFolder(), s.txtFilenameText);
+}
 
 void SaveFile(SimState& s) {
     s.RowsWritten = 0;
@@ -103,7 +108,8 @@ void SaveFile(SimState& s) {
     }
     if (s.RowsWritten > 0 && s.CurveComplete) {
         setCheck(s, CheckBox::chkSave, false);
-        s.Ui->Message("The light curves have been saved to " + path + "." + userDataNote(), MsgButtons::OK);
+        s.Ui->Message("The light curves have been saved to " + path + "." + userDataNote(),
+                      MsgButtons::OK);
         setCheck(s, CheckBox::AnimCheck, false);
     }
 }
@@ -115,11 +121,12 @@ bool ConfirmLightCurveArming(SimState& s) {
                       MsgButtons::OK);
         CreateFolder(folder);
     }
-    s.Answer = s.Ui->Message("The light curves will be saved to " + LightCurvePath(s) + ".  \n" +
-                                 "Please wait until the red, green, and blue light curve have been computed "
-                                 "before opening the output file." +
-                                 userDataNote(),
-                             MsgButtons::OKCancel, MsgIcon::Question, "Light Curves");
+    s.Answer = s.Ui->Message(
+        "The light curves will be saved to " + LightCurvePath(s) + ".  \n" +
+            "Please wait until the red, green, and blue light curve have been computed "
+            "before opening the output file." +
+            userDataNote(),
+        MsgButtons::OKCancel, MsgIcon::Question, "Light Curves");
     if (s.Answer == MsgAnswer::Cancel) {
         setCheck(s, CheckBox::chkSave, false);
         return false;

@@ -76,10 +76,14 @@ void readStarView(SimState& s, int width, int height) {
 
 Color ChannelColor(int channel) {
     switch (channel) {
-        case 1: return BlueMark;
-        case 2: return GreenMark;
-        case 3: return RedMark;
-        default: return White;
+        case 1:
+            return BlueMark;
+        case 2:
+            return GreenMark;
+        case 3:
+            return RedMark;
+        default:
+            return White;
     }
 }
 
@@ -87,7 +91,9 @@ bool PlotRow(double v, double lo, double hi, double& row) {
     return assignFinite(row, 257 - vbInt(252 * (v - lo) / (hi - lo + 0.001)));
 }
 
-bool PlotMapping(const SimState& s, double v, double& row) { return PlotRow(v, s.LCMin, s.LCMax, row); }
+bool PlotMapping(const SimState& s, double v, double& row) {
+    return PlotRow(v, s.LCMin, s.LCMax, row);
+}
 
 void Photometry_Click(SimState& s) {
     startRevolutionAndWrap(s);

@@ -32,9 +32,10 @@ TEST(AnimationStep, ConjunctionsAreHitOnlyBySomeSteps) {
         double step;
         bool hits90, hits270;
     };
-    constexpr Case cases[] = {{1, true, true},   {5, true, true},   {10, true, true}, {15, true, true},
-                              {0.5, true, true}, {3, false, false}, {18, false, false},
-                              {2, true, false},  {6, true, false},  {9, false, true}};
+    constexpr Case cases[] = {{1, true, true},    {5, true, true},   {10, true, true},
+                              {15, true, true},   {0.5, true, true}, {3, false, false},
+                              {18, false, false}, {2, true, false},  {6, true, false},
+                              {9, false, true}};
     for (const Case& c : cases) {
         bool at90 = false, at270 = false;
         for (double eta : revolution(c.step)) {

@@ -33,7 +33,9 @@ struct RecordingUi : UiPort {
         return buttons == MsgButtons::OK ? MsgAnswer::OK : answer;
     }
     void CheckChanged(CheckBox box, bool checked) override {
-        const char* name = box == CheckBox::chkSave ? "chkSave" : box == CheckBox::AnimCheck ? "AnimCheck" : "other";
+        const char* name = box == CheckBox::chkSave     ? "chkSave"
+                           : box == CheckBox::AnimCheck ? "AnimCheck"
+                                                        : "other";
         events.push_back(std::string(name) + (checked ? " on" : " off"));
     }
 };
@@ -46,7 +48,8 @@ struct LightCurveFileTest : ::testing::Test {
     void SetUp() override {
         s = std::make_unique<SimState>();
         scratch = fs::temp_directory_path() /
-                  ("orvande_lc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("orvande_lc_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(scratch);
         fs::create_directories(scratch / "LightCurves");
         SetApplicationDirectoryForTesting(scratch.string());
@@ -153,7 +156,8 @@ TEST_F(LightCurveFileTest, CompleteWhenEveryRowHasAllTheFiltersChannels) {
             row(6, 0.75, st.lumAt6, st.blue, st.green, st.redAt6);
             SaveFile(*s);
             const std::vector<std::string> done = {
-                "chkSave off", "message: The light curves have been saved to " + file().string() + ".",
+                "chkSave off",
+                "message: The light curves have been saved to " + file().string() + ".",
                 "AnimCheck off"};
             if (c.complete[i]) {
                 EXPECT_EQ(ui.events, done) << c.filter << ", " << st.name;
@@ -181,7 +185,8 @@ TEST_F(LightCurveFileTest, EmptyStoreGivesTheHeaderOnlyAndSavingGoesOn) {
 }
 
 TEST_F(LightCurveFileTest, FailuresShowTheFixedMessageAndTheNextWriteTriesAgain) {
-    const std::string failed = "message: The output file is open by another application and cannot be created.";
+    const std::string failed =
+        "message: The output file is open by another application and cannot be created.";
     s->chkMag = false;
     s->LCMax = 10;
     for (int k = 0; k <= 8; ++k) row(k, k / 16.0, 10, 1, 2, 3);
@@ -217,12 +222,13 @@ TEST_F(LightCurveFileTest, ArmingCreatesTheFolderAndAsks) {
     const std::string folder = (scratch / "LightCurves").string();
     ui.answer = MsgAnswer::Cancel;
     EXPECT_FALSE(ConfirmLightCurveArming(*s));
-    const std::string question = "message: The light curves will be saved to " + file().string() +
-                                 ".  \nPlease wait until the red, green, and blue light curve have been "
-                                 "computed before opening the output file. [OK Cancel] [?] [Light Curves]";
+    const std::string question =
+        "message: The light curves will be saved to " + file().string() +
+        ".  \nPlease wait until the red, green, and blue light curve have been "
+        "computed before opening the output file. [OK Cancel] [?] [Light Curves]";
     EXPECT_EQ(ui.events, (std::vector<std::string>{
-                             "message: A 'LightCurves' folder has been created at " + folder + ".", question,
-                             "chkSave off"}));
+                             "message: A 'LightCurves' folder has been created at " + folder + ".",
+                             question, "chkSave off"}));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(s->Answer, MsgAnswer::Cancel);
     EXPECT_FALSE(s->chkSave);

@@ -15,20 +15,27 @@
 namespace orv {
 namespace {
 
-void paintPixel(PictureSurface& v, int x, int y, Color c) { v.DrawLine(x, y, x, y, c); }
+void paintPixel(PictureSurface& v, int x, int y, Color c) {
+    v.DrawLine(x, y, x, y, c);
+}
 
-std::unique_ptr<SimState> newState(const char* filter) {
+// A state after a refresh with the filter, a star view of width x height
+// pixels and a plot of the given number of phase indexes.
+std::unique_ptr<SimState> newState(const char* filter, int width = 4, int height = 3,
+                                   double points = 400) {
     auto s = std::make_unique<SimState>();
-    s->StarView.resize(4, 3);
+    s->StarView.resize(width, height);
     s->PlotView.resize(400, 300);
     s->PlotView.FillColor = White;
     ApplyFilter(*s, filter);
-    ResetLightCurve(*s, 400);
+    ResetLightCurve(*s, points);
     return s;
 }
 
 // A phase angle in the middle of phase index k of a 400-column plot.
-double etaAtIndex(int k) { return (k + 0.5) * TwoPi / 400; }
+double etaAtIndex(int k) {
+    return (k + 0.5) * TwoPi / 400;
+}
 
 TEST(PhotometrySum, EachChannelSumsItsByteAndLuminanceThePlainSum) {
     // Three lit pixels (red, green, blue): (10, 20, 30), (255, 0, 7), (1, 2, 3).
@@ -62,11 +69,7 @@ TEST(PhotometrySum, EachChannelSumsItsByteAndLuminanceThePlainSum) {
 }
 
 TEST(PhotometrySum, WholeWhiteViewIsSummedExactly) {
-    auto s = std::make_unique<SimState>();
-    s->StarView.resize(838, 362);
-    s->PlotView.resize(838, 272);
-    ApplyFilter(*s, "L");
-    ResetLightCurve(*s, 838);
+    auto s = newState("L", 838, 362, 838);
     s->chkMag = false;
     s->StarView.FillColor = White;
     s->StarView.DrawBox(0, 0, 837, 361, White);
@@ -76,6 +79,13 @@ TEST(PhotometrySum, WholeWhiteViewIsSummedExactly) {
     EXPECT_EQ(s->RowBytes, 838 * 4);
     EXPECT_EQ(s->BmpHeader.biHeight, -362);
     EXPECT_EQ(s->LCIndex, 133);  // Int(838 / 6.283...)
+
+    // The next frame of the same size reuses the buffer.
+    const std::uint8_t* buffer = s->PixelBuf.data();
+    s->Eta = 2.0;
+    Photometry_Click(*s);
+    EXPECT_EQ(s->PixelBuf.data(), buffer);
+    EXPECT_EQ(s->FrameLight, 838.0 * 362 * 765);
 }
 
 TEST(PhotometrySum, BlackFrameWithTheMagnitudeScaleStoresZero) {
@@ -90,11 +100,7 @@ TEST(PhotometrySum, BlackFrameWithTheMagnitudeScaleStoresZero) {
 }
 
 TEST(PhotometrySum, IndexBeyondTheStoreStoresNothingButMovesTheExtremes) {
-    auto s = std::make_unique<SimState>();
-    s->StarView.resize(4, 3);
-    s->PlotView.resize(400, 300);
-    ApplyFilter(*s, "R");
-    ResetLightCurve(*s, 6000);
+    auto s = newState("R", 4, 3, 6000);
     s->chkMag = false;
     paintPixel(s->StarView, 0, 0, Rgb(200, 0, 0));
     s->Eta = 6.0;  // index Int(6000 x 6 / 2 Pi) = 5729
@@ -164,7 +170,7 @@ TEST(Filters, TableSetsTheChannelsAndOtherTextsChangeNothing) {
         const char* text;
         int first, last, channel;
     };
-    constexpr Case cases[] = {{"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0}, {"R", 3, 3, 3},
+    constexpr Case cases[] = {{"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0},   {"R", 3, 3, 3},
                               {"G", 2, 2, 2},    {"B", 1, 1, 1},   {"rgb", 2, 2, 2}, {"", 2, 2, 2}};
     for (const Case& c : cases) {
         auto s = std::make_unique<SimState>();

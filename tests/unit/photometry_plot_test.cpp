@@ -21,12 +21,12 @@ TEST(PlotMapping, MinimumOnRow257MaximumOnRow6AndFailuresLeaveTheRow) {
         double lo, hi, v, row;
     };
     constexpr Case cases[] = {
-        {0, 0, 0, 257},          // single-valued curve: range 0 plus 0.001
-        {0, 1000, 1000, 6},      // 251.99975 -> 251
-        {0, 1000, 500, 132},     // 125.99987 -> 125
-        {1000, 2000, 0, 509},    // an unmeasured zero far below: off the plot
-        {100, 1100, 0, 283},     // minimum under 17 % of the range: zero lands on the plot
-        {-5, -4, -4.5, 132},     // magnitudes below 0 map the same way
+        {0, 0, 0, 257},        // single-valued curve: range 0 plus 0.001
+        {0, 1000, 1000, 6},    // 251.99975 -> 251
+        {0, 1000, 500, 132},   // 125.99987 -> 125
+        {1000, 2000, 0, 509},  // an unmeasured zero far below: off the plot
+        {100, 1100, 0, 283},   // minimum under 17 % of the range: zero lands on the plot
+        {-5, -4, -4.5, 132},   // magnitudes below 0 map the same way
     };
     for (const Case& c : cases) {
         auto s = std::make_unique<SimState>();
@@ -96,7 +96,7 @@ TEST_F(PlotFixture, SamplesJoinLeftToRightButNotBackAcrossTheStartOfARevolution)
     measure(8, 10);  // 2040: new maximum, full redraw; row 6
     EXPECT_EQ(s->PlotY, 6);
     EXPECT_GT(whiteInColumn(5, 10, 250), 0);  // the redraw joined 0 and 10
-    measure(6, 20);                          // 1530: row 132, linked live from (10, 6)
+    measure(6, 20);                           // 1530: row 132, linked live from (10, 6)
     EXPECT_EQ(s->PlotY, 132);
     EXPECT_GT(whiteInColumn(15, 10, 128), 0);
 
@@ -130,7 +130,7 @@ TEST_F(PlotFixture, RedrawLeavesGapsOf30ColumnsAndChannelsOutsideTheFilter) {
     EXPECT_EQ(s->PlotView.pixel(31, 257), Red);
     EXPECT_EQ(s->PlotView.pixel(61, 257), Red);
     EXPECT_EQ(s->PlotView.pixel(100, 257), Black);
-    EXPECT_EQ(s->PlotView.pixel(202, 6), Green);  // 1100: row 257 - 251
+    EXPECT_EQ(s->PlotView.pixel(202, 6), Green);    // 1100: row 257 - 251
     EXPECT_EQ(s->PlotView.pixel(150, 257), Black);  // the unmeasured zeros stay off the plot
     EXPECT_EQ(s->LCIndex, 123);
     EXPECT_EQ(s->PrevPlotX, -1);
