@@ -102,20 +102,25 @@ bool solveNeck(SimState& s, NeckForm f, double& Rho, double ZC, double& slot) {
     return true;
 }
 
-}  // namespace
+// Which frames a solver may use: NeckShape the nearer star's, NeckShape2 only
+// star 1's (through the distance from star 2).
+enum class NeckFrames { NearerStar, Star1Only };
 
-bool NeckShape(SimState& s, double& Rho, double Phi, double ZC, int i, int j, int k) {
+// Both solvers: the cache step, the set-up, the choice of form and the solve.
+bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double ZC, int i, int j, int k) {
     double* slot = s.NeckCache.find(i, j, k);
-    if (slot == nullptr) return false;
+    if (slot == nullptr) return false;  // no cache yet, or a key outside it
     if (*slot != 0) {
         Rho = *slot;
         return true;
     }
     s.Nu = std::sin(Phi);
+    // NeckShape2 uses the mass ratio and polar radius that star 1's last StarShape left.
+    if (frames == NeckFrames::Star1Only) return solveNeck(s, NeckForm::Star1ThroughStar2, Rho, ZC, *slot);
+
     s.QEff = ParsedQratio(s);
     s.PoleR = s.R1Pole;
     if (ZC <= s.XL1) return solveNeck(s, NeckForm::Star1Frame, Rho, ZC, *slot);
-
     // Beyond L1, in star 2's frame: axial position from star 2, inverse mass ratio.
     s.PoleR2 = s.R2Pole;
     s.NeckZ2 = 1 - ZC;
@@ -123,15 +128,14 @@ bool NeckShape(SimState& s, double& Rho, double Phi, double ZC, int i, int j, in
     return solveNeck(s, NeckForm::Star2Frame, Rho, ZC, *slot);
 }
 
+}  // namespace
+
+bool NeckShape(SimState& s, double& Rho, double Phi, double ZC, int i, int j, int k) {
+    return neckRadius(s, NeckFrames::NearerStar, Rho, Phi, ZC, i, j, k);
+}
+
 bool NeckShape2(SimState& s, double& Rho, double Phi, double ZC, int i, int j, int k) {
-    double* slot = s.NeckCache.find(i, j, k);
-    if (slot == nullptr) return false;
-    if (*slot != 0) {
-        Rho = *slot;
-        return true;
-    }
-    s.Nu = std::sin(Phi);
-    return solveNeck(s, NeckForm::Star1ThroughStar2, Rho, ZC, *slot);
+    return neckRadius(s, NeckFrames::Star1Only, Rho, Phi, ZC, i, j, k);
 }
 
 }  // namespace orv

@@ -11,7 +11,7 @@
 #include "roche/neck_shape.h"
 #include "roche/roche_potential.h"
 #include "roche/star_shape.h"
-#include "tests/unit/roche_reference.h"
+#include "tests/unit/roche_test_support.h"
 
 namespace orv {
 namespace {
@@ -22,19 +22,6 @@ struct CaptionRecorder : UiPort {
     std::vector<std::string> captions;
     void SetWindowCaption(const std::string& text) override { captions.push_back(text); }
 };
-
-std::unique_ptr<SimState> binary(double q, double r1p, double r2p, UiPort* ui = nullptr) {
-    auto s = std::make_unique<SimState>();
-    if (ui) s->Ui = ui;
-    s->QratioText = std::to_string(q);
-    s->Q = q;
-    s->R1Pole = r1p;
-    s->R2Pole = r2p;
-    s->LatLines = 10;
-    RochePot(*s);
-    CreateRadiusCaches(*s);
-    return s;
-}
 
 // Contact system: both poles below the critical potential, on different
 // equipotentials (star 1's is the higher).

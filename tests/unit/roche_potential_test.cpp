@@ -1,6 +1,6 @@
 // The Roche potential: L1, the critical potential, lobe radii, pole potentials
 // and the equator report, checked against the independent physics of
-// roche_reference.h.
+// roche_test_support.h.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include "core/number_format.h"
 #include "roche/roche_potential.h"
-#include "tests/unit/roche_reference.h"
+#include "tests/unit/roche_test_support.h"
 
 namespace orv {
 namespace {

@@ -8,26 +8,12 @@
 
 #include "roche/roche_potential.h"
 #include "roche/star_shape.h"
-#include "tests/unit/roche_reference.h"
+#include "tests/unit/roche_test_support.h"
 
 namespace orv {
 namespace {
 
 using namespace rocheref;
-
-// A system with the mass-ratio box, the poles and XL1 as a refresh leaves them,
-// and the radius caches for 2 latitude lines.
-std::unique_ptr<SimState> binary(double q, double r1p, double r2p) {
-    auto s = std::make_unique<SimState>();
-    s->QratioText = std::to_string(q);
-    s->Q = q;
-    s->R1Pole = r1p;
-    s->R2Pole = r2p;
-    s->LatLines = 2;
-    RochePot(*s);
-    CreateRadiusCaches(*s);
-    return s;
-}
 
 double solve(SimState& s, int starNum, double phi, double theta, bool force = true) {
     double r = -7;

@@ -1,9 +1,15 @@
 #pragma once
-// Independent Roche physics for the geometry tests, written from the potential
-// itself and not from the solvers: the potential in Cartesian coordinates about
-// star 1, L1 by bisection, and equipotential radii by bracketing and bisection.
+// Support for the Roche geometry tests: a binary set up as a refresh leaves it,
+// and independent Roche physics written from the potential itself and not from
+// the solvers: the potential in Cartesian coordinates about star 1, L1 by
+// bisection, and equipotential radii by bracketing and bisection.
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include "core/sim_state.h"
+#include "roche/roche_potential.h"
 
 namespace orv::rocheref {
 
@@ -73,6 +79,21 @@ inline double neckRoot(double q, double omega, double zc, double phi) {
         y = t * std::sin(phi);
         z = t * std::cos(phi);
     });
+}
+
+// A system with the mass-ratio box, the poles, XL1 and Omega as a refresh leaves
+// them, and radius caches for 10 latitude lines; ui records what the solvers show.
+inline std::unique_ptr<SimState> binary(double q, double r1p, double r2p, UiPort* ui = nullptr) {
+    auto s = std::make_unique<SimState>();
+    if (ui) s->Ui = ui;
+    s->QratioText = std::to_string(q);
+    s->Q = q;
+    s->R1Pole = r1p;
+    s->R2Pole = r2p;
+    s->LatLines = 10;
+    RochePot(*s);
+    CreateRadiusCaches(*s);
+    return s;
 }
 
 }  // namespace orv::rocheref
