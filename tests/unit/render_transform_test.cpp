@@ -7,6 +7,7 @@
 #include "core/sim_state.h"
 #include "render/frame.h"
 #include "render/viewing_transform.h"
+#include "roche/roche_potential.h"
 
 namespace orv {
 namespace {
@@ -212,6 +213,123 @@ TEST(RenderTransform, NeckPointTakesTheValuesOfItsSideOfL1) {
         EXPECT_EQ(s.CurTemp, c.temp) << c.ZC;
         EXPECT_EQ(s.StarLat, 10) << c.ZC;
     }
+}
+
+// With "Tidal Effects" and "Star 2 Active" the radius is the Roche surface's,
+// served from the cache under the point's own key once solved.
+TEST(RenderTransform, TidalStarIsDrawnWithItsCachedRocheRadius) {
+    SimState s;
+    prepareView(s);
+    s.chkSpherical = true;
+    s.Iota = 90 * Deg, s.R1Pole = 0.3;
+    *s.ShapeCache.find(3, 7, 2, 1) = 0.25;
+    const ViewPoint cached = project(s, 1, Pi / 2, 0);  // key (1, 1, 1): solved
+    EXPECT_NEAR(cached.ZP, 300 + 200 * s.SurfRadius, 1e-9);
+    ViewPoint p{};
+    CT(s, 1, Pi / 2, 0, s.Eta, s.Iota, s.Gamma, p.XP, p.YP, p.ZP, 3, 7, 2);
+    EXPECT_EQ(s.SurfRadius, 0.25);
+    EXPECT_NEAR(p.ZP, 300 + 50, 1e-9);
+}
+
+// The point of a tidal star that CT draws lies on the equipotential through the
+// star's pole: read back from the view, its Roche potential
+//   Omega = 1/r + q (1/sqrt(1 - 2 lambda r + r^2) - lambda r) + (1 + q)/2 r^2 (1 - nu^2)
+// matches the polar one, 1/r_p + q/sqrt(1 + r_p^2), to the solver's tolerance.
+TEST(RenderTransform, TidalPointsLieOnTheirStarsEquipotential) {
+    SimState s;
+    prepareView(s);
+    s.chkSpherical = true;
+    s.QratioText = "0.47";
+    s.Q = s.QCenter = 0.47;
+    s.R1Pole = 0.3, s.R2Pole = 0.25;
+    RochePot(s);
+    s.Eta = 0, s.Iota = 90 * Deg;  // star 2 straight to the right: the view shows the star frame
+    for (int star : {1, 2}) {
+        const double q = star == 1 ? 0.47 : 1 / 0.47, rp = star == 1 ? 0.3 : 0.25;
+        const double poleOmega = 1 / rp + q / std::sqrt(1 + rp * rp);
+        PlaceStarCentre(s, star);
+        const double cy = 400 + s.ShiftY, cz = 300 + s.ShiftZ;
+        int key = 1;
+        for (double phi : {0.0, 0.3, -0.8, 1.2}) {
+            for (double theta : {0.0, 0.5, 1.5, 2.6, Pi, 4.0}) {
+                ViewPoint p{};
+                CT(s, star, phi, theta, s.Eta, s.Iota, s.Gamma, p.XP, p.YP, p.ZP, 1, key++, 1);
+                // Star-frame position in separations: Y horizontal to the left, Z down, depth -Y.
+                const double x = -(p.YP - cy) / 200, y = -p.XP / 200, z = (p.ZP - cz) / 200;
+                const double r = std::sqrt(x * x + y * y + z * z);
+                const double towardsCompanion = star == 1 ? -x / r : x / r;  // lambda
+                const double nu = z / r;
+                const double omega = 1 / r + q * (1 / std::sqrt(1 - 2 * towardsCompanion * r + r * r) -
+                                                  towardsCompanion * r) +
+                                     (1 + q) / 2 * r * r * (1 - nu * nu);
+                EXPECT_NEAR(omega / poleOmega, 1, 2e-3) << "star " << star << " at " << phi << ", " << theta;
+            }
+        }
+    }
+}
+
+// The single spinning star at its equator: the smaller root x > 1 of
+// 1/x + K x^2 = 1, K = 2 Pi^2 R^3 / (G M P^2), found here by bisection, drawn at
+// x ZoomScale pixels.
+TEST(RenderTransform, SpinningStarEquatorIsDrawnAtHalfItsRadiusRatio) {
+    SimState s;
+    prepareView(s);
+    s.chkSpherical = true, s.TwoStarsCheck = false;
+    s.SpinPeriod = 0.3 * 24 * 3600;
+    s.Iota = 90 * Deg;
+    const double K = 2 * Pi * Pi * std::pow(6.95e8, 3) / (6.672e-11 * 1.989e30 * s.SpinPeriod * s.SpinPeriod);
+    // f(x) = 1/x + K x^2 - 1 is K > 0 at x = 1 and falls below 0 before its
+    // minimum at x = (2K)^(-1/3), about 1.9 for this K.
+    double lo = 1, hi = 1.8;
+    for (int n = 0; n < 60; ++n) {
+        const double mid = (lo + hi) / 2;
+        (1 / mid + K * mid * mid - 1 > 0 ? lo : hi) = mid;
+    }
+    const ViewPoint e = project(s, 1, 0, Pi);  // the equator point to the right of the centre
+    EXPECT_NEAR((e.YP - 400) / 100, lo, 0.02 * lo);
+    EXPECT_GT(lo, 1.05);
+}
+
+// A neck point lies Rho from the line of centres at ZC along it (star 2's centre
+// is at ZC = 1), its angle measured from the rotation axis; Rho comes from the
+// neck cache, and when the solve fails the start value is kept and used.
+TEST(RenderTransform, NeckPointIsPlacedAboutTheLineOfCentres) {
+    SimState s;
+    prepareView(s);
+    s.QratioText = "1";
+    s.QCenter = 1, s.R1Pole = s.R2Pole = 0.3, s.XL1 = 0.5, s.Iota = 90 * Deg;
+    PlaceStarCentre(s, 1);  // star 1 at (300, 300)
+    *s.NeckCache.find(1, 1, 1) = 0.2;
+    *s.NeckCache.find(2, 1, 1) = 0.2;
+    struct Case {
+        double phi;
+        int i;
+        ViewPoint expected;
+    } cases[] = {
+        {0, 1, {0, 300 + 60, 300 + 40}},        // towards the orbital pole: below on the view
+        {Pi / 2, 2, {-40, 300 + 60, 300}},     // in the orbital plane, turned away from the observer
+    };
+    for (const Case& c : cases) {
+        double rho = 0.05;
+        ViewPoint p{};
+        CTN(s, rho, c.phi, 0.3, s.Eta, s.Iota, s.Gamma, p.XP, p.YP, p.ZP, c.i, 1, 1);
+        EXPECT_EQ(rho, 0.2);
+        EXPECT_NEAR(p.XP, c.expected.XP, 1e-9) << c.phi;
+        EXPECT_NEAR(p.YP, c.expected.YP, 1e-9) << c.phi;
+        EXPECT_NEAR(p.ZP, c.expected.ZP, 1e-9) << c.phi;
+    }
+
+    SimState fresh;  // no caches yet: the solve fails and the start value stands
+    prepareView(fresh);
+    fresh.NeckCache = DynamicArray<3>();
+    fresh.QratioText = "1";
+    fresh.QCenter = 1, fresh.R1Pole = fresh.R2Pole = 0.3, fresh.XL1 = 0.5, fresh.Iota = 90 * Deg;
+    PlaceStarCentre(fresh, 1);
+    double rho = 0.25;
+    ViewPoint p{};
+    CTN(fresh, rho, 0, 0.3, fresh.Eta, fresh.Iota, fresh.Gamma, p.XP, p.YP, p.ZP, 1, 1, 1);
+    EXPECT_EQ(rho, 0.25);
+    EXPECT_NEAR(p.ZP, 300 + 50, 1e-9);
 }
 
 }  // namespace
