@@ -22,7 +22,8 @@ struct BinarySystem {
 
 // 0: the start-up system (atlas entry 5; both stars slightly over their lobes);
 // 1: both stars well inside their lobes; 2: a deeper contact pair.
-constexpr BinarySystem Systems[] = {{"0.47", 0.422, 0.298}, {"0.47", 0.35, 0.25}, {"0.47", 0.43, 0.31}};
+constexpr BinarySystem Systems[] = {
+    {"0.47", 0.422, 0.298}, {"0.47", 0.35, 0.25}, {"0.47", 0.43, 0.31}};
 
 std::unique_ptr<SimState> prepare(const BinarySystem& b, int latLines) {
     auto s = std::make_unique<SimState>();
@@ -51,10 +52,13 @@ long fillStarCache(SimState& s, int StarNum, bool contactHalf) {
     for (int pass = 0; pass < 2; ++pass) {
         const bool north = pass == 0;
         for (int step = 0; step < N; ++step) {
-            const int i = north ? N - 1 - step : step;  // north: pole band first; south: equator first
+            const int i =
+                north ? N - 1 - step : step;  // north: pole band first; south: equator first
             const int n = static_cast<int>(vbInt(4 * N * std::cos(lat(i)) + 0.5));
             const int jFirst = contactHalf && StarNum != 1 ? n : 0;
-            auto lon = [&](double x) { return contactHalf ? Pi * x / n - HalfPi : TwoPi * x / n - HalfPi; };
+            auto lon = [&](double x) {
+                return contactHalf ? Pi * x / n - HalfPi : TwoPi * x / n - HalfPi;
+            };
             const double sign = north ? 1 : -1;
             const int keyShift = north ? 0 : n;
             for (int j = jFirst; j < jFirst + n; ++j) {
@@ -81,7 +85,8 @@ long fillNeckCache(SimState& s) {
         for (int i = 0; i < M; ++i) {
             const double far = (j + 1.1) / M, nearEnd = (j - 0.1) / M;
             const double a0 = TwoPi * i / M, a1 = TwoPi * (i + 1) / M;
-            const double corners[5][2] = {{a1, far}, {a0, far}, {a0, nearEnd}, {a1, nearEnd}, {a1, nearEnd}};
+            const double corners[5][2] = {
+                {a1, far}, {a0, far}, {a0, nearEnd}, {a1, nearEnd}, {a1, nearEnd}};
             for (int k = 1; k <= 5; ++k) {
                 NeckShape(s, s.NeckRho, corners[k - 1][0], corners[k - 1][1], i, j, k);
                 ++points;
@@ -112,8 +117,12 @@ void runFill(benchmark::State& state, bool contact) {
     state.SetItemsProcessed(state.iterations() * points);
 }
 
-void BM_RocheFillCachesDetached(benchmark::State& state) { runFill(state, false); }
-void BM_RocheFillCachesContact(benchmark::State& state) { runFill(state, true); }
+void BM_RocheFillCachesDetached(benchmark::State& state) {
+    runFill(state, false);
+}
+void BM_RocheFillCachesContact(benchmark::State& state) {
+    runFill(state, true);
+}
 
 // What the refresh spends re-creating (and zeroing) both caches.
 void BM_RocheCreateCaches(benchmark::State& state) {

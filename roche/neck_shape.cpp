@@ -12,15 +12,21 @@ namespace {
 // All put the point on the equipotential through a star's pole; they differ in
 // the frame and in which distance the iteration solves for.
 enum class NeckForm {
-    Star1Frame,          // star 1's frame, solving for the distance r1 from star 1 (ZC <= XL1)
-    Star2Frame,          // star 2's frame, solving for the distance r2 from star 2 (ZC > XL1)
-    Star1ThroughStar2,   // star 1's frame, solving for the distance r2 from star 2
+    Star1Frame,         // star 1's frame, solving for the distance r1 from star 1 (ZC <= XL1)
+    Star2Frame,         // star 2's frame, solving for the distance r2 from star 2 (ZC > XL1)
+    Star1ThroughStar2,  // star 1's frame, solving for the distance r2 from star 2
 };
 
 // Mass ratio, polar radius and axial offset of the frame the form works in.
-double formQ(const SimState& s, NeckForm f) { return f == NeckForm::Star2Frame ? s.NeckQ : s.QEff; }
-double formPole(const SimState& s, NeckForm f) { return f == NeckForm::Star2Frame ? s.PoleR2 : s.PoleR; }
-double formZ(const SimState& s, NeckForm f, double ZC) { return f == NeckForm::Star2Frame ? s.NeckZ2 : ZC; }
+double formQ(const SimState& s, NeckForm f) {
+    return f == NeckForm::Star2Frame ? s.NeckQ : s.QEff;
+}
+double formPole(const SimState& s, NeckForm f) {
+    return f == NeckForm::Star2Frame ? s.PoleR2 : s.PoleR;
+}
+double formZ(const SimState& s, NeckForm f, double ZC) {
+    return f == NeckForm::Star2Frame ? s.NeckZ2 : ZC;
+}
 
 // OmegaRest and InvDist at the trial radius rho. With q, r_p and z of the frame
 // and nu = sin(Phi) (rho nu is the offset in the orbital plane):
@@ -32,10 +38,12 @@ double formZ(const SimState& s, NeckForm f, double ZC) { return f == NeckForm::S
 bool neckTerms(SimState& s, NeckForm f, double ZC, double rho) {
     const double q = formQ(s, f), rp = formPole(s, f), z = formZ(s, f, ZC);
     const double polePotential = 1 / rp + q / std::sqrt(rp * rp + 1);
-    const double ownTerm = f == NeckForm::Star1ThroughStar2 ? 1 / std::sqrt(z * z + rho * rho)
-                                                            : q / std::sqrt((z - 1) * (z - 1) + rho * rho);
+    const double ownTerm = f == NeckForm::Star1ThroughStar2
+                               ? 1 / std::sqrt(z * z + rho * rho)
+                               : q / std::sqrt((z - 1) * (z - 1) + rho * rho);
     if (!assignFinite(s.OmegaRest, polePotential - ownTerm)) return false;
-    const double centrifugal = (1 + q) / 2 * (z * z + rho * rho * s.Nu * s.Nu - 2 * q * z / (1 + q));
+    const double centrifugal =
+        (1 + q) / 2 * (z * z + rho * rho * s.Nu * s.Nu - 2 * q * z / (1 + q));
     return assignFinite(s.InvDist, s.OmegaRest - centrifugal);
 }
 
@@ -87,15 +95,16 @@ bool solveNeck(SimState& s, NeckForm f, double& Rho, double ZC, double& slot) {
             s.SurfRadius = next;
         }
         // An iterate of 0 here fails the solve (the relative step divides by it).
-        if (!assignFinite(s.RelStep, std::fabs(s.PrevRadius - s.SurfRadius) / s.SurfRadius)) return false;
+        if (!assignFinite(s.RelStep, std::fabs(s.PrevRadius - s.SurfRadius) / s.SurfRadius))
+            return false;
     } while (!(s.RelStep < 0.0001 || s.IterCount >= 50));
 
     if (s.IterCount >= 50) s.SurfRadius = 0;  // not settled: no radius
     if (s.IterCount > s.MaxIter) {
         // The hardest solve so far is shown in the window caption: count, previous iterate, result.
         s.MaxIter = s.IterCount;
-        s.Ui->SetWindowCaption(formatGeneral(s.IterCount) + " " + formatGeneral(s.PrevRadius) + " " +
-                               formatGeneral(s.SurfRadius));
+        s.Ui->SetWindowCaption(formatGeneral(s.IterCount) + " " + formatGeneral(s.PrevRadius) +
+                               " " + formatGeneral(s.SurfRadius));
     }
     Rho = s.SurfRadius;
     slot = s.SurfRadius;  // a 0 is stored too, which leaves the slot to be solved again
@@ -107,7 +116,8 @@ bool solveNeck(SimState& s, NeckForm f, double& Rho, double ZC, double& slot) {
 enum class NeckFrames { NearerStar, Star1Only };
 
 // Both solvers: the cache step, the set-up, the choice of form and the solve.
-bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double ZC, int i, int j, int k) {
+bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double ZC, int i, int j,
+                int k) {
     double* slot = s.NeckCache.find(i, j, k);
     if (slot == nullptr) return false;  // no cache yet, or a key outside it
     if (*slot != 0) {
@@ -116,7 +126,8 @@ bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double 
     }
     s.Nu = std::sin(Phi);
     // NeckShape2 uses the mass ratio and polar radius that star 1's last StarShape left.
-    if (frames == NeckFrames::Star1Only) return solveNeck(s, NeckForm::Star1ThroughStar2, Rho, ZC, *slot);
+    if (frames == NeckFrames::Star1Only)
+        return solveNeck(s, NeckForm::Star1ThroughStar2, Rho, ZC, *slot);
 
     s.QEff = ParsedQratio(s);
     s.PoleR = s.R1Pole;

@@ -53,7 +53,8 @@ void RochePot(SimState& s) {
     }
     // Omega at L1: 1/x + q (1/(1 - x) - x) + (1 + q)/2 x^2.
     const double x = s.XL1;
-    assignFinite(s.Omega, 1 / x + (1 / std::sqrt(x * x - 2 * x + 1) - x) * q + x * x * (1 + q) * 0.5);
+    assignFinite(s.Omega,
+                 1 / x + (1 / std::sqrt(x * x - 2 * x + 1) - x) * q + x * x * (1 + q) * 0.5);
 }
 
 void StarRadius(SimState& s, double Omega, double QQ, double ShiftAngle, double Phi, double Theta,
@@ -91,8 +92,12 @@ void EvaluateOmega2(SimState& s, double q) {
                                s.R2Dist * s.R2Dist * (1 - s.Nu * s.Nu) * (q + 1) * 0.5);
 }
 
-bool Star1FillsLobe(const SimState& s) { return s.Omega1 < s.Omega; }
-bool Star2FillsLobe(const SimState& s) { return s.Omega2 < s.Omega; }
+bool Star1FillsLobe(const SimState& s) {
+    return s.Omega1 < s.Omega;
+}
+bool Star2FillsLobe(const SimState& s) {
+    return s.Omega2 < s.Omega;
+}
 
 std::string EquatorReport(SimState& s) {
     static const std::string crlf = "\r\n";
@@ -113,8 +118,8 @@ std::string EquatorReport(SimState& s) {
         assignFinite(s.CurTheta, s.CellJ * TwoPi / (s.StarLon * 2) - HalfPi);
         s.CurPhi = 0;
         StarRadius(s, s.Omega, s.Q, -HalfPi, s.CurPhi, s.CurTheta, s.SurfRadius);
-        text += formatGeneral(s.IterCount) + "," + formatPattern(180 * s.CurTheta / Pi, "#0.#") + "," +
-                formatPattern(s.SurfRadius, "0.####") + crlf;
+        text += formatGeneral(s.IterCount) + "," + formatPattern(180 * s.CurTheta / Pi, "#0.#") +
+                "," + formatPattern(s.SurfRadius, "0.####") + crlf;
     }
     return text;
 }

@@ -19,16 +19,17 @@ namespace {
 void substituteRadius(SimState& s, double& rho) {
     const double rp = s.PoleR;
     const double q = s.QEff;
-    assignFinite(s.OmegaRest,
-                 1 / rp + q / std::sqrt(rp * rp + 1) - q / std::sqrt(rho * rho - 2 * s.Lambda * rho + 1));
-    assignFinite(s.InvDist, s.OmegaRest + s.Lambda * rho * q - rho * rho * (1 - s.Nu * s.Nu) * (1 + q) * 0.5);
+    assignFinite(s.OmegaRest, 1 / rp + q / std::sqrt(rp * rp + 1) -
+                                  q / std::sqrt(rho * rho - 2 * s.Lambda * rho + 1));
+    assignFinite(s.InvDist,
+                 s.OmegaRest + s.Lambda * rho * q - rho * rho * (1 - s.Nu * s.Nu) * (1 + q) * 0.5);
     assignFinite(rho, 1 / s.InvDist);
 }
 
 }  // namespace
 
-void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERTY, int i, int j, int k,
-               bool bForce) {
+void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERTY, int i, int j,
+               int k, bool bForce) {
     // Without a cache, or for a key outside it, the cache test itself fails and
     // nothing is solved: QWERTY keeps its value.
     double* slot = s.ShapeCache.find(i, j, k, StarNum);
@@ -74,7 +75,8 @@ void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERT
     if (s.IterCount >= 20) rho = l1Distance;
     // On the hemisphere facing the companion the surface is kept within the
     // cylinder of radius L1's distance about the rotation axis.
-    if (towardsCompanion > 0 && std::fabs(rho) > l1Distance) assignFinite(rho, l1Distance / std::cos(Phi));
+    if (towardsCompanion > 0 && std::fabs(rho) > l1Distance)
+        assignFinite(rho, l1Distance / std::cos(Phi));
 
     *slot = rho;
     QWERTY = rho;
@@ -88,7 +90,8 @@ void StarSpinRadius(SimState& s, double Phi, double& QWERTY) {
     constexpr double SolarMass = 1.989e30;      // kg
     constexpr double GravConstant = 6.672e-11;  // m^3 kg^-1 s^-2
     const double P = s.SpinPeriod;              // s
-    const double K = 2 * Pi * Pi * SolarRadius * SolarRadius * SolarRadius / (GravConstant * SolarMass * P * P);
+    const double K =
+        2 * Pi * Pi * SolarRadius * SolarRadius * SolarRadius / (GravConstant * SolarMass * P * P);
     const bool haveK = std::isfinite(K);  // a period of 0 fails every step that uses K
     const double cos2 = std::cos(Phi) * std::cos(Phi);
 
@@ -103,7 +106,8 @@ void StarSpinRadius(SimState& s, double Phi, double& QWERTY) {
     } while (!(s.RelStep < 0.01 || s.IterCount >= 10));
 
     // No equatorial solution exists for K > 4/27: the star spins too fast to hold together.
-    if (s.IterCount >= 10) s.Ui->SetFrameCaption(StarFrame::FrameStar1, " Star 1 - Unstable ", Rgb(255, 0, 0));
+    if (s.IterCount >= 10)
+        s.Ui->SetFrameCaption(StarFrame::FrameStar1, " Star 1 - Unstable ", Rgb(255, 0, 0));
 }
 
 }  // namespace orv

@@ -16,8 +16,8 @@ namespace orv {
 // radius is served without solving, with bForce true it is solved again and
 // overwritten. Without a cache (before the first refresh), or for a key outside
 // it, it returns without computing. Leaves QEff and PoleR for NeckShape2.
-void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERTY, int i, int j, int k,
-               bool bForce);
+void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERTY, int i, int j,
+               int k, bool bForce);
 
 // Radius at latitude Phi of a single rigidly rotating star of one solar mass
 // and one solar radius at the pole, with period SpinPeriod, in units of its

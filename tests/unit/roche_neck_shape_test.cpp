@@ -51,7 +51,8 @@ TEST(NeckShape, RadiusAlongTheNeckLiesOnThePoleEquipotentialAndNarrowsAtL1) {
     for (double zc : {0.2, 0.8}) {
         rho = R1c;
         ASSERT_TRUE(NeckShape(*s, rho, HalfPi, zc, 1, 1, 1));
-        EXPECT_NEAR(rho / neckRoot(Qc, zc <= s->XL1 ? omega1 : omega2, zc, HalfPi), 1, NeckTolerance);
+        EXPECT_NEAR(rho / neckRoot(Qc, zc <= s->XL1 ? omega1 : omega2, zc, HalfPi), 1,
+                    NeckTolerance);
         *s->NeckCache.find(1, 1, 1) = 0;
     }
 }
@@ -67,7 +68,8 @@ TEST(NeckShape, L1ItselfIsSolvedOnStar1sSide) {
     ASSERT_TRUE(NeckShape(*s, rho, 0, justBeyond, 0, 0, 2));
     EXPECT_NEAR(rho / neckRoot(Qc, omega2, justBeyond, 0), 1, NeckTolerance);
     // The two equipotentials are far enough apart for the test to tell them apart.
-    ASSERT_GT(neckRoot(Qc, omega2, s->XL1, 0) / neckRoot(Qc, omega1, s->XL1, 0), 1 + 10 * NeckTolerance);
+    ASSERT_GT(neckRoot(Qc, omega2, s->XL1, 0) / neckRoot(Qc, omega1, s->XL1, 0),
+              1 + 10 * NeckTolerance);
 }
 
 TEST(NeckShape2, RecommendedRadiusPutsStar2sPoleOnStar1sEquipotential) {
@@ -75,7 +77,8 @@ TEST(NeckShape2, RecommendedRadiusPutsStar2sPoleOnStar1sEquipotential) {
     for (double rp : {0.3, 0.36, 0.42}) {
         auto s = binary(1, rp, rp);
         double back = 0;
-        StarShape(*s, 1, 0, 0, back, 0, 0, 0, true);  // the refresh's "r1(back)" leaves QEff and PoleR
+        StarShape(*s, 1, 0, 0, back, 0, 0, 0,
+                  true);  // the refresh's "r1(back)" leaves QEff and PoleR
         double rho = rp;
         ASSERT_TRUE(NeckShape2(*s, rho, 0, 1, 0, 0, 0));
         EXPECT_NEAR(rho, rp, 1e-6);
@@ -91,7 +94,8 @@ TEST(NeckShape2, RecommendedRadiusPutsStar2sPoleOnStar1sEquipotential) {
     s->R1Pole = 0.3;
     s->QratioText = "2";
     const double omega1 = star1PolePotential(q, r1p);
-    const double ref = bisect([&](double r) { return star2PolePotential(q, r) - omega1; }, 0.05, 0.9);
+    const double ref =
+        bisect([&](double r) { return star2PolePotential(q, r) - omega1; }, 0.05, 0.9);
     double rho = r1p;
     ASSERT_TRUE(NeckShape2(*s, rho, 0, 1, 0, 0, 0));
     EXPECT_NEAR(rho / ref, 1, NeckTolerance);
@@ -153,11 +157,12 @@ TEST(NeckShape, CaptionShowsEachNewLargestIterationCountOnly) {
     const double first = s->IterCount;
     ASSERT_GT(first, 1);
     ASSERT_EQ(ui.captions.size(), 1u);
-    EXPECT_EQ(ui.captions[0], formatGeneral(first) + " " + formatGeneral(s->PrevRadius) + " " + formatGeneral(rho));
+    EXPECT_EQ(ui.captions[0],
+              formatGeneral(first) + " " + formatGeneral(s->PrevRadius) + " " + formatGeneral(rho));
     EXPECT_EQ(s->MaxIter, first);
 
     rho = R1o;
-    ASSERT_TRUE(NeckShape(*s, rho, 0, 0.3, 0, 2, 1));  // the same count again
+    ASSERT_TRUE(NeckShape(*s, rho, 0, 0.3, 0, 2, 1));   // the same count again
     ASSERT_TRUE(NeckShape(*s, rho, 0, 0.31, 0, 3, 1));  // chained from its neighbour: fewer
     ASSERT_LT(s->IterCount, first);
     EXPECT_EQ(ui.captions.size(), 1u);

@@ -1,6 +1,8 @@
 // The Roche potential: L1, the critical potential, lobe radii, pole potentials
 // and the equator report, checked against the independent physics of
 // roche_test_support.h.
+#include "roche/roche_potential.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "core/number_format.h"
-#include "roche/roche_potential.h"
 #include "tests/unit/roche_test_support.h"
 
 namespace orv {
@@ -55,8 +56,10 @@ TEST(StarRadius, PolarLobeRadiiMatchThePolarEquipotential) {
     auto s = std::make_unique<SimState>();
     for (double q : {0.1, 0.47, 1.0, 2.0, 5.0}) {
         const double omegaL1 = criticalPotential(q);
-        const double r1Ref = bisect([&](double r) { return star1PolePotential(q, r) - omegaL1; }, 0.01, 0.99);
-        const double r2Ref = bisect([&](double r) { return star2PolePotential(q, r) - omegaL1; }, 0.01, 0.99);
+        const double r1Ref =
+            bisect([&](double r) { return star1PolePotential(q, r) - omegaL1; }, 0.01, 0.99);
+        const double r2Ref =
+            bisect([&](double r) { return star2PolePotential(q, r) - omegaL1; }, 0.01, 0.99);
 
         double r1 = 0, r2 = 0;
         s->Q = q;
@@ -80,7 +83,7 @@ TEST(PolePotentials, MatchThePotentialAtEachPoleAndDecideLobeFilling) {
         bool star1Fills, star2Fills;  // from the lobe radii worked out in the test
     };
     const Case cases[] = {
-        {0.47, 0.422, 0.298, true, true},    // the default system overfills both lobes
+        {0.47, 0.422, 0.298, true, true},  // the default system overfills both lobes
         {0.47, 0.35, 0.25, false, false},
         {2.0, 0.25, 0.45, false, true},
     };
@@ -97,8 +100,10 @@ TEST(PolePotentials, MatchThePotentialAtEachPoleAndDecideLobeFilling) {
         EXPECT_NEAR(s->R2Dist, std::sqrt(1 + c.r2p * c.r2p), 1e-15);
 
         const double omegaL1 = criticalPotential(c.q);
-        const double lobe1 = bisect([&](double r) { return star1PolePotential(c.q, r) - omegaL1; }, 0.01, 0.99);
-        const double lobe2 = bisect([&](double r) { return star2PolePotential(c.q, r) - omegaL1; }, 0.01, 0.99);
+        const double lobe1 =
+            bisect([&](double r) { return star1PolePotential(c.q, r) - omegaL1; }, 0.01, 0.99);
+        const double lobe2 =
+            bisect([&](double r) { return star2PolePotential(c.q, r) - omegaL1; }, 0.01, 0.99);
         ASSERT_EQ(c.r1p > lobe1, c.star1Fills) << "table row q = " << c.q;
         ASSERT_EQ(c.r2p > lobe2, c.star2Fills) << "table row q = " << c.q;
         EXPECT_EQ(Star1FillsLobe(*s), c.star1Fills) << "q = " << c.q;

@@ -56,11 +56,13 @@ TEST(StarShape, RadiiLieOnTheEquipotentialThroughThePole) {
         double phi, theta;
     } directions[] = {{0, 0}, {0, HalfPi}, {0, Pi}, {0, 4.0}, {0.6, 1.0}, {-0.4, 2.5}, {1.2, 3.0}};
     for (int star : {1, 2}) {
-        const double omegaPole = star == 1 ? star1PolePotential(q, r1p) : star2PolePotential(q, r2p);
+        const double omegaPole =
+            star == 1 ? star1PolePotential(q, r1p) : star2PolePotential(q, r2p);
         for (const auto& d : directions) {
             const double r = solve(*s, star, d.phi, d.theta);
             const double ref = starRoot(q, omegaPole, star, d.phi, d.theta);
-            EXPECT_NEAR(r / ref, 1, 1e-3) << "star " << star << " phi " << d.phi << " theta " << d.theta;
+            EXPECT_NEAR(r / ref, 1, 1e-3)
+                << "star " << star << " phi " << d.phi << " theta " << d.theta;
             EXPECT_LT(s->IterCount, 20);
         }
     }
@@ -100,7 +102,8 @@ TEST(StarShape, OverFillingStarsStopAtL1TowardsTheCompanion) {
 
     // "side" and "back" still converge on the pole's equipotential.
     for (int star : {1, 2}) {
-        const double omegaPole = star == 1 ? star1PolePotential(q, r1p) : star2PolePotential(q, r2p);
+        const double omegaPole =
+            star == 1 ? star1PolePotential(q, r1p) : star2PolePotential(q, r2p);
         for (double theta : {HalfPi, star == 1 ? 0.0 : Pi}) {
             const double r = solve(*s, star, 0, theta);
             EXPECT_LT(s->IterCount, 20) << "star " << star << " theta " << theta;

@@ -26,7 +26,10 @@ inline double bisect(const std::function<double(double)>& f, double a, double b)
     const bool rising = f(b) > f(a);
     for (int n = 0; n < 200; ++n) {
         const double m = (a + b) / 2;
-        if ((f(m) < 0) == rising) a = m; else b = m;
+        if ((f(m) < 0) == rising)
+            a = m;
+        else
+            b = m;
     }
     return (a + b) / 2;
 }
@@ -34,20 +37,28 @@ inline double bisect(const std::function<double(double)>& f, double a, double b)
 // L1: the zero of dOmega/dx = -1/x^2 + q/(1 - x)^2 - q + (1 + q) x on (0, 1),
 // which rises monotonically there.
 inline double l1Distance(double q) {
-    return bisect([q](double x) { return -1 / (x * x) + q / ((1 - x) * (1 - x)) - q + (1 + q) * x; },
-                  1e-9, 1 - 1e-9);
+    return bisect(
+        [q](double x) { return -1 / (x * x) + q / ((1 - x) * (1 - x)) - q + (1 + q) * x; }, 1e-9,
+        1 - 1e-9);
 }
 
-inline double criticalPotential(double q) { return potential(q, l1Distance(q), 0, 0); }
+inline double criticalPotential(double q) {
+    return potential(q, l1Distance(q), 0, 0);
+}
 
 // Pole potentials: the points (0, 0, r1p) above star 1 and (1, 0, r2p) above star 2.
-inline double star1PolePotential(double q, double r1p) { return potential(q, 0, 0, r1p); }
-inline double star2PolePotential(double q, double r2p) { return potential(q, 1, 0, r2p); }
+inline double star1PolePotential(double q, double r1p) {
+    return potential(q, 0, 0, r1p);
+}
+inline double star2PolePotential(double q, double r2p) {
+    return potential(q, 1, 0, r2p);
+}
 
 // The innermost radius t > 0 on the ray point(t) at which the potential falls to
 // omega: scanned outward from t0 in steps of dt until the sign changes, then
 // bisected. Returns -1 when the potential stays above omega up to tMax.
-inline double rayRoot(double q, double omega, const std::function<void(double, double&, double&, double&)>& point,
+inline double rayRoot(double q, double omega,
+                      const std::function<void(double, double&, double&, double&)>& point,
                       double t0 = 1e-3, double dt = 1e-3, double tMax = 3) {
     auto f = [&](double t) {
         double x, y, z;
