@@ -1,8 +1,14 @@
 // Browsing the atlas: the list, the slide show and the random binary.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include "atlas/atlas_data.h"
 #include "core/main_window.h"
+#include "core/random.h"
 
 namespace orv {
 
@@ -10,14 +16,73 @@ void MainWindow::FillAtlasList() {
     AddStars(s);
     StarNameList->clear();
     for (int n = 1; n <= s.AtlasCount; ++n) {
-        StarNameList->addItem(QString::fromStdString(s.AtlasName[n]));
-        StarNameList->item(n - 1)->setToolTip(QString::fromStdString(AtlasTooltip(n)));
+        auto* item = new QListWidgetItem(QString::fromStdString(s.AtlasName[n]), StarNameList);
+        item->setToolTip(QString::fromStdString(AtlasTooltip(n)));
     }
 }
 
-void MainWindow::StarNameList_Click() {}
-void MainWindow::SlideShow_Click() {}
-void MainWindow::Timer2_Timer() {}
-void MainWindow::mnuRandomBinaryStar_Click() {}
+// The six boxes that an atlas entry fills, in this order, each value in the
+// general number form.
+void MainWindow::putAtlasEntry(int k) {
+    setText(Qratio, AtlasValueText(s.AtlasQ[k]));
+    setText(txtIota, AtlasValueText(s.AtlasIncl[k]));
+    setText(txtTemp1, AtlasValueText(s.AtlasT1[k]));
+    setText(txtTemp2, AtlasValueText(s.AtlasT2[k]));
+    setText(txtRadius1, AtlasValueText(s.AtlasR1[k]));
+    setText(txtRadius2, AtlasValueText(s.AtlasR2[k]));
+}
+
+// The whole list is scanned for the exact name; the refresh runs whether or
+// not an entry matched.
+void MainWindow::StarNameList_Click() {
+    QListWidgetItem* current = StarNameList->currentItem();
+    const std::string name = current ? current->text().toStdString() : std::string();
+    for (s.LoopK = 1; s.LoopK <= s.AtlasCount; ++s.LoopK) {
+        const int k = static_cast<int>(s.LoopK);
+        if (name == s.AtlasName[k]) putAtlasEntry(k);
+    }
+    Refresh_Click();
+}
+
+void MainWindow::SlideShow_Click() {
+    setText(txtN1, "15");
+    if (SlideShow->text() == "Start Slide Show") {
+        SlideShow->setText("Stop Slide Show");
+        lblSlideShow->show();
+        s.SlideShowOn = -1;
+        AnimCheck->setChecked(false);
+        chkPhotometry->setChecked(false);
+        chkSpherical->setChecked(true);
+        s.Eta = 0;
+        setText(txtEta, "0\u00B0");
+        Timer2->start();
+        Refresh_Click();
+    } else {
+        Timer2->stop();
+        SlideShow->setText("Start Slide Show");
+        s.SlideShowOn = 0;
+        lblSlideShow->hide();
+    }
+}
+
+void MainWindow::Timer2_Timer() {
+    if (s.SlideShowOn == 0) return;
+    s.SlideEntry += 1;
+    if (s.SlideEntry > s.AtlasCount) s.SlideEntry = 1;
+    const int k = static_cast<int>(s.SlideEntry);
+    putAtlasEntry(k);
+    Refresh_Click();
+    lblSlideShow->setText(QString::fromStdString(s.AtlasName[k]));
+    lblSlideShow->adjustSize();
+}
+
+void MainWindow::mnuRandomBinaryStar_Click() {
+    const float r = nextRandom();
+    s.LoopK = vbInt(r * s.AtlasCount) + 1;
+    const int k = static_cast<int>(s.LoopK);
+    SetWindowCaption(ProductCaption() + std::to_string(k));
+    putAtlasEntry(k);
+    Refresh_Click();
+}
 
 }  // namespace orv

@@ -37,6 +37,9 @@ MainWindow::MainWindow() {
     createControls();
     createMenus();
     connectControls();
+    // The plot's marks are circles filled white, its overlay squares blue.
+    s.PlotView.FillStyle = 0;
+    s.PlotView.FillColor = White;
     // The radius caches exist from the start, so that the very first refresh
     // already reports the star radii (without them the solvers would return
     // without a result).

@@ -90,6 +90,7 @@ public:
 
     // ---- Atlas ----
     void FillAtlasList();  // AddStars, then the list box
+    void putAtlasEntry(int k);  // atlas entry k into the six parameter boxes
     void StarNameList_Click();
     void SlideShow_Click();
     void Timer2_Timer();
@@ -285,6 +286,7 @@ private:
     std::map<QObject*, void (MainWindow::*)()> keyUpHandlers_;
     std::map<CheckBox, QAbstractButton*> checkBoxes_;
     bool loaded_ = false;  // Form_Load has shown the window
+    bool inTick_ = false;  // an animation tick is running (ticks never nest)
 };
 
 }  // namespace orv

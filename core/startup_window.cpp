@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "atlas/atlas_data.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 
@@ -27,13 +26,7 @@ void MainWindow::Form_Load() {
     s.LoopK = 5;
     setWindowTitle(QString::fromStdString(ProductCaption()));
     // 5: atlas entry 5 into the panel, each value in the general number form.
-    const int k = 5;
-    setText(Qratio, AtlasValueText(s.AtlasQ[k]));
-    setText(txtIota, AtlasValueText(s.AtlasIncl[k]));
-    setText(txtTemp1, AtlasValueText(s.AtlasT1[k]));
-    setText(txtTemp2, AtlasValueText(s.AtlasT2[k]));
-    setText(txtRadius1, AtlasValueText(s.AtlasR1[k]));
-    setText(txtRadius2, AtlasValueText(s.AtlasR2[k]));
+    putAtlasEntry(5);
     // 6-8
     setText(txtN1, "10");
     s.Eta = 3.14159265358979 / 2;

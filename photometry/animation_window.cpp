@@ -1,15 +1,48 @@
 // The orbit animation, the filter choice, the magnitude scale, the "Plot" tab
 // and the arming of the light-curve file.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "core/main_window.h"
+#include "core/number_format.h"
+#include "photometry/animation.h"
 #include "photometry/filters.h"
+#include "photometry/light_curve_file.h"
 
 namespace orv {
 
-void MainWindow::Timer1_Timer() {}
+// One step of the orbit: a new phase, its frame (measured when photometry is
+// on), the frame's bitmap while a series is being recorded, and the eclipse
+// depths at the two conjunctions.
+void MainWindow::Timer1_Timer() {
+    if (!s.AnimCheck) return;
+    // A message box shown inside a tick runs its own event loop; further ticks
+    // wait until it is answered.
+    if (inTick_) return;
+    inTick_ = true;
+    const double shown = AdvancePhase(s, parse(txtAnimSpeed));
+    setText(txtEta, formatGeneral(shown) + "\u00B0");
+    renderFrame();
+    if (s.chkBMP) s.StarView.SaveBitmap(AnimationFramePath(s.Eta));  // a frame that cannot be written is skipped
+    if (s.chkBMP && s.Eta == 0) {
+        chkBMP->setChecked(false);
+        AnimCheck->setChecked(false);
+        Message("All of the Bitmaps have been created.", MsgButtons::OK);
+    }
+    std::string label;
+    switch (EclipseLabelText(s, label)) {
+        case EclipseLabel::First: lblPercent1->setText(QString::fromStdString(label)); break;
+        case EclipseLabel::Second: lblPercent2->setText(QString::fromStdString(label)); break;
+        case EclipseLabel::None: break;
+    }
+    inTick_ = false;
+}
 
+// Whatever the box's new state: clearing it pauses the orbit, since a tick
+// with the box clear does nothing.
 void MainWindow::AnimCheck_Click() { Timer1->start(); }
 
 void MainWindow::cmbFilter_Click() {
@@ -21,8 +54,28 @@ void MainWindow::chkMag_Click() { Refresh_Click(); }
 
 void MainWindow::cmdPlot_Click() { showPanel(Panel::Plot); }
 
-void MainWindow::chkSave_Click() {}
+// Arming the light-curve file. Two refreshes at phase 0: the second one's frame
+// writes the file once and moves a multi-channel filter to the start of its
+// cycle; from then on every revolution rewrites the file until it is complete.
+void MainWindow::chkSave_Click() {
+    if (!s.chkSave) return;
+    if (!ConfirmLightCurveArming(s)) return;
+    setText(txtEta, "0\u00B0");
+    AnimCheck->setChecked(true);
+    Refresh_Click();
+    SetArmingChannel(s);
+    chkPhotometry->setChecked(true);
+    AnimCheck->setChecked(true);
+    setText(txtEta, "0\u00B0");
+    Refresh_Click();
+    lblMessage->setText("Creating Light Curves");
+    cmdPlot_Click();
+}
 
-void MainWindow::mnuSaveLC_Click() {}
+void MainWindow::mnuSaveLC_Click() {
+    cmdExtras_Click();
+    DoEvents();
+    chkSave->setChecked(true);
+}
 
 }  // namespace orv

@@ -73,10 +73,16 @@ void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERT
     // Not settled, or open towards the companion: put the point at L1's distance.
     const double l1Distance = StarNum == 1 ? s.XL1 : 1 - s.XL1;
     if (s.IterCount >= 20) rho = l1Distance;
-    // On the hemisphere facing the companion the surface is kept within the
-    // cylinder of radius L1's distance about the rotation axis.
-    if (towardsCompanion > 0 && std::fabs(rho) > l1Distance)
-        assignFinite(rho, l1Distance / std::cos(Phi));
+    // On the hemisphere facing the companion a radius beyond L1's distance is
+    // limited to L1's distance / cos(Phi). The limit only ever shortens a
+    // radius: near the pole cos(Phi) tends to 0 and the bound to infinity, and
+    // a star whose polar radius exceeds L1's distance keeps its own radius there
+    // instead of being thrown out to 1e15 separations.
+    if (towardsCompanion > 0 && std::fabs(rho) > l1Distance) {
+        double limited = rho;
+        if (assignFinite(limited, l1Distance / std::cos(Phi)) && std::fabs(limited) < std::fabs(rho))
+            rho = limited;
+    }
 
     *slot = rho;
     QWERTY = rho;

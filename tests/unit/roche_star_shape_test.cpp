@@ -123,6 +123,19 @@ TEST(StarShape, FacingSideRadiiBeyondL1AreHeldAtL1sDistanceAboutTheAxis) {
     EXPECT_GT(r, s->XL1);
 }
 
+TEST(StarShape, FacingSideLimitNeverLengthensARadius) {
+    // A polar radius beyond L1's distance: at the pole cos(Phi) is nearly 0, and
+    // L1's distance / cos(Phi) would put the point 1e15 separations away.
+    const double q = 0.47;
+    auto s = binary(q, 0.65, 0.2);
+    ASSERT_GT(0.65, s->XL1);
+    const double pole = solve(*s, 1, HalfPi, Pi);
+    EXPECT_NEAR(pole, 0.65, 1e-9);
+    // Where the bound is shorter than the radius it still applies (Phi = 0).
+    const double point = solve(*s, 1, 0, Pi);
+    EXPECT_LE(point, s->XL1 + 1e-12);
+}
+
 struct CaptionRecorder : UiPort {
     int calls = 0;
     std::string text;

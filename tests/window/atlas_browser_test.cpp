@@ -1,0 +1,132 @@
+// The atlas list, the slide show and the random binary.
+#include "core/number_format.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+void clickItem(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+std::vector<std::string> sixBoxes(const MainWindow& w) {
+    return {w.Qratio->text().toStdString(),     w.txtIota->text().toStdString(),
+            w.txtTemp1->text().toStdString(),   w.txtTemp2->text().toStdString(),
+            w.txtRadius1->text().toStdString(), w.txtRadius2->text().toStdString()};
+}
+
+TEST_F(WindowTest, AtlasListHoldsTheCatalogueInIndexOrderWithItsSources) {
+    ASSERT_EQ(w->StarNameList->count(), 324);
+    EXPECT_EQ(w->StarNameList->item(0)->text(), "44i Boo (3)");
+    EXPECT_EQ(w->StarNameList->item(323)->text(), "FZ Ori (Tolven)");
+    EXPECT_EQ(w->StarNameList->item(239)->text(), "TX UMa  (253)");
+    EXPECT_FALSE(w->StarNameList->isSortingEnabled());
+    EXPECT_EQ(w->StarNameList->item(0)->toolTip(), "Catalogue values of this atlas");
+    for (int i = 0; i < 324; ++i) ASSERT_FALSE(w->StarNameList->item(i)->toolTip().isEmpty()) << i;
+}
+
+TEST_F(WindowTest, SelectingAnEntryFillsTheSixBoxesAndRefreshesOnce) {
+    w->Qratio->setText("2");
+    w->txtLimb1->setText("0.3");
+    long refreshes = w->RefreshCount;
+    clickItem(w->StarNameList, 4);  // "ER Cep (7)"
+    EXPECT_EQ(sixBoxes(*w), (std::vector<std::string>{"0.47", "80", "5250", "5250", "0.422", "0.298"}));
+    EXPECT_EQ(textOf(w->txtLimb1), "0.3");  // only the six boxes change
+    EXPECT_EQ(w->RefreshCount, refreshes + 1);
+    // The box receives the catalogue value; the refresh that follows then
+    // corrects it to the smallest polar radius it accepts.
+    QStringList texts;
+    QObject::connect(w->txtRadius2, &QLineEdit::textChanged, [&](const QString& t) { texts << t; });
+    clickItem(w->StarNameList, 7);  // "V1727 Cyg (10)"
+    EXPECT_EQ(texts, (QStringList{"0.0005", "0.01"}));
+}
+
+TEST_F(WindowTest, ListTextMatchingNoEntryChangesNothingButRefreshes) {
+    w->StarNameList->setCurrentItem(nullptr);
+    auto before = sixBoxes(*w);
+    long refreshes = w->RefreshCount;
+    w->StarNameList_Click();
+    EXPECT_EQ(sixBoxes(*w), before);
+    EXPECT_EQ(w->RefreshCount, refreshes + 1);
+}
+
+TEST_F(WindowTest, SlideShowStepsThroughTheAtlasAndWraps) {
+    w->chkSpherical->setChecked(false);
+    w->txtN1->setText("10");
+    QTest::mouseClick(w->SlideShow, Qt::LeftButton);
+    EXPECT_EQ(w->SlideShow->text(), "Stop Slide Show");
+    EXPECT_EQ(textOf(w->txtN1), "15");
+    EXPECT_FALSE(w->AnimCheck->isChecked());
+    EXPECT_FALSE(w->chkPhotometry->isChecked());
+    EXPECT_TRUE(w->chkSpherical->isChecked());
+    EXPECT_EQ(textOf(w->txtEta), "0\u00B0");
+    EXPECT_TRUE(w->lblSlideShow->isVisible());
+    EXPECT_TRUE(w->Timer2->isActive());
+    EXPECT_EQ(w->Timer2->interval(), 2000);
+
+    // The first slide after start-up is entry 2; the timer brings it.
+    w->Timer2->setInterval(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->s.SlideEntry == 2; }, 5000));
+    w->Timer2->stop();
+    EXPECT_EQ(w->lblSlideShow->text(), "AD Cnc (4)");
+    EXPECT_EQ(textOf(w->Qratio), "1.299");
+
+    w->s.SlideEntry = 323;
+    w->Timer2_Timer();
+    EXPECT_EQ(w->lblSlideShow->text(), "FZ Ori (Tolven)");
+    w->Timer2_Timer();
+    EXPECT_EQ(w->lblSlideShow->text(), "44i Boo (3)");
+    EXPECT_EQ(w->s.SlideEntry, 1);
+
+    // Stopping puts "15" into the box too, does not refresh, and keeps the place.
+    w->txtN1->setText("9");
+    long refreshes = w->RefreshCount;
+    QTest::mouseClick(w->SlideShow, Qt::LeftButton);
+    EXPECT_EQ(w->SlideShow->text(), "Start Slide Show");
+    EXPECT_EQ(textOf(w->txtN1), "15");
+    EXPECT_EQ(w->RefreshCount, refreshes);
+    EXPECT_FALSE(w->lblSlideShow->isVisible());
+    EXPECT_FALSE(w->Timer2->isActive());
+    w->Timer2_Timer();  // a late tick with the show stopped does nothing
+    EXPECT_EQ(w->s.SlideEntry, 1);
+    QTest::mouseClick(w->SlideShow, Qt::LeftButton);
+    w->Timer2_Timer();
+    EXPECT_EQ(w->lblSlideShow->text(), "AD Cnc (4)");
+}
+
+// The caption the random command writes (a neck solve of the refresh that
+// follows may replace it with its diagnostic).
+std::string randomCaption(MainWindow& w) {
+    std::vector<std::string> titles;
+    auto c = QObject::connect(&w, &QWidget::windowTitleChanged,
+                              [&](const QString& t) { titles.push_back(t.toStdString()); });
+    w.mnuRandomBinaryStar->trigger();
+    QObject::disconnect(c);
+    return titles.empty() ? std::string() : titles.front();
+}
+
+TEST_F(WindowTest, RandomBinaryStaysInTheAtlasAndRepeatsFromStartToStart) {
+    std::vector<int> first;
+    for (int n = 0; n < 20; ++n) {
+        const std::string caption = randomCaption(*w), product = MainWindow::ProductCaption();
+        ASSERT_EQ(caption.rfind(product, 0), 0u) << caption;
+        int k = std::stoi(caption.substr(product.size()));
+        ASSERT_GE(k, 1);
+        ASSERT_LE(k, 324);
+        EXPECT_EQ(caption, product + std::to_string(k));
+        EXPECT_EQ(textOf(w->txtIota), formatGeneral(w->s.AtlasIncl[k]));
+        first.push_back(k);
+    }
+    // A new start of the program gives the same sequence.
+    w.reset();
+    resetRandomForTesting();
+    w = std::make_unique<MainWindow>();
+    w->Form_Load();
+    w->Timer1->stop();
+    for (int k : first) EXPECT_EQ(randomCaption(*w), MainWindow::ProductCaption() + std::to_string(k));
+}
+
+}  // namespace
+}  // namespace orv
