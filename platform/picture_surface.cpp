@@ -116,48 +116,95 @@ void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
 // pixel is filled when its centre lies inside (edges counted half-open in y
 // and x, so shared edges are not filled twice); the outline then covers the
 // boundary pixels.
+//
+// The star view draws one small polygon per visible cell, tens of thousands a
+// frame, so the edges are set up once per polygon, each scanline's crossings
+// are sorted in place and the outline is drawn without per-pixel bounds tests
+// when it lies inside the image. The crossing x = a0 + (y - a1)(b0 - a0)/(b1 - a1)
+// is evaluated exactly as written, so the pixels filled do not depend on how
+// the loop is arranged.
+namespace {
+
+struct FillEdge {
+    std::int32_t x0, y0, dx, dy;  // start vertex and the step to the end vertex
+    int ylo, yhi;                 // scanlines crossed: ylo <= y < yhi
+};
+
+// Bresenham's line with width 1, both end points included, for end points
+// inside the image (so every pixel of the line is).
+void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int y1, std::uint32_t argb) {
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    std::uint32_t* p = bits + static_cast<std::size_t>(y0) * stride + x0;
+    const std::ptrdiff_t stepY = sy * static_cast<std::ptrdiff_t>(stride);
+    for (;;) {
+        *p = argb;
+        if (x0 == x1 && y0 == y1) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx, p += sx;
+        if (e2 <= dx) err += dx, y0 += sy, p += stepY;
+    }
+}
+
+}  // namespace
+
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
     if (!bits_ || count < 2) return;
     constexpr int MaxStack = 64;
     if (FillStyle == 0 && count >= 3) {
+        FillEdge stackEdges[MaxStack];
+        int stackXs[MaxStack];
+        std::vector<FillEdge> heapEdges;
+        std::vector<int> heapXs;
+        FillEdge* edges = stackEdges;
+        int* xs = stackXs;
+        if (count > MaxStack) {
+            heapEdges.resize(static_cast<std::size_t>(count));
+            heapXs.resize(static_cast<std::size_t>(count));
+            edges = heapEdges.data();
+            xs = heapXs.data();
+        }
+        int nEdges = 0;
         int ymin = points[0][1], ymax = points[0][1];
-        for (int k = 1; k < count; ++k) {
-            ymin = std::min(ymin, points[k][1]);
-            ymax = std::max(ymax, points[k][1]);
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t* a = points[k];
+            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+            ymin = std::min(ymin, a[1]);
+            ymax = std::max(ymax, a[1]);
+            if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
+            edges[nEdges++] = {a[0], a[1], b[0] - a[0], b[1] - a[1], std::min(a[1], b[1]), std::max(a[1], b[1])};
         }
         ymin = std::max(ymin, 0);
         ymax = std::min(ymax, height_ - 1);
-        double stackXs[MaxStack];
-        std::vector<double> heapXs;
-        double* xs = stackXs;
-        if (count > MaxStack) {
-            heapXs.resize(static_cast<std::size_t>(count));
-            xs = heapXs.data();
-        }
-        std::uint32_t fill = toArgb(FillColor);
+        const std::uint32_t fill = toArgb(FillColor);
         for (int y = ymin; y <= ymax; ++y) {
             int n = 0;
-            for (int k = 0; k < count; ++k) {
-                const std::int32_t* a = points[k];
-                const std::int32_t* b = points[(k + 1) % count];
-                if (a[1] == b[1]) continue;
-                int lo = std::min(a[1], b[1]), hi = std::max(a[1], b[1]);
-                if (y < lo || y >= hi) continue;
-                xs[n++] = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            for (int k = 0; k < nEdges; ++k) {
+                const FillEdge& e = edges[k];
+                if (y < e.ylo || y >= e.yhi) continue;
+                const double x = e.x0 + static_cast<double>(y - e.y0) * e.dx / e.dy;
+                // Insertion into the sorted crossings (a scanline of a cell crosses two to four edges).
+                const int cx = static_cast<int>(std::ceil(x));
+                int m = n++;
+                while (m > 0 && xs[m - 1] > cx) xs[m] = xs[m - 1], --m;
+                xs[m] = cx;
             }
-            std::sort(xs, xs + n);
-            for (int k = 0; k + 1 < n; k += 2) {
-                int x0 = static_cast<int>(std::ceil(xs[k]));
-                int x1 = static_cast<int>(std::ceil(xs[k + 1])) - 1;
-                hline(x0, x1, y, fill);
-            }
+            for (int k = 0; k + 1 < n; k += 2) hline(xs[k], xs[k + 1] - 1, y, fill);
         }
     }
-    std::uint32_t edge = toArgb(ForeColor);
+
+    const std::uint32_t edge = toArgb(ForeColor);
+    bool inside = DrawWidth <= 1;
+    for (int k = 0; k < count && inside; ++k)
+        inside = points[k][0] >= 0 && points[k][1] >= 0 && points[k][0] < width_ && points[k][1] < height_;
     for (int k = 0; k < count; ++k) {
         const std::int32_t* a = points[k];
-        const std::int32_t* b = points[(k + 1) % count];
-        penLine(a[0], a[1], b[0], b[1], edge);
+        const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+        if (inside)
+            thinLineInside(bits_, stride_, a[0], a[1], b[0], b[1], edge);
+        else
+            penLine(a[0], a[1], b[0], b[1], edge);
     }
 }
 
