@@ -215,6 +215,7 @@ std::vector<std::string> MainWindow::items(const QListWidget* list) {
 void MainWindow::renderFrame() {
     DrawStar(s);
     ++FramesDrawn;
+    if (onFrameDrawn) onFrameDrawn();
 }
 
 void MainWindow::showPanel(Panel p) {

@@ -5,6 +5,7 @@
 // handlers are spread over the *_window.cpp files of the subsystem they belong
 // to; this header is their one declaration.
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -265,6 +266,8 @@ public:
     long FramesDrawn = 0;
     // Refreshes run so far.
     long RefreshCount = 0;
+    // Called after every rendered frame (for measurements).
+    std::function<void()> onFrameDrawn;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,0 +1,118 @@
+// The window's own costs: start-up to the first frame, one refresh, one
+// animation tick (frame, photometry and plot) and a whole revolution; and the
+// peak memory with the largest meshes.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "core/main_window.h"
+#include "platform/app_dir.h"
+#include "platform/message_box_window.h"
+
+namespace orv {
+namespace {
+
+struct QuietWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> w;
+    QuietWindow() {
+        SetApplicationDirectoryForTesting(dir.path().toStdString());
+        SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
+        w = std::make_unique<MainWindow>();
+        w->Form_Load();
+        w->Timer1->stop();
+    }
+    ~QuietWindow() {
+        w.reset();
+        SetMessageAnswerer(nullptr);
+        SetApplicationDirectoryForTesting("");
+    }
+};
+
+// From creating the window to its first rendered frame, and to the end of
+// start-up (which renders three frames: the first display and two filter
+// selections).
+void BM_StartUp(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QuietWindow q;
+        state.counters["end_of_startup_ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(q.w->FramesDrawn);
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
+        auto w = std::make_unique<MainWindow>();
+        double firstFrameMs = -1;
+        w->onFrameDrawn = [&] {
+            if (firstFrameMs < 0) firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        };
+        w->Form_Load();
+        w->Timer1->stop();
+        state.counters["first_frame_ms"] = firstFrameMs;
+        w.reset();
+        SetMessageAnswerer(nullptr);
+    }
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefreshDefaultSystem(benchmark::State& state) {
+    QuietWindow q;
+    q.w->chkSpherical->setChecked(state.range(0) != 0);
+    for (auto _ : state) q.w->Refresh_Click();
+    state.SetLabel(state.range(0) ? "Tidal Effects on" : "start-up settings (spheres)");
+}
+BENCHMARK(BM_RefreshDefaultSystem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_AnimationTick(benchmark::State& state) {
+    QuietWindow q;
+    q.w->chkSpherical->setChecked(state.range(0) != 0);
+    for (int i = 0; i < 80; ++i) q.w->Timer1_Timer();  // a first revolution fills the caches and extremes
+    for (auto _ : state) q.w->Timer1_Timer();
+    state.SetLabel(state.range(0) ? "Tidal Effects on" : "start-up settings (spheres)");
+}
+BENCHMARK(BM_AnimationTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Revolution5Degrees(benchmark::State& state) {
+    QuietWindow q;
+    q.w->chkSpherical->setChecked(true);
+    for (auto _ : state) {
+        do q.w->Timer1_Timer();
+        while (q.w->s.Eta != 0);
+    }
+}
+BENCHMARK(BM_Revolution5Degrees)->Unit(benchmark::kMillisecond);
+
+// Run alone (--benchmark_filter=BM_PeakMemory) for the program's own peak.
+void BM_PeakMemoryContact100Lines(benchmark::State& state) {
+    QuietWindow q;
+    q.w->Qratio->setText("1");
+    q.w->txtRadius1->setText("0.45");
+    q.w->txtRadius2->setText("0.45");
+    q.w->txtN1->setText("100");
+    q.w->chkSpherical->setChecked(true);
+    q.w->chkNeck->setChecked(true);
+    for (auto _ : state) {
+        q.w->Refresh_Click();
+        for (int i = 0; i < 72; ++i) q.w->Timer1_Timer();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryContact100Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orv
