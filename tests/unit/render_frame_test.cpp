@@ -178,5 +178,23 @@ TEST(RenderFrame, MassRatioOfMinusOneOrLessPlacesTheStarsAsForZero) {
     }
 }
 
+// The finished frame is measured only while "Photometry" is set.
+TEST(RenderFrame, FrameIsMeasuredOnlyWithPhotometrySet) {
+    for (bool photometry : {false, true}) {
+        SimState s;
+        prepareFrame(s);
+        s.PlotView.resize(300, 260);
+        s.R1Pole = s.R2Pole = 0.2;
+        s.chkMag = false;
+        s.chkPhotometry = photometry;
+        s.FrameLight = -1;
+        DrawStar(s);
+        if (photometry)
+            EXPECT_GT(s.FrameLight, 0);
+        else
+            EXPECT_EQ(s.FrameLight, -1);
+    }
+}
+
 }  // namespace
 }  // namespace orv
