@@ -95,11 +95,13 @@ void MainWindow::createControls() {
     // A row of a parameter frame: caption, text box and its scroll bar.
     auto row = [&](QWidget* frame, const QString& caption, const char* name, const QString& value, int y,
                    int barNumber, int movement, QLineEdit** box) {
-        makeLabel(frame, caption, 8, y, 86, 20);
-        *box = makeBox(frame, name, value, 94, y, 48);
+        // The box and its bar sit at the right edge of the frame.
+        const int barX = frame->width() - 19, boxW = frame->width() > 161 ? 42 : 48;
+        makeLabel(frame, caption, 8, y, barX - boxW - 8, 20);
+        *box = makeBox(frame, name, value, barX - boxW, y, boxW);
         auto* bar = new QScrollBar(Qt::Vertical, frame);
         bar->setObjectName(QString("VScroll%1").arg(barNumber));
-        bar->setGeometry(142, y, 14, 20);
+        bar->setGeometry(barX, y, 14, 20);
         bar->setRange(0, 30000);  // see scrollValue(): the top end counts as 30000
         bar->setSingleStep(movement);
         bar->setPageStep(movement == 5 || movement == 10 || movement == 100 ? 10 : 1);
@@ -257,8 +259,10 @@ void MainWindow::createControls() {
     RocheList->setGeometry(634, 22, 196, 62);
     txtMessage = new QPlainTextEdit(HelpAreaFrame);
     txtMessage->setObjectName("txtMessage");
-    txtMessage->setGeometry(634, 92, 196, 118);
+    txtMessage->setGeometry(634, 90, 198, 136);
     txtMessage->setFrameStyle(QFrame::NoFrame);
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMessage->setReadOnly(true);
     {
         QPalette p = txtMessage->palette();
@@ -270,8 +274,8 @@ void MainWindow::createControls() {
         "Note: One star may not be visible because the temperature difference between the two stars is "
         "large.  \r\nHowever, the light curve generated using the Stefan-Boltzmann Law will be more "
         "accurate.\r\n");
-    Label18 = makeLabel(HelpAreaFrame, "More Details: ", 634, 214, 196, 16);
-    Label16 = makeLabel(HelpAreaFrame, "", 634, 232, 196, 40);
+    Label18 = makeLabel(HelpAreaFrame, "More Details: ", 634, 228, 196, 16);
+    Label16 = makeLabel(HelpAreaFrame, "", 634, 244, 196, 32);
     Label16->setObjectName("Label16");
     Label16->setWordWrap(true);
     Label16->setCursor(Qt::PointingHandCursor);
