@@ -182,10 +182,15 @@ MsgAnswer MainWindow::Message(const std::string& text, MsgButtons buttons, MsgIc
 void MainWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
 void MainWindow::SetFrameCaption(StarFrame frame, const std::string& text, Color color) {
+    // The spinning star's solver reports an unstable star at every point of
+    // every frame; only a change reaches the frame.
     QGroupBox* f = frame == StarFrame::FrameStar1 ? FrameStar1 : FrameStar2;
-    f->setTitle(QString::fromStdString(text));
+    const QString title = QString::fromStdString(text);
+    const QColor colour(RedOf(color), GreenOf(color), BlueOf(color));
+    if (f->title() == title && f->palette().color(QPalette::WindowText) == colour) return;
+    f->setTitle(title);
     QPalette p = f->palette();
-    p.setColor(QPalette::WindowText, QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+    p.setColor(QPalette::WindowText, colour);
     f->setPalette(p);
 }
 

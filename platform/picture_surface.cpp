@@ -89,7 +89,8 @@ void PictureSurface::DrawBox(double x1, double y1, double x2, double y2, Color c
 
 // The disc is the set of pixels within radius + 1/2 of the centre (so that a
 // radius-r circle spans 2r + 1 pixels); its rim, the pixels of the disc with a
-// horizontal or vertical neighbour outside it, is the outline.
+// horizontal or vertical neighbour outside it, is the outline. The dots of the
+// "Dots" display (radius 1) are thus solid 3 x 3 dots.
 void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
     if (!bits_ || !std::isfinite(radius)) return;
     int cx = px(x), cy = px(y);
@@ -102,7 +103,9 @@ void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
     for (int dy = -n; dy <= n; ++dy) {
         for (int dx = -n; dx <= n; ++dx) {
             if (!inside(dx, dy)) continue;
-            bool rim = !inside(dx + 1, dy) || !inside(dx - 1, dy) || !inside(dx, dy + 1) || !inside(dx, dy - 1);
+            // A circle under two pixels in radius is all rim: a dot of its colour.
+            bool rim = r < 2 || !inside(dx + 1, dy) || !inside(dx - 1, dy) || !inside(dx, dy + 1) ||
+                       !inside(dx, dy - 1);
             if (rim)
                 plot(cx + dx, cy + dy, edge);
             else if (FillStyle == 0)

@@ -83,6 +83,12 @@ TEST(PictureSurface, CircleInsideIsFilledWithFillColor) {
     EXPECT_EQ(s.pixel(26, 20), Black);
     int inside = countPixels(s, White), rim = countPixels(s, Red);
     EXPECT_NEAR(inside + rim, 3.14159 * 5.5 * 5.5, 8);  // a disc of radius r + 1/2
+    // A radius-1 circle is a solid dot of its outline colour.
+    s.Clear();
+    s.FillColor = Black;
+    s.DrawCircle(10, 10, 1, White);
+    EXPECT_EQ(countPixels(s, White), 9);
+    EXPECT_EQ(s.pixel(10, 10), White);
     // Drawing past the edges is clipped, not an error.
     s.DrawCircle(0, 0, 3, Red);
     s.DrawLine(-10, -10, 100, 100, Blue);
