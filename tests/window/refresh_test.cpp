@@ -5,46 +5,18 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "core/number_format.h"
+#include "tests/unit/roche_test_support.h"
 #include "window_fixture.h"
 
 namespace orv {
 namespace {
 
-// ---- Reference values of the Roche model, found independently by bisection ----
-
-double bisect(const std::function<double(double)>& f, double lo, double hi) {
-    double flo = f(lo);
-    for (int i = 0; i < 200; ++i) {
-        double mid = 0.5 * (lo + hi), fm = f(mid);
-        if ((fm < 0) == (flo < 0)) lo = mid, flo = fm;
-        else hi = mid;
-    }
-    return 0.5 * (lo + hi);
-}
-
-// Omega(r, lambda, nu) for the mass ratio q, about star 1.
-double roche(double q, double r, double lambda, double nu) {
-    return 1 / r + q * (1 / std::sqrt(1 - 2 * lambda * r + r * r) - lambda * r) +
-           0.5 * (1 + q) * r * r * (1 - nu * nu);
-}
-
-// L1 is where the potential along the line of centres is smallest (dOmega/dx = 0).
-double innerLagrangePoint(double q) {
-    auto dOmega = [q](double x) { return -1 / (x * x) + q / ((1 - x) * (1 - x)) + (1 + q) * x - q; };
-    return bisect(dOmega, 0.01, 0.99);
-}
-
-double criticalPotential(double q) { return roche(q, innerLagrangePoint(q), 1, 0); }
-
-// Radius of the equipotential Omega0 in the direction (lambda, nu) about star 1,
-// inside the lobe (between the star's centre and its limit radius rmax).
-double radiusOnEquipotential(double q, double Omega0, double lambda, double nu, double rmax) {
-    return bisect([&](double r) { return roche(q, r, lambda, nu) - Omega0; }, 1e-4, rmax);
-}
+// Reference values of the Roche model come from the independent physics of the
+// unit tests (bisection on the potential itself).
+using namespace rocheref;
 
 double listValue(const std::string& item, const std::string& label) {
     EXPECT_EQ(item.rfind(label, 0), 0u) << item;
@@ -121,40 +93,37 @@ TEST_F(WindowTest, StartUpShowsTheDefaultSystemAndItsReports) {
     const double q = 0.47;
     auto roche = MainWindow::items(w->RocheList);
     ASSERT_EQ(roche.size(), 3u);
-    // Polar radius of each Roche lobe: the equipotential through L1 along the axis.
-    EXPECT_NEAR(listValue(roche[0], "r1(pole) = "),
-                radiusOnEquipotential(q, criticalPotential(q), 0, 1, 1), 2e-3);
-    EXPECT_NEAR(listValue(roche[1], "r2(pole) = "),
-                radiusOnEquipotential(1 / q, criticalPotential(1 / q), 0, 1, 1), 2e-3);
+    // Polar radius of each Roche lobe: the critical equipotential along the axis.
+    EXPECT_NEAR(listValue(roche[0], "r1(pole) = "), starRoot(q, criticalPotential(q), 1, HalfPi, 0), 2e-3);
+    EXPECT_NEAR(listValue(roche[1], "r2(pole) = "), starRoot(1 / q, criticalPotential(1 / q), 1, HalfPi, 0),
+                2e-3);
     EXPECT_NEAR(listValue(roche[2], "Omega = "), criticalPotential(q), 6e-4);
 
     auto sizes = MainWindow::items(w->StarSizeList);
     ASSERT_EQ(sizes.size(), 13u);
-    const double r1 = 0.422, r2 = 0.298;
-    const double omega1 = 1 / r1 + q / std::sqrt(1 + r1 * r1);  // potential at star 1's pole
-    const double omega2 = 1 / std::sqrt(1 + r2 * r2) + q * (1 / r2 - 1) + 0.5 * (1 + q);
-    const double xl1 = innerLagrangePoint(q);
+    const double omega1 = star1PolePotential(q, 0.422), omega2 = star2PolePotential(q, 0.298);
     EXPECT_EQ(sizes[0], "r1(pole) = 0.422");
     // Star 1 overfills its lobe: towards the companion the surface is open and
     // the point radius is put at L1; side and back lie on its own equipotential.
     ASSERT_LT(omega1, criticalPotential(q));
-    EXPECT_NEAR(listValue(sizes[1], "r1(point) = "), xl1, 2e-4);
-    EXPECT_NEAR(listValue(sizes[2], "r1(side) = "), radiusOnEquipotential(q, omega1, 0, 0, 0.9), 2e-3);
-    EXPECT_NEAR(listValue(sizes[3], "r1(back) = "), radiusOnEquipotential(q, omega1, -1, 0, 0.9), 2e-3);
+    EXPECT_NEAR(listValue(sizes[1], "r1(point) = "), l1Distance(q), 2e-4);
+    EXPECT_NEAR(listValue(sizes[2], "r1(side) = "), starRoot(q, omega1, 1, 0, HalfPi), 2e-3);
+    EXPECT_NEAR(listValue(sizes[3], "r1(back) = "), starRoot(q, omega1, 1, 0, 0), 2e-3);
     EXPECT_NEAR(listValue(sizes[4], "Omega1 = "), omega1, 6e-4);
     EXPECT_EQ(sizes[5], " ");
     // Star 2's polar radius on star 1's equipotential.
-    double recommended = bisect(
-        [&](double r) { return 1 / std::sqrt(1 + r * r) + q * (1 / r - 1) + 0.5 * (1 + q) - omega1; }, 0.01, 1);
+    const double recommended = bisect([&](double r) { return star2PolePotential(q, r) - omega1; }, 0.01, 1);
     std::string rec = sizes[6];
     ASSERT_GT(rec.size(), 12u);
     EXPECT_EQ(rec.substr(rec.size() - 12), " Recommended");
     EXPECT_NEAR(listValue(rec.substr(0, rec.size() - 12), "r2(pole) = "), recommended, 2e-4);
     EXPECT_EQ(sizes[7], " ");
     EXPECT_EQ(sizes[8], "r2(pole) = 0.298");
-    EXPECT_EQ(sizes[9].rfind("r2(point) = ", 0), 0u);
-    EXPECT_EQ(sizes[10].rfind("r2(side) = ", 0), 0u);
-    EXPECT_EQ(sizes[11].rfind("r2(back) = ", 0), 0u);
+    // Star 2 overfills its lobe too: its point radius is put at L1 as well.
+    ASSERT_LT(omega2, criticalPotential(q));
+    EXPECT_NEAR(listValue(sizes[9], "r2(point) = "), 1 - l1Distance(q), 2e-4);
+    EXPECT_NEAR(listValue(sizes[10], "r2(side) = "), starRoot(q, omega2, 2, 0, HalfPi), 2e-3);
+    EXPECT_NEAR(listValue(sizes[11], "r2(back) = "), starRoot(q, omega2, 2, 0, Pi), 2e-3);
     EXPECT_NEAR(listValue(sizes[12], "Omega2 = "), omega2, 6e-4);
     EXPECT_EQ(formatPattern(omega1, "##.###"), sizes[4].substr(9));
 }
