@@ -298,3 +298,23 @@ TEST_F(WindowTest, RefreshButtonAndMenuRefresh) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(WindowTest, ClosingWhileTheOrbitRunsEndsWithoutSavingAnything) {
+    w->Timer1->start();
+    QTest::qWait(20);
+    long frames = w->FramesDrawn;
+    EXPECT_GT(frames, 0);
+    w->mnuExit->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->Timer1->isActive());
+    QTest::qWait(20);
+    EXPECT_EQ(w->FramesDrawn, frames);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace orv
