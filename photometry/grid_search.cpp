@@ -1,0 +1,79 @@
+#include "photometry/grid_search.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/number_format.h"
+
+namespace orv {
+
+int GridPresetIndex(const std::string& name) {
+    for (int k = 0; k < GridPresetCount; ++k)
+        if (name == GridPresets[k].Name) return k;
+    return -1;
+}
+
+double GridAxis::Value(int k) const { return Initial + (Final - Initial) * k / Steps; }
+
+bool ReadGridAxis(const std::string& initial, const std::string& final, const std::string& steps,
+                  GridAxis& axis) {
+    double count = 0;
+    if (!parseStrict(steps, count) || count != std::floor(count) || count < 1 || count > MaxGridSteps)
+        return false;
+    axis.Initial = parseLeading(initial);
+    axis.Final = parseLeading(final);
+    axis.Steps = static_cast<int>(count);
+    return true;
+}
+
+std::string GridFileName(const std::tm& t) {
+    return "RelativeErrors" + formatDateTime(t, "yyyyMMddhhmmss") + ".csv";
+}
+
+std::string GridHeadingLine(const std::tm& t) {
+    return std::string(24, '-') + formatDateTime(t, "M/d/yyyy h:mm:ss") + std::string(28, '-');
+}
+
+std::string GridParameterLine(std::vector<std::string> texts) {
+    if (!texts.empty()) {
+        std::string& q = texts.front();
+        const std::size_t first = q.find_first_not_of(' ');
+        q = first == std::string::npos ? std::string() : q.substr(first, q.find_last_not_of(' ') - first + 1);
+    }
+    std::string line;
+    for (std::size_t k = 0; k < texts.size(); ++k) line += (k ? "," : "") + texts[k];
+    return line;
+}
+
+std::string GridColumnHeader(const GridAxis& x) {
+    std::string line;
+    for (int j = 0; j <= x.Steps; ++j) line += "," + formatGeneral(x.Value(j));
+    return line + ",Completed At";
+}
+
+std::string GridRowStart(double y) { return (y < 0 ? "" : " ") + formatGeneral(y) + " "; }
+
+std::string GridCell(bool computed, double relError) {
+    return computed ? "," + formatGeneral(relError) : ",";
+}
+
+std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
+    const double F = static_cast<double>(i * S2 + j) / (S2 + static_cast<double>(S1) * S2);
+    std::string text = formatGeneral(i) + " rows of " + formatGeneral(S1) + " completed.\n" +
+                       formatGeneral(j) + " cols of " + formatGeneral(S2) + " completed.\n" +
+                       formatPattern(100 * F, "##0.0") + " percent completed.\n" +
+                       formatPattern(elapsedDays * 1440, "0.0") + " minutes elapsed.\n";
+    // At the first point F is 0 and nothing can be extrapolated yet.
+    if (F > 0) text += formatPattern((1 / F - 1) * (elapsedDays * 24), "0.0") + " hours remaining (estimated).\n";
+    return text;
+}
+
+bool AppendToFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+#pragma once
+// Observed light curves: the file, the mirroring of its magnitudes and the
+// comparison with the model.
+//
+// The file holds one point a line, "phase,value": the phase in cycles with the
+// primary minimum at 0, the value a magnitude (larger is fainter). A field ends
+// at a comma or at the end of the line, leading blanks are skipped, and a field
+// may be enclosed in double quotes. There is no header line.
+//
+// The comparison scales both curves to 0..1 by their own extremes, 0 at the
+// brightest point and 1 at the faintest,
+//   ObsNorm  = 1 - (ObsValue - ObsMin) / (ObsMax - ObsMin)      (mirrored magnitudes)
+//   CalcNorm = 1 - (ObsModel - ModelMin) / (ModelMax - ModelMin) (light, grows with brightness)
+// and the relative error is the root mean square of CalcNorm - ObsNorm: 0 for
+// curves of the same shape whatever their scales and offsets, never above 1.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sim_state.h"
+
+namespace orv {
+
+// At most this many observed points are held (ObsPhase etc. use 1..5000).
+inline constexpr int MaxObservedPoints = 5000;
+
+// The file offered by the loading panel; it does not ship with the program.
+inline constexpr const char* DefaultObservedFileName = "NGC188_V3_L2.csv";
+
+struct ObservedPoint {
+    double Phase;  // cycles, primary minimum at 0
+    double Value;  // magnitude as read
+};
+
+// Reads the text of an observed-curve file whole into points. Blank lines are
+// passed over; every other line must hold exactly two fields, each a number.
+// On the first line that does not, or past MaxObservedPoints points, or when
+// no point at all is found, it returns false with a message naming fileName
+// and the line; points is then left empty.
+bool ParseObservedCurve(std::string_view text, const std::string& fileName,
+                        std::vector<ObservedPoint>& points, std::string& error);
+
+// The same for a file on disk; a file that does not exist or cannot be read
+// gives a message of its own.
+bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& points,
+                           std::string& error);
+
+// Mirrors the values within their own range, v -> ObsMax + ObsMin - v, into
+// ObsValue and ObsPlot for the points 1..ObsCount, so that brighter points
+// (smaller magnitudes) plot higher, like the computed curve.
+void MirrorObservedValues(SimState& s);
+
+// The comparison of the normalised curves (the formulas above). Appends one
+// line a point to table, "j,phase,ObsNorm,CalcNorm" in the general number form
+// with a line break, and leaves the relative error in RelError. Returns false,
+// with RelError 0, when the comparison has no result: when either curve has
+// no range (all values equal; no line is written then) or a value cannot be
+// computed.
+bool CompareObservedCurve(SimState& s, std::string& table);
+
+// "Relative Error: " and the error with "0.######" ("Relative Error: 0." for 0).
+std::string RelativeErrorText(double relError);
+
+// Added to a message that shows a path below the application directory when
+// that is the per-user data folder (the program's own folder is not writable).
+std::string UserDataFolderNote();
+
+}  // namespace orv
