@@ -88,6 +88,13 @@ public:
     void cmbParameter_Click();
     void cmbParameter2_Click();
     void chkDC_Click();
+    // The file of the observed curve now loaded, which the comparison reloads;
+    // whether the last load failed (the curve loaded before is then kept); and
+    // whether the last comparison ran to its end (a curve without range has no
+    // relative error).
+    std::string ObsFileName;
+    bool ObsLoadFailed = false;
+    bool RelErrorComputed = false;
 
     // ---- Atlas ----
     void FillAtlasList();  // AddStars, then the list box
@@ -285,6 +292,10 @@ private:
     // Shows one of the three panels below the star view and styles the tabs.
     enum class Panel { Plot, Help, Extras };
     void showPanel(Panel p);
+    // Observed curve and grid search: the loader behind "Load" and the reload
+    // of the comparison, and a box set without running its click handler.
+    void loadObservedFile(const std::string& path);
+    void setCheckWithoutHandler(CheckBox box, bool checked);
 
     std::map<QObject*, void (MainWindow::*)()> keyUpHandlers_;
     std::map<CheckBox, QAbstractButton*> checkBoxes_;

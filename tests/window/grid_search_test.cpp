@@ -1,0 +1,347 @@
+// The "Differential Corrections" grid search driven through the extras panel:
+// the presets, the error-grid file line by line, the progress box, stopping
+// by clearing the box and the searches that must not start.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/number_format.h"
+#include "platform/clock.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* Legend = "q,i,r1,r2,T1,T2,w1,w2,N,Parameter #1 (y),Parameter #2 (x)";
+
+std::tm startTime() {
+    std::tm t{};
+    t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 9, t.tm_min = 7, t.tm_sec = 3;
+    t.tm_isdst = -1;
+    return t;
+}
+
+class GridSearchTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // The calendar clock starts at 5 March 2024, 9:07:03 and moves 10
+        // minutes at every reading. A search reads it at its start (date and
+        // time, then days), at the end of each row (time) and for each
+        // progress report (days).
+        SetClockForTesting(startTime(), 600);
+        typeInto(w->txtN1, "4");  // coarse meshes keep each grid point cheap
+        w->TestingAreaFrame->show();
+    }
+    void TearDown() override {
+        ClearClockForTesting();
+        WindowTest::TearDown();
+    }
+
+    std::string gridPath() const { return dir.path().toStdString() + "/RelativeErrors20240305090703.csv"; }
+
+    void loadCurve(const std::string& text) {
+        const std::string path = dir.path().toStdString() + "/observed.csv";
+        std::ofstream(path, std::ios::binary) << text;
+        w->mnuLoadLightCurve->trigger();
+        w->txtLCName->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+        ASSERT_GT(w->s.ObsCount, 0);
+    }
+    // Six points of an eclipse-like curve, magnitudes 11 to 12.
+    void loadEclipse() { loadCurve("0,12\n0.1,11.5\n0.25,11\n0.5,11.6\n0.6,11.2\n0.75,11\n"); }
+
+    void setAxis(QComboBox* list, const char* name, QLineEdit* initial, const char* from, QLineEdit* final,
+                 const char* to, QLineEdit* steps, const char* count) {
+        list->setEditText(name);
+        initial->setText(from);
+        final->setText(to);
+        steps->setText(count);
+    }
+
+    // What the event loop sees while the search runs: every new text of the
+    // progress box, with the comparison table and the model's inclination and
+    // mass ratio at that moment.
+    struct Snapshot {
+        std::string progress, table;
+        double Iota, Q;
+    };
+    std::vector<Snapshot> snapshots;
+    std::function<void(const Snapshot&)> onSnapshot;
+
+    void clickActivate() {
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const std::string progress = w->Text2->toPlainText().toStdString();
+            if (!snapshots.empty() && snapshots.back().progress == progress) return;
+            snapshots.push_back({progress, w->Text1->toPlainText().toStdString(), w->s.Iota, w->s.Q});
+            if (onSnapshot) onSnapshot(snapshots.back());
+        });
+        watch.start();
+        QTest::mouseClick(w->chkDC, Qt::LeftButton, {}, QPoint(8, w->chkDC->height() / 2));
+        watch.stop();
+    }
+
+    std::vector<std::string> gridLines() const {
+        std::ifstream in(gridPath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> lines;
+        std::string all = text.str(), line;
+        EXPECT_TRUE(all.empty() || (all.size() >= 2 && all.substr(all.size() - 2) == "\r\n")) << "unended line";
+        for (std::size_t at = 0; at < all.size();) {
+            std::size_t end = all.find("\r\n", at);
+            if (end == std::string::npos) end = all.size();
+            lines.push_back(all.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    QStringList gridFiles() const {
+        return QDir(dir.path()).entryList({"RelativeErrors*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    // The relative error recomputed from a comparison table "j,phase,ObsNorm,CalcNorm".
+    static double rootMeanSquare(const std::string& table) {
+        std::stringstream lines(table);
+        double sum = 0;
+        int n = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            std::stringstream f(line);
+            std::string j, phase, obs, calc;
+            std::getline(f, j, ',');
+            std::getline(f, phase, ',');
+            std::getline(f, obs, ',');
+            std::getline(f, calc);
+            sum += std::pow(std::stod(calc) - std::stod(obs), 2);
+            ++n;
+        }
+        return n ? std::sqrt(sum / n) : -1;
+    }
+};
+
+std::string progress(int i, int j, const char* percent, const char* minutes, const char* hours) {
+    std::string text = std::to_string(i) + " rows of 1 completed.\n" + std::to_string(j) + " cols of 1 completed.\n" +
+                       percent + " percent completed.\n" + minutes + " minutes elapsed.\n";
+    if (hours) text += std::string(hours) + " hours remaining (estimated).\n";
+    return text;
+}
+
+TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
+    // Start-up chose "Inclination" and "Mass Ratio".
+    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps), "80 85 10");
+    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2), "0.200 0.300 10");
+    const char* expected[] = {"80 85 10", "0.200 0.300 10", "0.200 0.300 10", "4500 5000 10", "4500 5000 10"};
+    for (int pass = 0; pass < 2; ++pass) {
+        QComboBox* list = pass == 0 ? w->cmbParameter : w->cmbParameter2;
+        QLineEdit* initial = pass == 0 ? w->txtInitial : w->txtInitial2;
+        QLineEdit* final = pass == 0 ? w->txtFinal : w->txtFinal2;
+        QLineEdit* steps = pass == 0 ? w->txtSteps : w->txtSteps2;
+        ASSERT_EQ(list->count(), 5);
+        for (int k = 0; k < 5; ++k) {
+            initial->setText("x"), final->setText("x"), steps->setText("x");
+            list->setFocus();
+            list->setCurrentIndex(k == 0 ? 1 : k - 1);
+            QTest::keyClick(list, k == 0 ? Qt::Key_Up : Qt::Key_Down);  // the user's choice
+            ASSERT_EQ(list->currentIndex(), k);
+            EXPECT_EQ(textOf(initial) + " " + textOf(final) + " " + textOf(steps), expected[k])
+                << list->currentText().toStdString();
+        }
+        // A typed text that names no parameter leaves the boxes alone.
+        list->setEditText("Spin Period");
+        pass == 0 ? w->cmbParameter_Click() : w->cmbParameter2_Click();
+        EXPECT_EQ(textOf(initial) + " " + textOf(final) + " " + textOf(steps), expected[4]);
+    }
+}
+
+TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
+    loadEclipse();
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    ASSERT_TRUE(w->s.AnimCheck);
+    messages.clear();
+    clickActivate();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Done!");
+    EXPECT_FALSE(w->chkDC->isChecked());
+    EXPECT_FALSE(w->s.AnimCheck);  // the orbit stays paused
+    // The last point visited, and the extra pass of the cleared box.
+    EXPECT_EQ(textOf(w->txtIota), "85");
+    EXPECT_EQ(textOf(w->Qratio), "0.4");
+
+    const std::vector<std::string> lines = gridLines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "------------------------3/5/2024 9:07:03----------------------------");
+    EXPECT_EQ(lines[1], Legend);
+    EXPECT_EQ(lines[2], "0.3,80," + textOf(w->txtRadius1) + "," + textOf(w->txtRadius2) + "," + textOf(w->txtTemp1) +
+                            "," + textOf(w->txtTemp2) + "," + textOf(w->txtLimb1) + "," + textOf(w->txtLimb2) +
+                            ",4,Inclination,Mass Ratio");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], ",0.3,0.4,Completed At");
+
+    // The progress box: the file's name and the legend, then one report a
+    // point; the first has no estimate. Readings 10 minutes apart: the start
+    // (two), then a report each point and a row time at the end of each row.
+    const std::string saved = "Saved As " + gridPath() + "\n";
+    const std::vector<std::string> expected = {
+        saved + Legend + "\n",
+        progress(0, 0, "0.0", "10.0", nullptr),
+        progress(0, 1, "50.0", "30.0", "0.5"),    // F = 1/2 after 30 minutes
+        progress(1, 0, "50.0", "40.0", "0.7"),    // F = 1/2 after 40 minutes
+        progress(1, 1, "100.0", "60.0", "0.0"),
+    };
+    ASSERT_EQ(snapshots.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(snapshots[k].progress, expected[k]) << k;
+    EXPECT_EQ(w->Text2->toPlainText().toStdString(), expected.back() + saved);
+
+    // Each row: y between blanks, the error of each column and the time the
+    // row was finished. Each error is the one the comparison of that point
+    // tabulated, and the model compared had that point's values.
+    const char* rowStart[] = {" 80 ", " 85 "};
+    const char* rowTime[] = {"9:37:03", "10:07:03"};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList f = QString::fromStdString(lines[5 + i]).split(',');
+        ASSERT_EQ(f.size(), 4) << lines[5 + i];
+        EXPECT_EQ(f[0].toStdString(), rowStart[i]);
+        EXPECT_EQ(f[3].toStdString(), rowTime[i]);
+        for (int j = 0; j < 2; ++j) {
+            const Snapshot& at = snapshots[1 + 2 * i + j];
+            const double error = std::stod(f[1 + j].toStdString());
+            EXPECT_NEAR(error, rootMeanSquare(at.table), 1e-12) << i << "," << j;
+            EXPECT_GT(error, 0);
+            EXPECT_LT(error, 1);
+            EXPECT_NEAR(at.Iota, (i ? 85 : 80) * 3.14159265358979 / 180, 1e-15);
+            EXPECT_EQ(at.Q, j ? 0.4 : 0.3);
+        }
+    }
+}
+
+TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {
+    loadEclipse();
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    setAxis(w->cmbParameter2, "Inclination", w->txtInitial2, "60", w->txtFinal2, "70", w->txtSteps2, "1");
+    clickActivate();
+    const std::vector<std::string> lines = gridLines();
+    ASSERT_EQ(lines.size(), 7u);
+    // Parameter 2's value replaced parameter 1's before the comparison.
+    EXPECT_EQ(lines[2].substr(0, lines[2].find(',', lines[2].find(',') + 1)), textOf(w->Qratio) + ",60");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 24), ",Inclination,Inclination");
+    EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
+    EXPECT_EQ(lines[6].substr(0, 5), " 85 ,");
+    ASSERT_EQ(snapshots.size(), 5u);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR(snapshots[k].Iota, (k % 2 ? 60 : 70) * 3.14159265358979 / 180, 1e-15) << k;
+    EXPECT_EQ(textOf(w->txtIota), "85");  // the extra pass of the cleared box
+}
+
+TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
+    loadCurve("0,12\n0.25,12\n0.5,12\n");  // no range: no comparison has a result
+    const std::string q = textOf(w->Qratio);
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    // A list text that names no parameter sets no box.
+    setAxis(w->cmbParameter2, "Spin", w->txtInitial2, "1", w->txtFinal2, "2", w->txtSteps2, "1");
+    w->s.RelError = 0.25;  // an earlier result must not be repeated
+    clickActivate();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Done!");
+    const std::vector<std::string> lines = gridLines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 17), ",Inclination,Spin");
+    EXPECT_EQ(lines[4], ",1,2,Completed At");
+    EXPECT_EQ(lines[5], " 80 ,,,9:37:03");
+    EXPECT_EQ(lines[6], " 85 ,,,10:07:03");
+    EXPECT_EQ(textOf(w->Qratio), q);
+}
+
+TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
+    loadEclipse();
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
+    onSnapshot = [&](const Snapshot& at) {
+        if (at.progress == firstReport)  // the user clears the box after the first point
+            QTest::mouseClick(w->chkDC, Qt::LeftButton, {}, QPoint(8, w->chkDC->height() / 2));
+    };
+    messages.clear();
+    clickActivate();
+    EXPECT_TRUE(messages.empty());  // no "Done!"
+    EXPECT_FALSE(w->chkDC->isChecked());
+    EXPECT_EQ(snapshots.back().progress, firstReport);
+    EXPECT_EQ(w->Text2->toPlainText().toStdString(), firstReport);
+    const std::vector<std::string> lines = gridLines();  // every line ended
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], ",0.3,0.4,Completed At");
+    const QStringList f = QString::fromStdString(lines[5]).split(',');
+    ASSERT_EQ(f.size(), 2) << lines[5];
+    EXPECT_EQ(f[0].toStdString(), " 80 ");
+    EXPECT_NEAR(std::stod(f[1].toStdString()), rootMeanSquare(snapshots.back().table), 1e-12);
+    // Parameter 1 ends on its final value; parameter 2 where the search stopped.
+    EXPECT_EQ(textOf(w->txtIota), "85");
+    EXPECT_EQ(textOf(w->Qratio), "0.3");
+}
+
+TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
+    const std::string iota = textOf(w->txtIota), q = textOf(w->Qratio);
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    auto expectRefused = [&](const std::string& message, const std::string& why) {
+        ASSERT_EQ(messages.size(), 1u) << why;
+        EXPECT_EQ(messages[0].text, message) << why;
+        EXPECT_FALSE(w->chkDC->isChecked()) << why;
+        EXPECT_FALSE(w->s.chkDC) << why;
+        EXPECT_TRUE(w->s.AnimCheck) << why;
+        EXPECT_EQ(textOf(w->txtIota), iota) << why;
+        EXPECT_EQ(textOf(w->Qratio), q) << why;
+        EXPECT_TRUE(w->Text2->toPlainText().isEmpty()) << why;
+        messages.clear();
+    };
+
+    // No observed curve: the table would repeat one stale value.
+    clickActivate();
+    expectRefused("The search compares the model with an observed light curve, and none is loaded.\n"
+                  "Load one first with File, Load Light Curve...",
+                  "no curve");
+    EXPECT_TRUE(gridFiles().isEmpty());
+
+    loadEclipse();
+    messages.clear();
+    for (const char* steps : {"abc", "0", "2.5", "-3", ""}) {
+        for (int box = 1; box <= 2; ++box) {
+            (box == 1 ? w->txtSteps : w->txtSteps2)->setText(steps);
+            clickActivate();
+            expectRefused("The Steps box of Parameter #" + std::to_string(box) +
+                              " must hold a whole number of steps from 1 to 32767.",
+                          std::string("steps ") + steps);
+            (box == 1 ? w->txtSteps : w->txtSteps2)->setText("1");
+        }
+    }
+    EXPECT_TRUE(gridFiles().isEmpty());
+
+    // A file that cannot be written (a folder stands in its place): the
+    // animation comes back as it was, the folder is left alone.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("RelativeErrors20240305090703.csv"));
+    for (bool ticking : {false, true}) {
+        ticking ? w->Timer1->start() : w->Timer1->stop();
+        clickActivate();
+        expectRefused("The error grid file " + gridPath() + " cannot be written, so the search did not start.",
+                      "unwritable");
+        EXPECT_EQ(w->Timer1->isActive(), ticking);
+        SetClockForTesting(startTime(), 600);
+    }
+    EXPECT_EQ(gridFiles(), QStringList{"RelativeErrors20240305090703.csv"});
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(gridPath())).isDir());
+}
+
+}  // namespace
+}  // namespace orv

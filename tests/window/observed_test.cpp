@@ -1,0 +1,290 @@
+// Loading an observed light curve through its panel, the overlay, the faults
+// of the loader and the relative error of the model against the curve.
+#include <QFile>
+#include <algorithm>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/number_format.h"
+#include "photometry/light_curve_file.h"
+#include "platform/color.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+constexpr Color Blue = Rgb(0, 0, 255);
+
+class ObservedTest : public WindowTest {
+protected:
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // The user's way: the menu command, a file name typed into the panel, "Load".
+    void loadThroughPanel(const std::string& path) {
+        w->mnuLoadLightCurve->trigger();
+        w->txtLCName->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    }
+    // Three points with quoted fields and leading blanks: magnitude 12 (the
+    // faintest) at phase 0, 11 at 0.25, 10 at 0.5.
+    std::string threePointFile() {
+        return writeFile("three.csv", "0,12\n  \"0.25\" , \"11\"\r\n\"0.5\",  10\n");
+    }
+    struct Curve {
+        int count;
+        std::vector<double> phase, value, plot;
+        double max, min;
+    };
+    Curve curve() const {
+        Curve c{w->s.ObsCount, {}, {}, {}, w->s.ObsMax, w->s.ObsMin};
+        for (int j = 1; j <= 5000; ++j) {
+            c.phase.push_back(w->s.ObsPhase[j]);
+            c.value.push_back(w->s.ObsValue[j]);
+            c.plot.push_back(w->s.ObsPlot[j]);
+        }
+        return c;
+    }
+    static bool same(const Curve& a, const Curve& b) {
+        return a.count == b.count && a.phase == b.phase && a.value == b.value && a.plot == b.plot &&
+               a.max == b.max && a.min == b.min;
+    }
+};
+
+TEST_F(ObservedTest, MenuOffersTheDefaultFileAndMeasuresLuminance) {
+    w->cmbFilter->setEditText("LRGB");
+    w->cmbFilter_Click();
+    w->mnuLoadLightCurve->trigger();
+    EXPECT_TRUE(w->frmLoadLight->isVisible());
+    EXPECT_EQ(w->frmLoadLight->title().toStdString(), "Load Light Curve . . .");
+    EXPECT_EQ(textOf(w->txtLCName), dir.path().toStdString() + "/NGC188_V3_L2.csv");
+    EXPECT_EQ(w->cmbFilter->currentText().toStdString(), "L");
+    EXPECT_EQ(w->s.ChanFirst, 0);
+    EXPECT_EQ(w->s.ChanLast, 0);
+    EXPECT_EQ(w->s.LCChannel, 0);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_FALSE(w->frmLoadLight->isVisible());
+    EXPECT_EQ(w->s.ObsCount, 0);
+
+    // The default file does not ship: loading it says so plainly.
+    w->mnuLoadLightCurve->trigger();
+    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.rfind("The observed light curve was not loaded.\nThe file " + dir.path().toStdString() +
+                                         "/NGC188_V3_L2.csv does not exist.",
+                                     0),
+              0u)
+        << messages[0].text;
+    EXPECT_EQ(w->s.ObsCount, 0);
+}
+
+TEST_F(ObservedTest, LoadingReadsMirrorsAndOverlaysTheCurveWithoutRendering) {
+    // What the window shows while the file is read, seen from the event loop.
+    bool waitShown = false, tickingDuringLoad = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w->frameMessage->isVisible() && w->lblMessage->text() == "Comparing light curves...") {
+            waitShown = true;
+            tickingDuringLoad = tickingDuringLoad || w->Timer1->isActive();
+        }
+    });
+    watch.start();
+    w->Timer1->start();
+    const std::string path = threePointFile();
+    w->mnuLoadLightCurve->trigger();
+    w->txtLCName->setText(QString::fromStdString(path));
+    const long frames = w->FramesDrawn;
+    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    watch.stop();
+
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(w->s.ObsCount, 3);
+    const double phase[] = {0, 0.25, 0.5}, mirrored[] = {10, 11, 12};
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(w->s.ObsPhase[j], phase[j - 1]);
+        EXPECT_EQ(w->s.ObsValue[j], mirrored[j - 1]);
+        EXPECT_EQ(w->s.ObsPlot[j], mirrored[j - 1]);
+    }
+    EXPECT_EQ(w->s.ObsMax, 12);
+    EXPECT_EQ(w->s.ObsMin, 10);
+    EXPECT_EQ(w->s.ModelMax, -1e14);  // nothing rendered, nothing compared
+    EXPECT_EQ(w->s.ModelMin, 1e14);
+    EXPECT_EQ(w->FramesDrawn - frames, 1);  // the refresh's frame only
+    EXPECT_FALSE(w->lblError->isVisible());
+    EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+
+    EXPECT_TRUE(waitShown);
+    EXPECT_FALSE(tickingDuringLoad);
+    EXPECT_FALSE(w->frameMessage->isVisible());
+    EXPECT_FALSE(w->frmLoadLight->isVisible());
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(w->s.chkPhotometry);
+
+    // The refresh's redraws overlay the curve, scaled by its own extremes:
+    // rows 257 - Int(252 (v - 10) / 2.001) = 257, 132, 6; observed phase 0 a
+    // quarter of the way along the plot.
+    const double W = w->s.LCPoints;
+    const int rows[] = {257, 132, 6};
+    for (int j = 0; j < 3; ++j) {
+        const int x = static_cast<int>(std::nearbyint(W * phase[j] + W / 4));
+        EXPECT_EQ(w->s.PlotView.pixel(x, rows[j]), Blue) << "point " << j + 1;
+        EXPECT_EQ(w->s.PlotView.pixel(x, rows[j] - 2), White) << "point " << j + 1;
+    }
+}
+
+TEST_F(ObservedTest, ASampleCurveLoadsWhole) {
+    const std::string path = std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv";
+    std::ifstream in(path);
+    std::vector<double> phase, value;
+    for (std::string line; std::getline(in, line);) {
+        const auto comma = line.find(',');
+        phase.push_back(std::stod(line.substr(0, comma)));
+        value.push_back(std::stod(line.substr(comma + 1)));
+    }
+    ASSERT_EQ(phase.size(), 800u);
+    const double max = *std::max_element(value.begin(), value.end());
+    const double min = *std::min_element(value.begin(), value.end());
+
+    loadThroughPanel(path);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(w->s.ObsCount, 800);
+    EXPECT_EQ(w->s.ObsMax, max);
+    EXPECT_EQ(w->s.ObsMin, min);
+    for (int j = 1; j <= 800; ++j) {
+        ASSERT_EQ(w->s.ObsPhase[j], phase[j - 1]) << j;
+        ASSERT_EQ(w->s.ObsValue[j], max + min - value[j - 1]) << j;
+    }
+}
+
+TEST_F(ObservedTest, AFileThatFailsKeepsTheCurveLoadedBefore) {
+    const std::string good = threePointFile();
+    loadThroughPanel(good);
+    ASSERT_EQ(w->s.ObsCount, 3);
+    const Curve before = curve();
+    std::string tooMany;
+    for (int k = 0; k < 5001; ++k) tooMany += "0.5,12\n";
+    const std::string folder = dir.path().toStdString();
+    const struct {
+        std::string path;
+        std::string expected;  // the reason, after the first line of the message
+    } cases[] = {
+        {folder + "/missing.csv", "The file " + folder + "/missing.csv does not exist."},
+        {folder, "The file " + folder + " cannot be read."},
+        {writeFile("word.csv", "0.1,12\n0.2,13\n0.3,faint\n"),
+         "Line 3 of " + folder + "/word.csv: the value \"faint\" is not a number."},
+        {writeFile("many.csv", tooMany), folder + "/many.csv holds more than 5000 points (line 5001 is point "
+                                                  "5001); at most 5000 can be loaded."},
+        {writeFile("empty.csv", ""), folder + "/empty.csv holds no points."},
+        {writeFile("three_fields.csv", "0.1,12,13\n"),
+         "Line 1 of " + folder + "/three_fields.csv holds 3 fields; each line needs two, the phase and the "
+                                 "value, separated by a comma."},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        w->Timer1->stop();
+        loadThroughPanel(c.path);
+        ASSERT_EQ(messages.size(), 1u) << c.path;
+        EXPECT_EQ(messages[0].text.rfind("The observed light curve was not loaded.\n" + c.expected, 0), 0u)
+            << messages[0].text;
+        EXPECT_NE(messages[0].text.find("The light curve loaded before is kept."), std::string::npos);
+        EXPECT_TRUE(same(curve(), before)) << c.path;
+        EXPECT_TRUE(w->Timer1->isActive()) << c.path;
+        EXPECT_FALSE(w->frameMessage->isVisible()) << c.path;
+    }
+
+    // The comparison reloads the file of the curve loaded, not whatever the
+    // panel's box says now; when that file has gone bad, the box is cleared
+    // and the curve stays.
+    w->mnuLoadLightCurve->trigger();  // the box shows the default name again
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    messages.clear();
+    w->chkError->setChecked(true);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(w->chkError->isChecked());
+    EXPECT_TRUE(w->RelErrorComputed);
+    writeFile("three.csv", "0,12\n0.25,oops\n");
+    w->chkError->setChecked(true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("Line 2 of " + good), std::string::npos) << messages[0].text;
+    EXPECT_FALSE(w->chkError->isChecked());
+    EXPECT_FALSE(w->s.chkError);
+    EXPECT_TRUE(same(curve(), before));
+    EXPECT_TRUE(w->ObsLoadFailed);
+}
+
+// The model's own light curve, saved with the magnitude scale, read back as an
+// observed curve: the two have the same shape, so the relative error is 0.
+TEST_F(ObservedTest, TheModelsOwnCurveHasNoRelativeError) {
+    ASSERT_TRUE(w->s.chkMag);
+    for (int tick = 0; tick < 72; ++tick) w->Timer1_Timer();  // one revolution at 5 degrees
+    CreateFolder(LightCurveFolder());
+    SaveFile(w->s);
+    w->Timer1->stop();
+    std::ifstream saved(LightCurvePath(w->s));
+    std::string line, observed;
+    std::getline(saved, line);
+    EXPECT_EQ(line, "Phase, Red, Green, Blue, Luminance\r");
+    // The first pass: phase, red, green, blue, luminance, 72 rows.
+    for (int row = 0; row < 72 && std::getline(saved, line); ++row) {
+        std::stringstream fields(line);
+        std::string phase, red, green, blue, luminance;
+        std::getline(fields, phase, ',');
+        std::getline(fields, red, ',');
+        std::getline(fields, green, ',');
+        std::getline(fields, blue, ',');
+        std::getline(fields, luminance);
+        observed += phase + "," + luminance + "\n";
+    }
+    const std::string path = dir.path().toStdString() + "/model.csv";
+    std::ofstream(path, std::ios::binary) << observed;
+
+    messages.clear();
+    w->chkError->setChecked(true);  // nothing loaded yet: the box just stays set
+    const long frames = w->FramesDrawn;
+    loadThroughPanel(path);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(w->s.ObsCount, 72);
+    EXPECT_GE(w->FramesDrawn - frames, 72);
+    EXPECT_TRUE(w->lblError->isVisible());
+    EXPECT_EQ(w->lblError->text().toStdString(), "Relative Error: 0.");
+    EXPECT_TRUE(w->RelErrorComputed);
+    EXPECT_FALSE(w->chkError->isChecked());
+    // The table: j, phase, ObsNorm, CalcNorm, one line a point, the two norms equal.
+    const QStringList table = w->Text1->toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(table.size(), 72);
+    for (int j = 0; j < 72; ++j) {
+        const QStringList f = table[j].split(',');
+        ASSERT_EQ(f.size(), 4) << table[j].toStdString();
+        EXPECT_EQ(f[0].toInt(), j + 1);
+        EXPECT_EQ(f[1].toStdString(), formatGeneral(w->s.ObsPhase[j + 1]));
+        EXPECT_NEAR(f[2].toDouble(), f[3].toDouble(), 1e-12) << table[j].toStdString();
+    }
+    // The box cleared itself, which reloaded the curve without rendering.
+    EXPECT_EQ(w->s.ModelMax, -1e14);
+    EXPECT_NEAR(w->s.RelError, 0, 1e-12);  // the norms agree to rounding
+}
+
+TEST_F(ObservedTest, AFlatCurveHasNoRelativeError) {
+    const std::string path = writeFile("flat.csv", "0,12\n0.25,12\n0.5,12\n");
+    w->chkError->setChecked(true);
+    loadThroughPanel(path);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(w->s.ObsCount, 3);
+    EXPECT_TRUE(w->lblError->isVisible());
+    EXPECT_EQ(w->lblError->text().toStdString(), "Relative Error: Loading...");
+    EXPECT_FALSE(w->RelErrorComputed);
+    EXPECT_FALSE(w->chkError->isChecked());
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_FALSE(w->frameMessage->isVisible());
+}
+
+}  // namespace
+}  // namespace orv
