@@ -13,12 +13,15 @@ int GridPresetIndex(const std::string& name) {
     return -1;
 }
 
-double GridAxis::Value(int k) const { return Initial + (Final - Initial) * k / Steps; }
+double GridAxis::Value(int k) const {
+    return Initial + (Final - Initial) * k / Steps;
+}
 
 bool ReadGridAxis(const std::string& initial, const std::string& final, const std::string& steps,
                   GridAxis& axis) {
     double count = 0;
-    if (!parseStrict(steps, count) || count != std::floor(count) || count < 1 || count > MaxGridSteps)
+    if (!parseStrict(steps, count) || count != std::floor(count) || count < 1 ||
+        count > MaxGridSteps)
         return false;
     axis.Initial = parseLeading(initial);
     axis.Final = parseLeading(final);
@@ -38,7 +41,8 @@ std::string GridParameterLine(std::vector<std::string> texts) {
     if (!texts.empty()) {
         std::string& q = texts.front();
         const std::size_t first = q.find_first_not_of(' ');
-        q = first == std::string::npos ? std::string() : q.substr(first, q.find_last_not_of(' ') - first + 1);
+        q = first == std::string::npos ? std::string()
+                                       : q.substr(first, q.find_last_not_of(' ') - first + 1);
     }
     std::string line;
     for (std::size_t k = 0; k < texts.size(); ++k) line += (k ? "," : "") + texts[k];
@@ -47,14 +51,18 @@ std::string GridParameterLine(std::vector<std::string> texts) {
 
 std::string GridColumnHeader(const GridAxis& x) {
     std::string line;
-    for (int j = 0; j <= x.Steps; ++j) line += "," + formatGeneral(x.Value(j));
+    for (int j = 0; j <= x.Steps; ++j) line += GridCell(true, x.Value(j));
     return line + ",Completed At";
 }
 
-std::string GridRowStart(double y) { return (y < 0 ? "" : " ") + formatGeneral(y) + " "; }
+std::string GridRowStart(double y) {
+    std::string field = y < 0 ? "" : " ";
+    return field.append(formatGeneral(y)).append(" ");
+}
 
-std::string GridCell(bool computed, double relError) {
-    return computed ? "," + formatGeneral(relError) : ",";
+std::string GridCell(bool computed, double value) {
+    std::string field = ",";
+    return computed ? field.append(formatGeneral(value)) : field;
 }
 
 std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
@@ -64,7 +72,9 @@ std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
                        formatPattern(100 * F, "##0.0") + " percent completed.\n" +
                        formatPattern(elapsedDays * 1440, "0.0") + " minutes elapsed.\n";
     // At the first point F is 0 and nothing can be extrapolated yet.
-    if (F > 0) text += formatPattern((1 / F - 1) * (elapsedDays * 24), "0.0") + " hours remaining (estimated).\n";
+    if (F > 0)
+        text += formatPattern((1 / F - 1) * (elapsedDays * 24), "0.0") +
+                " hours remaining (estimated).\n";
     return text;
 }
 

@@ -32,10 +32,8 @@ struct GridPreset {
 // In the order of the lists; the box each one sets is, in the same order,
 // txtIota, Qratio, txtRadius1, txtTemp1, txtTemp2.
 inline constexpr GridPreset GridPresets[] = {
-    {"Inclination", "80", "85", "10"},
-    {"Mass Ratio", "0.200", "0.300", "10"},
-    {"Pole Radius #1", "0.200", "0.300", "10"},
-    {"Temperature #1", "4500", "5000", "10"},
+    {"Inclination", "80", "85", "10"},          {"Mass Ratio", "0.200", "0.300", "10"},
+    {"Pole Radius #1", "0.200", "0.300", "10"}, {"Temperature #1", "4500", "5000", "10"},
     {"Temperature #2", "4500", "5000", "10"},
 };
 inline constexpr int GridPresetCount = 5;
@@ -66,7 +64,8 @@ std::string GridFileName(const std::tm& t);
 // Line 1: 24 dashes, the start time "M/d/yyyy h:mm:ss", 28 dashes.
 std::string GridHeadingLine(const std::tm& t);
 
-inline constexpr const char* GridLegend = "q,i,r1,r2,T1,T2,w1,w2,N,Parameter #1 (y),Parameter #2 (x)";
+inline constexpr const char* GridLegend =
+    "q,i,r1,r2,T1,T2,w1,w2,N,Parameter #1 (y),Parameter #2 (x)";
 
 // Line 3: the texts joined by single commas; the mass ratio loses its leading
 // and trailing blanks. Texts in the legend's order, then the two names.
@@ -79,9 +78,9 @@ std::string GridColumnHeader(const GridAxis& x);
 // negative value) and one trailing blank.
 std::string GridRowStart(double y);
 
-// One cell: "," and the relative error, or "," alone for a point whose
-// comparison had no result.
-std::string GridCell(bool computed, double relError);
+// One field after a comma: "," and the number (a column's value, a relative
+// error), or "," alone for a point whose comparison had no result.
+std::string GridCell(bool computed, double value);
 
 // The progress box after the point (i, j), each line ended by a line break:
 //   i rows of S1 completed. / j cols of S2 completed. /

@@ -21,7 +21,8 @@ namespace {
 // The box a list's parameter is written into, in the order of GridPresets;
 // nullptr for a list text that names no parameter.
 QLineEdit* parameterBox(const MainWindow& w, const QComboBox* list) {
-    QLineEdit* const boxes[GridPresetCount] = {w.txtIota, w.Qratio, w.txtRadius1, w.txtTemp1, w.txtTemp2};
+    QLineEdit* const boxes[GridPresetCount] = {w.txtIota, w.Qratio, w.txtRadius1, w.txtTemp1,
+                                               w.txtTemp2};
     const int k = GridPresetIndex(list->currentText().toStdString());
     return k < 0 ? nullptr : boxes[k];
 }
@@ -40,9 +41,13 @@ void appendText(QPlainTextEdit* box, const std::string& more) {
 
 }  // namespace
 
-void MainWindow::cmbParameter_Click() { applyPreset(cmbParameter, txtInitial, txtFinal, txtSteps); }
+void MainWindow::cmbParameter_Click() {
+    applyPreset(cmbParameter, txtInitial, txtFinal, txtSteps);
+}
 
-void MainWindow::cmbParameter2_Click() { applyPreset(cmbParameter2, txtInitial2, txtFinal2, txtSteps2); }
+void MainWindow::cmbParameter2_Click() {
+    applyPreset(cmbParameter2, txtInitial2, txtFinal2, txtSteps2);
+}
 
 void MainWindow::chkDC_Click() {
     GridAxis rows, cols;
@@ -66,8 +71,9 @@ void MainWindow::chkDC_Click() {
         Message(why, MsgButtons::OK);
     };
     if (s.ObsCount <= 0) {
-        refuse("The search compares the model with an observed light curve, and none is loaded.\n"
-               "Load one first with File, Load Light Curve...");
+        refuse(
+            "The search compares the model with an observed light curve, and none is loaded.\n"
+            "Load one first with File, Load Light Curve...");
         return;
     }
     const std::string stepsRule =
@@ -92,10 +98,13 @@ void MainWindow::chkDC_Click() {
     std::error_code ec;
     const bool existed = std::filesystem::exists(name, ec);
     if (!AppendToFile(name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n")) {
-        if (!existed && std::filesystem::is_regular_file(name, ec)) std::filesystem::remove(name, ec);
+        if (!existed && std::filesystem::is_regular_file(name, ec))
+            std::filesystem::remove(name, ec);
         AnimCheck->setChecked(animating);
-        if (ticking) Timer1->start();
-        else Timer1->stop();
+        if (ticking)
+            Timer1->start();
+        else
+            Timer1->stop();
         refuse("The error grid file " + name + " cannot be written, so the search did not start." +
                UserDataFolderNote());
         return;
@@ -122,7 +131,8 @@ void MainWindow::chkDC_Click() {
             DoEvents();
             if (ObsLoadFailed) {
                 failure = "The search has stopped at row " + std::to_string(i) + ", column " +
-                          std::to_string(j) + ": the observed light curve could not be read again.\n" +
+                          std::to_string(j) +
+                          ": the observed light curve could not be read again.\n" +
                           "The error grid file " + name + " keeps the rows finished so far.";
                 break;
             }
@@ -130,11 +140,13 @@ void MainWindow::chkDC_Click() {
             std::string out;
             if (i == 0 && j == 0) {
                 const std::string parameters = GridParameterLine(
-                    {text(Qratio), text(txtIota), text(txtRadius1), text(txtRadius2), text(txtTemp1),
-                     text(txtTemp2), text(txtLimb1), text(txtLimb2), text(txtN1),
-                     cmbParameter->currentText().toStdString(), cmbParameter2->currentText().toStdString()});
+                    {text(Qratio), text(txtIota), text(txtRadius1), text(txtRadius2),
+                     text(txtTemp1), text(txtTemp2), text(txtLimb1), text(txtLimb2), text(txtN1),
+                     cmbParameter->currentText().toStdString(),
+                     cmbParameter2->currentText().toStdString()});
                 const std::string header = GridColumnHeader(cols);
-                appendText(Text2, parameters + "\n\n" + header.substr(0, header.rfind(",Completed At")));
+                appendText(Text2,
+                           parameters + "\n\n" + header.substr(0, header.rfind(",Completed At")));
                 out += parameters + "\r\n\r\n" + header + "\r\n";
             }
             if (j == 0) {
@@ -145,12 +157,13 @@ void MainWindow::chkDC_Click() {
             // is an empty field, not the error of an earlier point.
             out += GridCell(RelErrorComputed, s.RelError);
             if (j == cols.Steps) {
-                out += "," + formatDateTime(CurrentDateTime(), "h:mm:ss") + "\r\n";
+                out.append(",").append(formatDateTime(CurrentDateTime(), "h:mm:ss")).append("\r\n");
                 rowOpen = false;
             }
             if (!AppendToFile(name, out)) {
-                failure = "The error grid file " + name + " cannot be written any more, so the search has " +
-                          "stopped at row " + std::to_string(i) + ", column " + std::to_string(j) + "." +
+                failure = "The error grid file " + name +
+                          " cannot be written any more, so the search has " + "stopped at row " +
+                          std::to_string(i) + ", column " + std::to_string(j) + "." +
                           UserDataFolderNote();
                 break;
             }

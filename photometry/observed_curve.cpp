@@ -11,7 +11,9 @@
 namespace orv {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string lineOf(std::size_t lineNumber, const std::string& fileName) {
     return "Line " + std::to_string(lineNumber) + " of " + fileName;
@@ -87,16 +89,19 @@ bool ParseObservedCurve(std::string_view text, const std::string& fileName,
         text.remove_prefix(end < text.size() ? end + 1 : end);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (isBlankLine(line)) continue;
-        if (!splitFields(line, fields, problem)) return fail(lineOf(lineNumber, fileName) + ": " + problem + ".");
+        if (!splitFields(line, fields, problem))
+            return fail(lineOf(lineNumber, fileName) + ": " + problem + ".");
         if (fields.size() != 2)
             return fail(lineOf(lineNumber, fileName) + " holds " + std::to_string(fields.size()) +
                         (fields.size() == 1 ? " field" : " fields") +
                         "; each line needs two, the phase and the value, separated by a comma.");
         ObservedPoint p{};
         if (!readNumber(fields[0], p.Phase))
-            return fail(lineOf(lineNumber, fileName) + ": the phase \"" + fields[0] + "\" is not a number.");
+            return fail(lineOf(lineNumber, fileName) + ": the phase \"" + fields[0] +
+                        "\" is not a number.");
         if (!readNumber(fields[1], p.Value))
-            return fail(lineOf(lineNumber, fileName) + ": the value \"" + fields[1] + "\" is not a number.");
+            return fail(lineOf(lineNumber, fileName) + ": the value \"" + fields[1] +
+                        "\" is not a number.");
         if (static_cast<int>(points.size()) == MaxObservedPoints)
             return fail(fileName + " holds more than " + std::to_string(MaxObservedPoints) +
                         " points (line " + std::to_string(lineNumber) + " is point " +
@@ -151,8 +156,8 @@ bool CompareObservedCurve(SimState& s, std::string& table) {
         if (!assignFinite(s.ObsNorm, 1 - (s.ObsValue[j] - s.ObsMin) / obsRange)) return false;
         if (!assignFinite(s.CalcNorm, 1 - (s.ObsModel[j] - s.ModelMin) / modelRange)) return false;
         sum += (s.CalcNorm - s.ObsNorm) * (s.CalcNorm - s.ObsNorm);
-        table += formatGeneral(j) + "," + formatGeneral(s.ObsPhase[j]) + "," + formatGeneral(s.ObsNorm) +
-                 "," + formatGeneral(s.CalcNorm) + "\n";
+        table += formatGeneral(j) + "," + formatGeneral(s.ObsPhase[j]) + "," +
+                 formatGeneral(s.ObsNorm) + "," + formatGeneral(s.CalcNorm) + "\n";
     }
     s.RelError = sum;
     return assignFinite(s.RelError, std::sqrt(sum / s.ObsCount));
@@ -164,7 +169,8 @@ std::string RelativeErrorText(double relError) {
 
 std::string UserDataFolderNote() {
     if (!UsingUserDataFolder()) return {};
-    return "\nThis is the per-user data folder, because the program's own folder cannot be written.";
+    return "\nThis is the per-user data folder, because the program's own folder cannot be "
+           "written.";
 }
 
 }  // namespace orv

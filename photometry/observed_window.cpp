@@ -36,9 +36,13 @@ void MainWindow::mnuLoadLightCurve_Click() {
     cmbFilter_Click();
 }
 
-void MainWindow::Command1_Click() { frmLoadLight->hide(); }
+void MainWindow::Command1_Click() {
+    frmLoadLight->hide();
+}
 
-void MainWindow::cmdLoadLight_Click() { loadObservedFile(text(txtLCName)); }
+void MainWindow::cmdLoadLight_Click() {
+    loadObservedFile(text(txtLCName));
+}
 
 // Set by the grid search: reloads the curve now loaded, rendering the model at
 // every observed phase while the box is checked (the refresh at the end of the

@@ -1,5 +1,7 @@
 // The grid search without the window: grid values, the Steps rule, the lines
 // of the error-grid file and of the progress box.
+#include "photometry/grid_search.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -9,13 +11,13 @@
 #include <string>
 
 #include "core/number_format.h"
-#include "photometry/grid_search.h"
 
 namespace orv {
 namespace {
 
 TEST(GridSearchPresets, ListTextsMatchExactly) {
-    const char* names[] = {"Inclination", "Mass Ratio", "Pole Radius #1", "Temperature #1", "Temperature #2"};
+    const char* names[] = {"Inclination", "Mass Ratio", "Pole Radius #1", "Temperature #1",
+                           "Temperature #2"};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(GridPresetIndex(names[k]), k) << names[k];
     for (const char* other : {"", "inclination", "Inclination ", "Temperature #3"})
         EXPECT_EQ(GridPresetIndex(other), -1) << other;
@@ -25,8 +27,8 @@ TEST(GridSearchAxis, StepsMustBeAWholeNumberOfAtLeastOne) {
     const struct {
         const char* steps;
         int read;  // 0: refused
-    } cases[] = {{"10", 10}, {" 3 ", 3}, {"1", 1}, {"1e1", 10}, {"32767", 32767}, {"0", 0},
-                 {"-2", 0},  {"2.5", 0}, {"abc", 0}, {"", 0},     {"10abc", 0},    {"32768", 0}};
+    } cases[] = {{"10", 10}, {" 3 ", 3}, {"1", 1},   {"1e1", 10}, {"32767", 32767}, {"0", 0},
+                 {"-2", 0},  {"2.5", 0}, {"abc", 0}, {"", 0},     {"10abc", 0},     {"32768", 0}};
     for (const auto& c : cases) {
         GridAxis axis;
         axis.Steps = -7;
@@ -84,18 +86,22 @@ TEST(GridSearchProgress, LinesAndTheEstimate) {
     } cases[] = {
         // The first point: F = 0 and no estimate.
         {0, 10, 0, 10, 0,
-         "0 rows of 10 completed.\n0 cols of 10 completed.\n0.0 percent completed.\n0.0 minutes elapsed.\n"},
+         "0 rows of 10 completed.\n0 cols of 10 completed.\n0.0 percent completed.\n0.0 minutes "
+         "elapsed.\n"},
         // F = 1 / 110 after one minute: 109 more minutes, 1.82 hours.
         {0, 10, 1, 10, minute,
-         "0 rows of 10 completed.\n1 cols of 10 completed.\n0.9 percent completed.\n1.0 minutes elapsed.\n"
+         "0 rows of 10 completed.\n1 cols of 10 completed.\n0.9 percent completed.\n1.0 minutes "
+         "elapsed.\n"
          "1.8 hours remaining (estimated).\n"},
         // Each row counts S2 = 3 units of S2 (S1 + 1) = 9: F = 3/9 after 40 minutes, 80 to go.
         {1, 2, 0, 3, 40 * minute,
-         "1 rows of 2 completed.\n0 cols of 3 completed.\n33.3 percent completed.\n40.0 minutes elapsed.\n"
+         "1 rows of 2 completed.\n0 cols of 3 completed.\n33.3 percent completed.\n40.0 minutes "
+         "elapsed.\n"
          "1.3 hours remaining (estimated).\n"},
         // The last point: F = 1.
         {10, 10, 10, 10, 2,
-         "10 rows of 10 completed.\n10 cols of 10 completed.\n100.0 percent completed.\n2880.0 minutes "
+         "10 rows of 10 completed.\n10 cols of 10 completed.\n100.0 percent completed.\n2880.0 "
+         "minutes "
          "elapsed.\n0.0 hours remaining (estimated).\n"},
     };
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 // The observed-curve file, the mirroring of its magnitudes and the comparison
 // of the normalised curves.
+#include "photometry/observed_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "core/sim_state.h"
-#include "photometry/observed_curve.h"
 
 namespace orv {
 namespace {
@@ -35,7 +36,11 @@ TEST(ObservedCurveFile, FieldsMayBeQuotedAndStartWithBlanks) {
     // A quoted field keeps a comma; a spreadsheet's byte-order mark is not part of the phase.
     ASSERT_FALSE(ParseObservedCurve("\"0,1\",12\n", "f.csv", points, error));
     EXPECT_EQ(error, "Line 1 of f.csv: the phase \"0,1\" is not a number.");
-    ASSERT_TRUE(ParseObservedCurve("\xEF\xBB\xBF" "0.5,11\n", "f.csv", points, error)) << error;
+    ASSERT_TRUE(
+        ParseObservedCurve("\xEF\xBB\xBF"
+                           "0.5,11\n",
+                           "f.csv", points, error))
+        << error;
     EXPECT_EQ(points[0].Phase, 0.5);
 }
 
@@ -49,15 +54,19 @@ TEST(ObservedCurveFile, AFaultNamesTheFileAndTheLineAndYieldsNoPoints) {
         {"0.1,12\nabc,13\n", "Line 2 of f.csv: the phase \"abc\" is not a number."},
         {"0.1,12\n\n0.2,\n", "Line 3 of f.csv: the value \"\" is not a number."},
         {"0.1,12abc\n", "Line 1 of f.csv: the value \"12abc\" is not a number."},
-        {"0.1,12,5\n", "Line 1 of f.csv holds 3 fields; each line needs two, the phase and the value, "
-                       "separated by a comma."},
-        {"0.1,12\n0.1\n", "Line 2 of f.csv holds 1 field; each line needs two, the phase and the value, "
-                          "separated by a comma."},
+        {"0.1,12,5\n",
+         "Line 1 of f.csv holds 3 fields; each line needs two, the phase and the value, "
+         "separated by a comma."},
+        {"0.1,12\n0.1\n",
+         "Line 2 of f.csv holds 1 field; each line needs two, the phase and the value, "
+         "separated by a comma."},
         {"\"0.1,12\n", "Line 1 of f.csv: a quote is not closed."},
         {"\"0.1\"x,12\n", "Line 1 of f.csv: there is text after a closing quote."},
         {"", "f.csv holds no points."},
         {"\r\n  \n", "f.csv holds no points."},
-        {tooMany, "f.csv holds more than 5000 points (line 5001 is point 5001); at most 5000 can be loaded."},
+        {tooMany,
+         "f.csv holds more than 5000 points (line 5001 is point 5001); at most 5000 can be "
+         "loaded."},
     };
     for (const auto& c : cases) {
         std::vector<ObservedPoint> points{{1, 2}};
@@ -141,8 +150,10 @@ TEST(ObservedCurveCompare, ACurveWithoutRangeHasNoResult) {
     for (bool observedFlat : {true, false}) {
         auto s = threePoints();
         MirrorObservedValues(*s);
-        if (observedFlat) s->ObsMax = s->ObsMin = 11;
-        else s->ModelMax = s->ModelMin = 80;
+        if (observedFlat)
+            s->ObsMax = s->ObsMin = 11;
+        else
+            s->ModelMax = s->ModelMin = 80;
         s->RelError = 0.5;
         std::string table;
         EXPECT_FALSE(CompareObservedCurve(*s, table)) << observedFlat;

@@ -30,7 +30,7 @@ std::tm startTime() {
 }
 
 class GridSearchTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         // The calendar clock starts at 5 March 2024, 9:07:03 and moves 10
@@ -46,7 +46,9 @@ protected:
         WindowTest::TearDown();
     }
 
-    std::string gridPath() const { return dir.path().toStdString() + "/RelativeErrors20240305090703.csv"; }
+    std::string gridPath() const {
+        return dir.path().toStdString() + "/RelativeErrors20240305090703.csv";
+    }
 
     void loadCurve(const std::string& text) {
         const std::string path = dir.path().toStdString() + "/observed.csv";
@@ -59,8 +61,8 @@ protected:
     // Six points of an eclipse-like curve, magnitudes 11 to 12.
     void loadEclipse() { loadCurve("0,12\n0.1,11.5\n0.25,11\n0.5,11.6\n0.6,11.2\n0.75,11\n"); }
 
-    void setAxis(QComboBox* list, const char* name, QLineEdit* initial, const char* from, QLineEdit* final,
-                 const char* to, QLineEdit* steps, const char* count) {
+    void setAxis(QComboBox* list, const char* name, QLineEdit* initial, const char* from,
+                 QLineEdit* final, const char* to, QLineEdit* steps, const char* count) {
         list->setEditText(name);
         initial->setText(from);
         final->setText(to);
@@ -83,7 +85,8 @@ protected:
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const std::string progress = w->Text2->toPlainText().toStdString();
             if (!snapshots.empty() && snapshots.back().progress == progress) return;
-            snapshots.push_back({progress, w->Text1->toPlainText().toStdString(), w->s.Iota, w->s.Q});
+            snapshots.push_back(
+                {progress, w->Text1->toPlainText().toStdString(), w->s.Iota, w->s.Q});
             if (onSnapshot) onSnapshot(snapshots.back());
         });
         watch.start();
@@ -97,7 +100,8 @@ protected:
         text << in.rdbuf();
         std::vector<std::string> lines;
         std::string all = text.str(), line;
-        EXPECT_TRUE(all.empty() || (all.size() >= 2 && all.substr(all.size() - 2) == "\r\n")) << "unended line";
+        EXPECT_TRUE(all.empty() || (all.size() >= 2 && all.substr(all.size() - 2) == "\r\n"))
+            << "unended line";
         for (std::size_t at = 0; at < all.size();) {
             std::size_t end = all.find("\r\n", at);
             if (end == std::string::npos) end = all.size();
@@ -107,7 +111,8 @@ protected:
         return lines;
     }
     QStringList gridFiles() const {
-        return QDir(dir.path()).entryList({"RelativeErrors*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList({"RelativeErrors*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
     // The relative error recomputed from a comparison table "j,phase,ObsNorm,CalcNorm".
@@ -131,17 +136,21 @@ protected:
 };
 
 std::string progress(int i, int j, const char* percent, const char* minutes, const char* hours) {
-    std::string text = std::to_string(i) + " rows of 1 completed.\n" + std::to_string(j) + " cols of 1 completed.\n" +
-                       percent + " percent completed.\n" + minutes + " minutes elapsed.\n";
+    std::string text = std::to_string(i) + " rows of 1 completed.\n" + std::to_string(j) +
+                       " cols of 1 completed.\n" + percent + " percent completed.\n" + minutes +
+                       " minutes elapsed.\n";
     if (hours) text += std::string(hours) + " hours remaining (estimated).\n";
     return text;
 }
 
 TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
     // Start-up chose "Inclination" and "Mass Ratio".
-    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps), "80 85 10");
-    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2), "0.200 0.300 10");
-    const char* expected[] = {"80 85 10", "0.200 0.300 10", "0.200 0.300 10", "4500 5000 10", "4500 5000 10"};
+    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
+              "80 85 10");
+    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2),
+              "0.200 0.300 10");
+    const char* expected[] = {"80 85 10", "0.200 0.300 10", "0.200 0.300 10", "4500 5000 10",
+                              "4500 5000 10"};
     for (int pass = 0; pass < 2; ++pass) {
         QComboBox* list = pass == 0 ? w->cmbParameter : w->cmbParameter2;
         QLineEdit* initial = pass == 0 ? w->txtInitial : w->txtInitial2;
@@ -166,8 +175,10 @@ TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
 
 TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+            "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
+            w->txtSteps2, "1");
     ASSERT_TRUE(w->s.AnimCheck);
     messages.clear();
     clickActivate();
@@ -184,8 +195,9 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "------------------------3/5/2024 9:07:03----------------------------");
     EXPECT_EQ(lines[1], Legend);
-    EXPECT_EQ(lines[2], "0.3,80," + textOf(w->txtRadius1) + "," + textOf(w->txtRadius2) + "," + textOf(w->txtTemp1) +
-                            "," + textOf(w->txtTemp2) + "," + textOf(w->txtLimb1) + "," + textOf(w->txtLimb2) +
+    EXPECT_EQ(lines[2], "0.3,80," + textOf(w->txtRadius1) + "," + textOf(w->txtRadius2) + "," +
+                            textOf(w->txtTemp1) + "," + textOf(w->txtTemp2) + "," +
+                            textOf(w->txtLimb1) + "," + textOf(w->txtLimb2) +
                             ",4,Inclination,Mass Ratio");
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], ",0.3,0.4,Completed At");
@@ -197,12 +209,13 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     const std::vector<std::string> expected = {
         saved + Legend + "\n",
         progress(0, 0, "0.0", "10.0", nullptr),
-        progress(0, 1, "50.0", "30.0", "0.5"),    // F = 1/2 after 30 minutes
-        progress(1, 0, "50.0", "40.0", "0.7"),    // F = 1/2 after 40 minutes
+        progress(0, 1, "50.0", "30.0", "0.5"),  // F = 1/2 after 30 minutes
+        progress(1, 0, "50.0", "40.0", "0.7"),  // F = 1/2 after 40 minutes
         progress(1, 1, "100.0", "60.0", "0.0"),
     };
     ASSERT_EQ(snapshots.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(snapshots[k].progress, expected[k]) << k;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(snapshots[k].progress, expected[k]) << k;
     EXPECT_EQ(w->Text2->toPlainText().toStdString(), expected.back() + saved);
 
     // Each row: y between blanks, the error of each column and the time the
@@ -229,13 +242,16 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
 
 TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
-    setAxis(w->cmbParameter2, "Inclination", w->txtInitial2, "60", w->txtFinal2, "70", w->txtSteps2, "1");
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+            "1");
+    setAxis(w->cmbParameter2, "Inclination", w->txtInitial2, "60", w->txtFinal2, "70", w->txtSteps2,
+            "1");
     clickActivate();
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 7u);
     // Parameter 2's value replaced parameter 1's before the comparison.
-    EXPECT_EQ(lines[2].substr(0, lines[2].find(',', lines[2].find(',') + 1)), textOf(w->Qratio) + ",60");
+    EXPECT_EQ(lines[2].substr(0, lines[2].find(',', lines[2].find(',') + 1)),
+              textOf(w->Qratio) + ",60");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 24), ",Inclination,Inclination");
     EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
     EXPECT_EQ(lines[6].substr(0, 5), " 85 ,");
@@ -248,7 +264,8 @@ TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {
 TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
     loadCurve("0,12\n0.25,12\n0.5,12\n");  // no range: no comparison has a result
     const std::string q = textOf(w->Qratio);
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+            "1");
     // A list text that names no parameter sets no box.
     setAxis(w->cmbParameter2, "Spin", w->txtInitial2, "1", w->txtFinal2, "2", w->txtSteps2, "1");
     w->s.RelError = 0.25;  // an earlier result must not be repeated
@@ -266,8 +283,10 @@ TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
 
 TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+            "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
+            w->txtSteps2, "1");
     const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
     onSnapshot = [&](const Snapshot& at) {
         if (at.progress == firstReport)  // the user clears the box after the first point
@@ -293,8 +312,10 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
 
 TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     const std::string iota = textOf(w->txtIota), q = textOf(w->Qratio);
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps, "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4", w->txtSteps2, "1");
+    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+            "1");
+    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
+            w->txtSteps2, "1");
     auto expectRefused = [&](const std::string& message, const std::string& why) {
         ASSERT_EQ(messages.size(), 1u) << why;
         EXPECT_EQ(messages[0].text, message) << why;
@@ -309,9 +330,10 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
 
     // No observed curve: the table would repeat one stale value.
     clickActivate();
-    expectRefused("The search compares the model with an observed light curve, and none is loaded.\n"
-                  "Load one first with File, Load Light Curve...",
-                  "no curve");
+    expectRefused(
+        "The search compares the model with an observed light curve, and none is loaded.\n"
+        "Load one first with File, Load Light Curve...",
+        "no curve");
     EXPECT_TRUE(gridFiles().isEmpty());
 
     loadEclipse();
@@ -334,7 +356,8 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     for (bool ticking : {false, true}) {
         ticking ? w->Timer1->start() : w->Timer1->stop();
         clickActivate();
-        expectRefused("The error grid file " + gridPath() + " cannot be written, so the search did not start.",
+        expectRefused("The error grid file " + gridPath() +
+                          " cannot be written, so the search did not start.",
                       "unwritable");
         EXPECT_EQ(w->Timer1->isActive(), ticking);
         SetClockForTesting(startTime(), 600);

@@ -1,9 +1,9 @@
 // Loading an observed light curve through its panel, the overlay, the faults
 // of the loader and the relative error of the model against the curve.
 #include <QFile>
-#include <algorithm>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -21,7 +21,7 @@ namespace {
 constexpr Color Blue = Rgb(0, 0, 255);
 
 class ObservedTest : public WindowTest {
-protected:
+  protected:
     std::string writeFile(const std::string& name, const std::string& text) {
         const std::string path = dir.path().toStdString() + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -77,10 +77,11 @@ TEST_F(ObservedTest, MenuOffersTheDefaultFileAndMeasuresLuminance) {
     w->mnuLoadLightCurve->trigger();
     QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.rfind("The observed light curve was not loaded.\nThe file " + dir.path().toStdString() +
-                                         "/NGC188_V3_L2.csv does not exist.",
-                                     0),
-              0u)
+    EXPECT_EQ(
+        messages[0].text.rfind("The observed light curve was not loaded.\nThe file " +
+                                   dir.path().toStdString() + "/NGC188_V3_L2.csv does not exist.",
+                               0),
+        0u)
         << messages[0].text;
     EXPECT_EQ(w->s.ObsCount, 0);
 }
@@ -180,21 +181,26 @@ TEST_F(ObservedTest, AFileThatFailsKeepsTheCurveLoadedBefore) {
         {folder, "The file " + folder + " cannot be read."},
         {writeFile("word.csv", "0.1,12\n0.2,13\n0.3,faint\n"),
          "Line 3 of " + folder + "/word.csv: the value \"faint\" is not a number."},
-        {writeFile("many.csv", tooMany), folder + "/many.csv holds more than 5000 points (line 5001 is point "
-                                                  "5001); at most 5000 can be loaded."},
+        {writeFile("many.csv", tooMany),
+         folder + "/many.csv holds more than 5000 points (line 5001 is point "
+                  "5001); at most 5000 can be loaded."},
         {writeFile("empty.csv", ""), folder + "/empty.csv holds no points."},
         {writeFile("three_fields.csv", "0.1,12,13\n"),
-         "Line 1 of " + folder + "/three_fields.csv holds 3 fields; each line needs two, the phase and the "
-                                 "value, separated by a comma."},
+         "Line 1 of " + folder +
+             "/three_fields.csv holds 3 fields; each line needs two, the phase and the "
+             "value, separated by a comma."},
     };
     for (const auto& c : cases) {
         messages.clear();
         w->Timer1->stop();
         loadThroughPanel(c.path);
         ASSERT_EQ(messages.size(), 1u) << c.path;
-        EXPECT_EQ(messages[0].text.rfind("The observed light curve was not loaded.\n" + c.expected, 0), 0u)
+        EXPECT_EQ(
+            messages[0].text.rfind("The observed light curve was not loaded.\n" + c.expected, 0),
+            0u)
             << messages[0].text;
-        EXPECT_NE(messages[0].text.find("The light curve loaded before is kept."), std::string::npos);
+        EXPECT_NE(messages[0].text.find("The light curve loaded before is kept."),
+                  std::string::npos);
         EXPECT_TRUE(same(curve(), before)) << c.path;
         EXPECT_TRUE(w->Timer1->isActive()) << c.path;
         EXPECT_FALSE(w->frameMessage->isVisible()) << c.path;
