@@ -162,7 +162,7 @@ void MainWindow::chkDC_Click() {
             }
             if (!AppendToFile(name, out)) {
                 failure = "The error grid file " + name +
-                          " cannot be written any more, so the search has " + "stopped at row " +
+                          " cannot be written any more, so the search has stopped at row " +
                           std::to_string(i) + ", column " + std::to_string(j) + "." +
                           UserDataFolderNote();
                 break;

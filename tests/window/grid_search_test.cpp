@@ -310,6 +310,58 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     EXPECT_EQ(textOf(w->Qratio), "0.3");
 }
 
+TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
+    const std::string observed = dir.path().toStdString() + "/observed.csv";
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::size_t messageCount;  // the loader's own message comes first
+        std::string message;
+    } cases[] = {
+        {"observed", [&] { std::ofstream(observed, std::ios::binary) << "0,12\n0.5,dim\n"; }, 2,
+         "The search has stopped at row 0, column 1: the observed light curve could not be read "
+         "again.\nThe error grid file " +
+             gridPath() + " keeps the rows finished so far."},
+        {"grid",
+         [&] {
+             QFile::remove(QString::fromStdString(gridPath()));
+             QDir(dir.path()).mkdir("RelativeErrors20240305090703.csv");
+         },
+         1,
+         "The error grid file " + gridPath() +
+             " cannot be written any more, so the search has stopped at row 0, column 1."},
+    };
+    for (const auto& c : cases) {
+        QDir(QString::fromStdString(gridPath())).removeRecursively();
+        QFile::remove(QString::fromStdString(gridPath()));
+        SetClockForTesting(startTime(), 600);
+        loadEclipse();
+        setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+                "1");
+        setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
+                w->txtSteps2, "1");
+        snapshots.clear();
+        const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
+        onSnapshot = [&](const Snapshot& at) {
+            if (at.progress == firstReport) c.spoil();
+        };
+        messages.clear();
+        clickActivate();
+        ASSERT_EQ(messages.size(), c.messageCount) << c.what;
+        EXPECT_EQ(messages.back().text, c.message) << c.what;
+        EXPECT_FALSE(w->chkDC->isChecked()) << c.what;
+        EXPECT_EQ(w->s.ObsCount, 6) << c.what;  // the curve loaded before is kept
+        if (c.messageCount == 2) {
+            // The file keeps the first point, its row ended.
+            const std::vector<std::string> lines = gridLines();
+            ASSERT_EQ(lines.size(), 6u);
+            EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
+            EXPECT_EQ(lines[5].find(',', 5), std::string::npos) << lines[5];
+        }
+        EXPECT_EQ(textOf(w->txtIota), "85") << c.what;  // the extra pass of the cleared box
+    }
+}
+
 TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     const std::string iota = textOf(w->txtIota), q = textOf(w->Qratio);
     setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
