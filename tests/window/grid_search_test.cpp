@@ -69,6 +69,14 @@ class GridSearchTest : public WindowTest {
         steps->setText(count);
     }
 
+    // Inclination 80 and 85 by mass ratio 0.3 and 0.4: four points.
+    void twoByTwo() {
+        setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
+                "1");
+        setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
+                w->txtSteps2, "1");
+    }
+
     // What the event loop sees while the search runs: every new text of the
     // progress box, with the comparison table and the model's inclination and
     // mass ratio at that moment.
@@ -175,10 +183,7 @@ TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
 
 TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-            "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
-            w->txtSteps2, "1");
+    twoByTwo();
     ASSERT_TRUE(w->s.AnimCheck);
     messages.clear();
     clickActivate();
@@ -283,10 +288,7 @@ TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
 
 TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-            "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
-            w->txtSteps2, "1");
+    twoByTwo();
     const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
     onSnapshot = [&](const Snapshot& at) {
         if (at.progress == firstReport)  // the user clears the box after the first point
@@ -336,10 +338,7 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
         QFile::remove(QString::fromStdString(gridPath()));
         SetClockForTesting(startTime(), 600);
         loadEclipse();
-        setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-                "1");
-        setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
-                w->txtSteps2, "1");
+        twoByTwo();
         snapshots.clear();
         const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
         onSnapshot = [&](const Snapshot& at) {
@@ -364,10 +363,7 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
 
 TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     const std::string iota = textOf(w->txtIota), q = textOf(w->Qratio);
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-            "1");
-    setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
-            w->txtSteps2, "1");
+    twoByTwo();
     auto expectRefused = [&](const std::string& message, const std::string& why) {
         ASSERT_EQ(messages.size(), 1u) << why;
         EXPECT_EQ(messages[0].text, message) << why;
