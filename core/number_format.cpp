@@ -80,7 +80,10 @@ bool parseStrict(std::string_view text, double& value) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     std::size_t n = leadingNumberLength(s);
     if (n == 0 || n != s.size()) return false;
-    value = toDouble(s);
+    std::string copy(s);
+    const double v = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;  // beyond the range of a double
+    value = v;
     return true;
 }
 
@@ -100,7 +103,9 @@ std::string formatGeneral(double x) {
         return out + e;
     }
     if (d.exp10 < 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-d.exp10 - 1), '0') + mant;
+        out += "0.";
+        out.append(static_cast<std::size_t>(-d.exp10 - 1), '0');
+        out += mant;
     } else if (static_cast<int>(mant.size()) <= d.exp10 + 1) {
         out += mant + std::string(static_cast<std::size_t>(d.exp10 + 1) - mant.size(), '0');
     } else {

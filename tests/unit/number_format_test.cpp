@@ -21,7 +21,7 @@ TEST(LeadingNumberParse, StrictParseAcceptsOnlyAWholeNumber) {
     double v = -1;
     EXPECT_TRUE(parseStrict(" 10 ", v));
     EXPECT_EQ(v, 10);
-    for (const char* bad : {"", "10x", "x", "1 0", "."}) {
+    for (const char* bad : {"", "10x", "x", "1 0", ".", "1e999"}) {
         v = -1;
         EXPECT_FALSE(parseStrict(bad, v)) << bad;
         EXPECT_EQ(v, -1);
