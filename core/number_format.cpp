@@ -97,7 +97,10 @@ std::string formatGeneral(double x) {
     std::string out = x < 0 ? "-" : "";
     if (d.exp10 < -4 || d.exp10 >= 15) {
         out += mant[0];
-        if (mant.size() > 1) out += "." + mant.substr(1);
+        if (mant.size() > 1) {
+            out += '.';
+            out.append(mant, 1);
+        }
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", d.exp10 < 0 ? '-' : '+', std::abs(d.exp10));
         return out + e;
@@ -109,8 +112,10 @@ std::string formatGeneral(double x) {
     } else if (static_cast<int>(mant.size()) <= d.exp10 + 1) {
         out += mant + std::string(static_cast<std::size_t>(d.exp10 + 1) - mant.size(), '0');
     } else {
-        out += mant.substr(0, static_cast<std::size_t>(d.exp10 + 1)) + "." +
-               mant.substr(static_cast<std::size_t>(d.exp10 + 1));
+        const std::size_t whole = static_cast<std::size_t>(d.exp10 + 1);
+        out.append(mant, 0, whole);
+        out += '.';
+        out.append(mant, whole);
     }
     return out;
 }
@@ -163,7 +168,10 @@ std::string formatPattern(double x, std::string_view pattern) {
                 fracDigits.find_first_not_of('0') == std::string::npos;
     std::string out = (x < 0 && !zero) ? "-" : "";
     out += intDigits;
-    if (point != std::string_view::npos) out += "." + fracDigits;
+    if (point != std::string_view::npos) {
+        out += '.';
+        out += fracDigits;
+    }
     return out;
 }
 
