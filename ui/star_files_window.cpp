@@ -1,16 +1,138 @@
 // Star-parameter files, bitmaps, the animation series and the extras panel.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
 #include "core/main_window.h"
+#include "photometry/observed_curve.h"
+#include "platform/app_dir.h"
+#include "ui/star_file.h"
 
 namespace orv {
+namespace {
 
-void MainWindow::mnuSaveStar_Click() {}
-void MainWindow::mnuSaveBitmap_Click() {}
-void MainWindow::mnuLoad_Click() {}
-void MainWindow::cmbSaveBMP_Click() {}
-void MainWindow::cmdCancel_Click() {}
-void MainWindow::chkBMP_Click() {}
-void MainWindow::mnuSaveAnimation_Click() {}
-void MainWindow::cmdExtras_Click() { showPanel(Panel::Extras); }
-void MainWindow::Command2_Click() {}
+constexpr const char* SaveStarCaption = "Save Star Parameters As . . . ";
+constexpr const char* SaveBitmapCaption = "Save Bitmap As . . . ";
+constexpr const char* LoadStarCaption = "Load Star Parameters . . . ";
+
+// Creates a sub-folder of the application directory that is missing, and says
+// where it now is.
+void createFolderWithMessage(UiPort& ui, const std::string& folder, const std::string& message) {
+    if (FolderExists(folder)) return;
+    ui.Message(message + folder + "." + UserDataFolderNote(), MsgButtons::OK);
+    CreateFolder(folder);
+}
+
+// The file-name panel in one of its three modes, offering a name in the
+// "Stars" folder.
+void showFileNamePanel(MainWindow& w, const char* button, const char* caption, const char* name) {
+    w.cmbSaveBMP->setText(button);
+    w.lblSaveAs->setText(caption);
+    MainWindow::setText(w.txtBMPName, JoinPath(AppSubfolder("Stars"), name));
+    w.frameSaveBMP->show();
+    w.frameSaveBMP->raise();
+    w.txtBMPName->setFocus();
+}
+
+}  // namespace
+
+void MainWindow::mnuSaveStar_Click() {
+    showFileNamePanel(*this, "Save", SaveStarCaption, "Star1.txt");
+}
+void MainWindow::mnuSaveBitmap_Click() {
+    showFileNamePanel(*this, "Save", SaveBitmapCaption, "Star1.bmp");
+}
+void MainWindow::mnuLoad_Click() {
+    showFileNamePanel(*this, "Load", LoadStarCaption, "Star1.txt");
+}
+
+// The panel's action. A failure is reported with ShowError and leaves the panel
+// shown with the name still in the box; a partial load keeps the boxes it has
+// filled and does not refresh.
+void MainWindow::cmbSaveBMP_Click() {
+    createFolderWithMessage(*this, AppSubfolder("Stars"), "A 'Stars' folder has been created at ");
+    const std::string path = text(txtBMPName);
+    const std::string mode = lblSaveAs->text().toStdString();
+    // The boxes in the order of the file's second line.
+    QLineEdit* const boxes[StarFileBoxes] = {Qratio,   txtIota,  txtRadius1, txtRadius2,
+                                             txtTemp1, txtTemp2, txtLimb1,   txtLimb2};
+    FileError error;
+    bool done = false;
+    if (mode == SaveBitmapCaption) {
+        done = s.StarView.SaveBitmap(path);
+        if (!done) error = FileOpenError(path, true);
+    } else if (mode == LoadStarCaption) {
+        StarFileFields fields;
+        int read = 0;
+        done = ReadStarFile(path, fields, read, error);
+        for (int k = 0; k < read; ++k) setText(boxes[k], fields[k]);
+        if (done) Refresh_Click();  // validates and applies the texts
+    } else {
+        StarFileFields fields;
+        for (int k = 0; k < StarFileBoxes; ++k) fields[k] = text(boxes[k]);
+        done = WriteStarFile(path, fields, error);
+    }
+    if (!done) {
+        ShowError(error.number, error.description, "FileSave");
+        return;
+    }
+    frameSaveBMP->hide();
+}
+
+void MainWindow::cmdCancel_Click() {
+    frameSaveBMP->hide();
+}
+
+// Arms the bitmap series: the animation tick saves every frame of the next
+// revolution into the "Animation" folder and clears the box at the end. The box
+// is already checked while the question is open, so the orbit is held until
+// the answer: otherwise the ticks of the open message box would record (and
+// even finish) a series the user has not agreed to, before its folder exists.
+void MainWindow::chkBMP_Click() {
+    if (!s.chkBMP) return;
+    const bool ticking = Timer1->isActive();
+    Timer1->stop();
+    s.Answer = Message(
+        "A series of Bitmaps images will now be created in the application directory.\n"
+        "You can then use IrfanView to convert these images to GIF's and then UnFREEz to create an "
+        "animated GIF.\n"
+        "Do you want create Bitmap files?",
+        MsgButtons::YesNo, MsgIcon::Question, "Bitmaps");
+    if (s.Answer == MsgAnswer::No) {
+        chkBMP->setChecked(false);
+        if (ticking) Timer1->start();
+        return;
+    }
+    createFolderWithMessage(*this, AppSubfolder("Animation"),
+                            "An Animation folder has been created at ");
+    setText(txtEta, "0\u00B0");
+    AnimCheck->setChecked(true);  // a change of state enables the timer
+    if (ticking) Timer1->start();
+    Refresh_Click();
+    lblMessage->setText("Creating Bitmaps");
+}
+
+void MainWindow::mnuSaveAnimation_Click() {
+    cmdExtras_Click();
+    DoEvents();
+    chkBMP->setChecked(true);
+}
+
+void MainWindow::cmdExtras_Click() {
+    showPanel(Panel::Extras);
+}
+
+// A single rotating star (rotation period 0.21 days) on a finer mesh with
+// granulation. The two boxes' handlers refresh, which also applies the texts.
+void MainWindow::Command2_Click() {
+    cmdExtras_Click();
+    setText(txtRotPer, "0.21");
+    setText(txtN1, "15");
+    chkGran->setChecked(true);
+    TwoStarsCheck->setChecked(false);
+}
 
 }  // namespace orv

@@ -1,0 +1,334 @@
+// The file-name panel (star files and bitmaps), the bitmap series' arming, the
+// extras tab and the single-spinning-star preset, driven through the menus and
+// real clicks.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "core/constants.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+const char* const NoticeTitle = "Notice";
+
+class StarFilesTest : public WindowTest {
+  protected:
+    std::string stars() const { return (dir.path() + "/Stars").toStdString(); }
+    std::vector<QLineEdit*> eightBoxes() const {
+        return {w->Qratio,   w->txtIota,  w->txtRadius1, w->txtRadius2,
+                w->txtTemp1, w->txtTemp2, w->txtLimb1,   w->txtLimb2};
+    }
+    void setBoxes(const std::vector<std::string>& texts) {
+        auto boxes = eightBoxes();
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+            boxes[k]->setText(QString::fromStdString(texts[k]));
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> out;
+        for (QLineEdit* b : eightBoxes()) out.push_back(textOf(b));
+        return out;
+    }
+    // Opens the panel through its menu entry, puts a name into the box and
+    // presses the action button.
+    void runPanel(QAction* menu, const std::string& path = {}) {
+        menu->trigger();
+        if (!path.empty()) w->txtBMPName->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+    }
+    static std::string bytesOf(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+        return f.readAll().toStdString();
+    }
+    // The user takes a while over the message with this title: events (timer
+    // ticks among them) run meanwhile, and what happened is noted on the way.
+    void thinkOver(const std::string& title, MsgAnswer answer) {
+        SetMessageAnswerer([this, title, answer](const MessageRecord& m) {
+            messages.push_back(m);
+            if (m.title != title)
+                return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+            const long frames = w->FramesDrawn;
+            QTest::qWait(150);
+            framesWhileAsking = w->FramesDrawn - frames;
+            boxWhileAsking = w->chkBMP->isChecked();
+            return answer;
+        });
+    }
+    long framesWhileAsking = -1;
+    bool boxWhileAsking = false;
+
+    // Runs the animation timer until a message with this text arrives.
+    bool runUntilMessage(const std::string& text, int ms = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        auto seen = [&] {
+            for (const auto& m : messages)
+                if (m.text == text) return true;
+            return false;
+        };
+        while (!seen() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        w->Timer1->stop();
+        return seen();
+    }
+};
+
+TEST_F(StarFilesTest, SaveThenLoadRestoresTheEightBoxesAndRefreshes) {
+    setBoxes({"  0.35 ", "81.50", "0.3", "0.250", "6000", "4500", "0.6", "0.4"});
+
+    w->mnuSaveStar->trigger();
+    EXPECT_TRUE(w->frameSaveBMP->isVisible());
+    EXPECT_EQ(w->lblSaveAs->text().toStdString(), "Save Star Parameters As . . . ");
+    EXPECT_EQ(w->cmbSaveBMP->text().toStdString(), "Save");
+    EXPECT_EQ(textOf(w->txtBMPName), stars() + "/Star1.txt");
+    QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "A 'Stars' folder has been created at " + stars() + ".");
+    EXPECT_EQ(messages[0].buttons, MsgButtons::OK);
+    EXPECT_FALSE(w->frameSaveBMP->isVisible());
+    EXPECT_EQ(bytesOf(stars() + "/Star1.txt"),
+              "q, i, r1, r2, T1, T2, w1, w2\r\n0.35,81.50,0.3,0.250,6000,4500,0.6,0.4\r\n");
+
+    setBoxes({"0.9", "60", "0.2", "0.2", "7000", "7000", "0.1", "0.1"});
+    const long refreshes = w->RefreshCount;
+    w->mnuLoad->trigger();
+    EXPECT_EQ(w->lblSaveAs->text().toStdString(), "Load Star Parameters . . . ");
+    EXPECT_EQ(w->cmbSaveBMP->text().toStdString(), "Load");
+    EXPECT_EQ(textOf(w->txtBMPName), stars() + "/Star1.txt");
+    QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+
+    EXPECT_EQ(messages.size(), 1u) << "the folder exists now: no second folder message";
+    EXPECT_FALSE(w->frameSaveBMP->isVisible());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"0.35", "81.50", "0.3", "0.250", "6000", "4500",
+                                                    "0.6", "0.4"}));
+    EXPECT_EQ(w->RefreshCount, refreshes + 1);
+    // The refresh applied the loaded values.
+    EXPECT_DOUBLE_EQ(w->s.Iota, 81.5 * Pi / 180);
+    EXPECT_DOUBLE_EQ(w->s.Q, 0.35);
+    EXPECT_DOUBLE_EQ(w->s.Temp2, 4500);
+    EXPECT_DOUBLE_EQ(w->s.Limb2, 0.4);
+}
+
+TEST_F(StarFilesTest, ShortFileReportsThroughShowErrorAndKeepsTheBoxesRead) {
+    QDir(dir.path()).mkdir("Stars");
+    const std::string path = stars() + "/short.txt";
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("q, i, r1, r2, T1, T2, w1, w2\r\n0.6,70,0.3\r\n");
+    f.close();
+    const auto before = boxTexts();
+    const long refreshes = w->RefreshCount;
+    const double iota = w->s.Iota;
+
+    runPanel(w->mnuLoad, path);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "Input past end of file (Error 62) occured in procedure FileSave. \r\n\r\n");
+    EXPECT_EQ(messages[0].title, NoticeTitle);
+    EXPECT_EQ(messages[0].buttons, MsgButtons::OKCancel);
+    auto expected = before;
+    expected[0] = "0.6", expected[1] = "70", expected[2] = "0.3";
+    EXPECT_EQ(boxTexts(), expected);
+    EXPECT_EQ(w->RefreshCount, refreshes);
+    EXPECT_EQ(w->s.Iota, iota);
+    EXPECT_TRUE(w->frameSaveBMP->isVisible());
+    EXPECT_EQ(textOf(w->txtBMPName), path);
+}
+
+TEST_F(StarFilesTest, FailuresGoToTheNoticeAndLeaveThePanelShown) {
+    QDir(dir.path()).mkdir("folder");
+    struct Case {
+        QAction* menu;
+        std::string path;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {w->mnuLoad, stars() + "/missing.txt",
+         "File not found (Error 53) occured in procedure FileSave. \r\n\r\n"},
+        {w->mnuSaveStar, (dir.path() + "/no/such/Star1.txt").toStdString(),
+         "Path not found (Error 76) occured in procedure FileSave. \r\n\r\n"},
+        {w->mnuSaveBitmap, (dir.path() + "/folder").toStdString(),
+         "Path/File access error (Error 75) occured in procedure FileSave. \r\n\r\n"},
+    };
+    const auto boxes = boxTexts();
+    const long refreshes = w->RefreshCount;
+    for (const Case& c : cases) {
+        messages.clear();
+        runPanel(c.menu, c.path);
+        ASSERT_FALSE(messages.empty()) << c.path;
+        // The "Stars" folder is missing at the first action only, loading included.
+        if (&c == &cases[0]) {
+            ASSERT_EQ(messages.size(), 2u);
+            EXPECT_EQ(messages[0].text, "A 'Stars' folder has been created at " + stars() + ".");
+            EXPECT_TRUE(QDir(QString::fromStdString(stars())).exists());
+        } else {
+            EXPECT_EQ(messages.size(), 1u) << c.path;
+        }
+        EXPECT_EQ(messages.back().text, c.notice);
+        EXPECT_EQ(messages.back().title, NoticeTitle);
+        EXPECT_TRUE(w->frameSaveBMP->isVisible()) << c.path;
+        EXPECT_EQ(textOf(w->txtBMPName), c.path);
+    }
+    EXPECT_EQ(boxTexts(), boxes);
+    EXPECT_EQ(w->RefreshCount, refreshes);
+    EXPECT_FALSE(QDir(dir.path() + "/no").exists())
+        << "a save never creates the folders of its name";
+}
+
+TEST_F(StarFilesTest, SavedBitmapIsTheStarViewAsABmp) {
+    w->mnuSaveBitmap->trigger();
+    EXPECT_EQ(w->lblSaveAs->text().toStdString(), "Save Bitmap As . . . ");
+    EXPECT_EQ(w->cmbSaveBMP->text().toStdString(), "Save");
+    EXPECT_EQ(textOf(w->txtBMPName), stars() + "/Star1.bmp");
+    QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+    EXPECT_FALSE(w->frameSaveBMP->isVisible());
+
+    const std::string path = stars() + "/Star1.bmp";
+    EXPECT_EQ(bytesOf(path).substr(0, 2), "BM");
+    QImage back(QString::fromStdString(path), "BMP");
+    const PictureSurface& view = w->s.StarView;
+    ASSERT_EQ(back.size(), QSize(view.ScaleWidth(), view.ScaleHeight()));
+    long differing = 0, lit = 0;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x) {
+            const QRgb p = back.pixel(x, y);
+            const Color c = view.pixel(x, y);
+            differing += qRed(p) != RedOf(c) || qGreen(p) != GreenOf(c) || qBlue(p) != BlueOf(c);
+            lit += c != 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 1000) << "the stars are in the picture";
+}
+
+TEST_F(StarFilesTest, CancelHidesThePanelAndWritesNothing) {
+    w->mnuSaveStar->trigger();
+    ASSERT_TRUE(w->frameSaveBMP->isVisible());
+    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    EXPECT_FALSE(w->frameSaveBMP->isVisible());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(QDir(QString::fromStdString(stars())).exists());
+}
+
+TEST_F(StarFilesTest, NoToTheBitmapQuestionLeavesTheBoxClearAndTheAnimationUntouched) {
+    w->cmdExtras_Click();
+    w->Timer1->start();
+    thinkOver("Bitmaps", MsgAnswer::No);
+    const long refreshes = w->RefreshCount;
+    QTest::mouseClick(w->chkBMP, Qt::LeftButton);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0].text,
+        "A series of Bitmaps images will now be created in the application directory.\n"
+        "You can then use IrfanView to convert these images to GIF's and then UnFREEz to create an "
+        "animated GIF.\nDo you want create Bitmap files?");
+    EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages[0].title, "Bitmaps");
+    // The orbit waited for the answer, and runs on after it.
+    EXPECT_EQ(framesWhileAsking, 0);
+    EXPECT_EQ(w->s.Answer, MsgAnswer::No);
+    EXPECT_FALSE(w->chkBMP->isChecked());
+    EXPECT_FALSE(w->s.chkBMP);
+    EXPECT_TRUE(w->AnimCheck->isChecked());
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->RefreshCount, refreshes);
+    EXPECT_FALSE(QDir(dir.path() + "/Animation").exists());
+    const long frames = w->FramesDrawn;
+    QTest::qWait(50);
+    EXPECT_GT(w->FramesDrawn, frames);
+    w->Timer1->stop();
+}
+
+TEST_F(StarFilesTest, SaveAnimationArmsASeriesThatEndsAfterOneRevolution) {
+    w->txtAnimSpeed->setText("20");  // 18 frames a revolution
+    w->s.Eta = 2;
+    const long refreshes = w->RefreshCount;
+
+    w->mnuSaveAnimation->trigger();
+
+    EXPECT_TRUE(w->TestingAreaFrame->isVisible());
+    EXPECT_FALSE(w->PicturePlot->isVisible());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Bitmaps");
+    const std::string folder = (dir.path() + "/Animation").toStdString();
+    EXPECT_EQ(messages[1].text, "An Animation folder has been created at " + folder + ".");
+    EXPECT_EQ(messages[1].buttons, MsgButtons::OK);
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+    EXPECT_TRUE(w->chkBMP->isChecked());
+    EXPECT_TRUE(w->AnimCheck->isChecked());
+    EXPECT_EQ(textOf(w->txtEta), "0\u00B0");
+    EXPECT_EQ(w->s.Eta, 0);
+    EXPECT_EQ(w->RefreshCount, refreshes + 1);
+    EXPECT_EQ(w->lblMessage->text().toStdString(), "Creating Bitmaps");
+
+    // The animation tick writes the frames and ends the series.
+    w->Timer1->start();
+    ASSERT_TRUE(runUntilMessage("All of the Bitmaps have been created."));
+    const QStringList files =
+        QDir(QString::fromStdString(folder)).entryList({"frame*.bmp"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 18);  // frame020 .. frame340, then frame000
+    EXPECT_TRUE(files.contains("frame000.bmp"));
+    EXPECT_TRUE(files.contains("frame340.bmp"));
+    EXPECT_FALSE(w->chkBMP->isChecked());
+    EXPECT_FALSE(w->AnimCheck->isChecked());
+
+    // With the orbit stopped, arming again starts it; the folder is there now.
+    messages.clear();
+    QTest::mouseClick(w->chkBMP, Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Bitmaps");
+    EXPECT_TRUE(w->AnimCheck->isChecked());
+    EXPECT_TRUE(w->Timer1->isActive());
+    w->Timer1->stop();
+}
+
+TEST_F(StarFilesTest, TheRunningOrbitWaitsForTheAnswerToTheBitmapQuestion) {
+    QDir(dir.path()).mkdir("Animation");
+    w->cmdExtras_Click();
+    w->Timer1->start();
+    thinkOver("Bitmaps", MsgAnswer::Yes);
+    QTest::mouseClick(w->chkBMP, Qt::LeftButton);
+    // Ticks during the question would have recorded frames of a series not yet
+    // agreed to, and with a 5 degree step finished it within the wait.
+    EXPECT_TRUE(boxWhileAsking);
+    EXPECT_EQ(framesWhileAsking, 0);
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(w->chkBMP->isChecked());
+    w->Timer1->stop();
+}
+
+TEST_F(StarFilesTest, SingleSpinningStarPresetOnTheExtrasTab) {
+    w->cmdExtras_Click();
+    EXPECT_TRUE(w->TestingAreaFrame->isVisible());
+    EXPECT_FALSE(w->PicturePlot->isVisible());
+    EXPECT_FALSE(w->HelpAreaFrame->isVisible());
+    EXPECT_TRUE(w->cmdExtras->font().bold());
+    EXPECT_EQ(w->cmdExtras->font().pointSize(), 10);
+    for (QPushButton* other : {w->cmdPlot, w->HelpButton}) {
+        EXPECT_FALSE(other->font().bold());
+        EXPECT_EQ(other->font().pointSize(), 8);
+        EXPECT_EQ(other->palette().color(QPalette::Button), QColor(128, 128, 128));
+    }
+
+    const long refreshes = w->RefreshCount;
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(textOf(w->txtRotPer), "0.21");
+    EXPECT_EQ(textOf(w->txtN1), "15");
+    EXPECT_TRUE(w->chkGran->isChecked());
+    EXPECT_FALSE(w->TwoStarsCheck->isChecked());
+    // Granulation and star 2 each refreshed, which applied the two texts.
+    EXPECT_EQ(w->RefreshCount, refreshes + 2);
+    EXPECT_EQ(w->s.LatLines, 15);
+    EXPECT_DOUBLE_EQ(w->s.SpinPeriod, 0.21 * 24 * 3600);
+    EXPECT_FALSE(w->s.TwoStarsCheck);
+    EXPECT_EQ(w->s.Eta, 0);
+    EXPECT_TRUE(w->TestingAreaFrame->isVisible());
+}
+
+}  // namespace
+}  // namespace orv
