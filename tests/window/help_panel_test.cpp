@@ -1,0 +1,160 @@
+// The help panel with its texts and link, the wait notice, the error notice and
+// the equator report behind Ctrl+E.
+#include <QDesktopServices>
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <cmath>
+
+#include "ui/help_text.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+std::vector<std::string> lines(const QString& text) {
+    std::vector<std::string> out;
+    for (QString line : text.split('\n')) out.push_back(line.remove('\r').toStdString());
+    return out;
+}
+
+TEST_F(WindowTest, StartUpFillsTheHelpPanel) {
+    // The help lines in their order (their texts are checked with the help text).
+    const auto& lines = HelpLines();
+    EXPECT_EQ(MainWindow::items(w->HelpList), std::vector<std::string>(lines.begin(), lines.end()));
+    EXPECT_EQ(w->HelpList->count(), 15);
+
+    EXPECT_EQ(w->Label28->text(), "Orvande Pro");
+    EXPECT_EQ(w->Label27->text(), "Version 2.1.43");
+    EXPECT_EQ(w->Label18->text(), "More Details: ");
+    // The link: the configured address, or else the user guide beside the program.
+    const QString configured = ORVANDE_HELP_URL;
+    const QString guide =
+        "file://" + QCoreApplication::applicationDirPath() + "/docs/user-guide.html";
+    EXPECT_EQ(w->Label16->text(), configured.isEmpty() ? guide : configured);
+    EXPECT_TRUE(w->Label16->font().underline());
+    EXPECT_EQ(w->Label16->palette().color(QPalette::WindowText), QColor(128, 128, 255));
+}
+
+TEST_F(WindowTest, HelpMenuShowsThePanelAndItsBackgroundBringsBackThePlot) {
+    w->mnuHelp->trigger();
+    EXPECT_TRUE(w->HelpAreaFrame->isVisible());
+    EXPECT_FALSE(w->PicturePlot->isVisible());
+    EXPECT_FALSE(w->TestingAreaFrame->isVisible());
+    EXPECT_TRUE(w->HelpButton->font().bold());
+    EXPECT_EQ(w->HelpButton->font().pointSize(), 10);
+    EXPECT_EQ(w->cmdPlot->palette().color(QPalette::Button), QColor(128, 128, 128));
+
+    // Between the help list and the parameter list: the panel's own background.
+    QTest::mouseClick(w->HelpAreaFrame, Qt::LeftButton, {}, QPoint(432, 150));
+    EXPECT_FALSE(w->HelpAreaFrame->isVisible());
+    EXPECT_TRUE(w->PicturePlot->isVisible());
+    EXPECT_TRUE(w->cmdPlot->font().bold());
+}
+
+TEST_F(WindowTest, ClickingTheWaitMessageHidesIt) {
+    w->frameMessage->show();
+    QTest::mouseClick(w->frameMessage, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(w->frameMessage->isVisible());
+    // Also a click on its text.
+    w->frameMessage->show();
+    QTest::mouseClick(w->lblMessage, Qt::LeftButton);
+    EXPECT_FALSE(w->frameMessage->isVisible());
+}
+
+TEST_F(WindowTest, ShowErrorNoticeReturnsAfterEitherButton) {
+    struct Case {
+        long number;
+        const char* description;
+        MsgAnswer answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {53, "File not found", MsgAnswer::OK,
+         "File not found (Error 53) occured in procedure FileSave. \r\n\r\n"},
+        {75, "Path/File access error", MsgAnswer::Cancel,
+         "Path/File access error (Error 75) occured in procedure FileSave. \r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        answers = {c.answer};
+        w->ShowError(c.number, c.description, "FileSave");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(messages[0].title, "Notice");
+        EXPECT_EQ(messages[0].buttons, MsgButtons::OKCancel);
+        EXPECT_TRUE(answers.empty());
+    }
+}
+
+TEST_F(WindowTest, LinkOpensItsAddressWithTheDesktopHandler) {
+    // The desktop services hand each address to the registered handler's
+    // slot setSource(QUrl) instead of starting a program.
+    QTextBrowser handler;
+    QList<QUrl> opened;
+    QObject::connect(&handler, &QTextBrowser::sourceChanged,
+                     [&](const QUrl& url) { opened << url; });
+    QDesktopServices::setUrlHandler("file", &handler, "setSource");
+    QDesktopServices::setUrlHandler("https", &handler, "setSource");
+    w->mnuHelp->trigger();
+
+    QFile guide(dir.path() + "/guide.html");
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("<html></html>");
+    guide.close();
+    const QUrl local = QUrl::fromLocalFile(guide.fileName());
+    const QUrl web("https://example.org/orvande");
+    const QUrl missing = QUrl::fromLocalFile(dir.path() + "/docs/user-guide.html");
+    for (const QUrl& url : {local, web, missing}) {
+        w->Label16->setText(url.toString());
+        QTest::mouseClick(w->Label16, Qt::LeftButton);
+        EXPECT_TRUE(w->HelpAreaFrame->isVisible())
+            << "a click on the link is not a click on the panel";
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+
+    EXPECT_EQ(opened, (QList<QUrl>{local, web}));
+    // A guide that is not there is not handed on; the message says where it was looked for.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "The user guide was not found at " + missing.toLocalFile().toStdString() + ".");
+}
+
+// dOmega/dx on the line of centres between the stars (lambda = 1, nu = 0), for
+// 0 < x < 1: -1/x^2 + q (1/(1 - x)^2 - 1) + (1 + q) x.
+double rocheSlope(double x, double q) {
+    return -1 / (x * x) + q * (1 / ((1 - x) * (1 - x)) - 1) + (1 + q) * x;
+}
+
+TEST_F(WindowTest, CtrlEShowsTheEquatorReport) {
+    ASSERT_GT(w->s.StarLon, 0);  // start-up has built the meshes
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+
+    EXPECT_FALSE(w->mnuEquator->isVisible());
+    EXPECT_TRUE(w->Text1->isVisible());
+    EXPECT_TRUE(w->HelpAreaFrame->isVisible());
+    auto report = lines(w->Text1->toPlainText());
+    while (!report.empty() && report.back().empty()) report.pop_back();
+    const double lon = w->s.StarLon;
+    ASSERT_EQ(report.size(), 3 + 2 * lon + 1);
+    EXPECT_EQ(std::stod(report[0]), lon);
+
+    // L1 of the mass ratio in the box (0.47) by bisection of the slope, which
+    // runs from negative near star 1 to positive near star 2.
+    const double q = 0.47;
+    double lo = 0.1, hi = 0.9;
+    for (int k = 0; k < 100; ++k) (rocheSlope((lo + hi) / 2, q) < 0 ? lo : hi) = (lo + hi) / 2;
+    const double xl1 = (lo + hi) / 2;
+    const double omega = 1 / xl1 + q * (1 / (1 - xl1) - xl1) + (1 + q) * xl1 * xl1 / 2;
+    EXPECT_NEAR(std::stod(report[1]), xl1, 1e-4);  // Newton stops at steps below 0.0005
+    EXPECT_NEAR(std::stod(report[2]), omega, 1e-6);
+    // Each point line: iterations, longitude in degrees, radius.
+    const auto& first = report[3];
+    EXPECT_EQ(std::count(first.begin(), first.end(), ','), 2) << first;
+}
+
+}  // namespace
+}  // namespace orv
