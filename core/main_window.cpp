@@ -91,6 +91,9 @@ void MainWindow::connectControls() {
     keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
     keyUpHandlers_[txtRadius2] = &MainWindow::txtRadius2_KeyUp;
     for (const auto& entry : keyUpHandlers_) entry.first->installEventFilter(this);
+    // Every text box lets the equator report's shortcut through (a line edit
+    // would take Ctrl+E as "end of line").
+    for (QLineEdit* box : Form->findChildren<QLineEdit*>()) box->installEventFilter(this);
     HelpAreaFrame->installEventFilter(this);
     frameMessage->installEventFilter(this);
     Label16->installEventFilter(this);
@@ -161,7 +164,10 @@ void MainWindow::runCheckHandler(CheckBox box) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyRelease) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (QKeySequence(key->keyCombination()) == mnuEquatorShortcut->shortcut()) return true;
+    } else if (e->type() == QEvent::KeyRelease) {
         auto it = keyUpHandlers_.find(watched);
         if (it != keyUpHandlers_.end() && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
             (this->*(it->second))();
@@ -174,9 +180,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+// A modal box runs an event loop of its own; the orbit waits for the answer, so
+// that no tick draws, measures, records a bitmap or writes the light-curve file
+// while a question about it is still open.
 MsgAnswer MainWindow::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
-    return ShowMessageBox(this, text, buttons, icon, title.empty() ? "Orvande Pro" : title);
+    const bool ticking = Timer1->isActive();
+    Timer1->stop();
+    MsgAnswer answer = ShowMessageBox(this, text, buttons, icon, title.empty() ? "Orvande Pro" : title);
+    if (ticking) Timer1->start();
+    return answer;
 }
 
 void MainWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }

@@ -87,14 +87,10 @@ void MainWindow::cmdCancel_Click() {
 }
 
 // Arms the bitmap series: the animation tick saves every frame of the next
-// revolution into the "Animation" folder and clears the box at the end. The box
-// is already checked while the question is open, so the orbit is held until
-// the answer: otherwise the ticks of the open message box would record (and
-// even finish) a series the user has not agreed to, before its folder exists.
+// revolution into the "Animation" folder and clears the box at the end. (The
+// orbit waits while the question is open, as for every message box.)
 void MainWindow::chkBMP_Click() {
     if (!s.chkBMP) return;
-    const bool ticking = Timer1->isActive();
-    Timer1->stop();
     s.Answer = Message(
         "A series of Bitmaps images will now be created in the application directory.\n"
         "You can then use IrfanView to convert these images to GIF's and then UnFREEz to create an "
@@ -103,14 +99,12 @@ void MainWindow::chkBMP_Click() {
         MsgButtons::YesNo, MsgIcon::Question, "Bitmaps");
     if (s.Answer == MsgAnswer::No) {
         chkBMP->setChecked(false);
-        if (ticking) Timer1->start();
         return;
     }
     createFolderWithMessage(*this, AppSubfolder("Animation"),
                             "An Animation folder has been created at ");
     setText(txtEta, "0\u00B0");
     AnimCheck->setChecked(true);  // a change of state enables the timer
-    if (ticking) Timer1->start();
     Refresh_Click();
     lblMessage->setText("Creating Bitmaps");
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/help_text.h"
+#include "tests/unit/roche_test_support.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -121,17 +122,13 @@ TEST_F(WindowTest, LinkOpensItsAddressWithTheDesktopHandler) {
               "The user guide was not found at " + missing.toLocalFile().toStdString() + ".");
 }
 
-// dOmega/dx on the line of centres between the stars (lambda = 1, nu = 0), for
-// 0 < x < 1: -1/x^2 + q (1/(1 - x)^2 - 1) + (1 + q) x.
-double rocheSlope(double x, double q) {
-    return -1 / (x * x) + q * (1 / ((1 - x) * (1 - x)) - 1) + (1 + q) * x;
-}
-
 TEST_F(WindowTest, CtrlEShowsTheEquatorReport) {
     ASSERT_GT(w->s.StarLon, 0);  // start-up has built the meshes
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+    // Typed in a parameter box, which would otherwise take Ctrl+E for itself.
+    w->txtIota->setFocus();
+    QTest::keyClick(w->txtIota, Qt::Key_E, Qt::ControlModifier);
 
     EXPECT_FALSE(w->mnuEquator->isVisible());
     EXPECT_TRUE(w->Text1->isVisible());
@@ -142,15 +139,10 @@ TEST_F(WindowTest, CtrlEShowsTheEquatorReport) {
     ASSERT_EQ(report.size(), 3 + 2 * lon + 1);
     EXPECT_EQ(std::stod(report[0]), lon);
 
-    // L1 of the mass ratio in the box (0.47) by bisection of the slope, which
-    // runs from negative near star 1 to positive near star 2.
+    // L1 and its potential for the mass ratio in the box (0.47), by bisection.
     const double q = 0.47;
-    double lo = 0.1, hi = 0.9;
-    for (int k = 0; k < 100; ++k) (rocheSlope((lo + hi) / 2, q) < 0 ? lo : hi) = (lo + hi) / 2;
-    const double xl1 = (lo + hi) / 2;
-    const double omega = 1 / xl1 + q * (1 / (1 - xl1) - xl1) + (1 + q) * xl1 * xl1 / 2;
-    EXPECT_NEAR(std::stod(report[1]), xl1, 1e-4);  // Newton stops at steps below 0.0005
-    EXPECT_NEAR(std::stod(report[2]), omega, 1e-6);
+    EXPECT_NEAR(std::stod(report[1]), rocheref::l1Distance(q), 1e-4);  // Newton stops at steps below 0.0005
+    EXPECT_NEAR(std::stod(report[2]), rocheref::criticalPotential(q), 1e-6);
     // Each point line: iterations, longitude in degrees, radius.
     const auto& first = report[3];
     EXPECT_EQ(std::count(first.begin(), first.end(), ','), 2) << first;
