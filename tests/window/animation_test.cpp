@@ -143,3 +143,23 @@ TEST_F(AnimationTest, CancellingTheArmingQuestionLeavesTheBoxClear) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(AnimationTest, TheOrbitWaitsWhileTheArmingQuestionIsOpen) {
+    std::vector<bool> tickingDuringQuestions;
+    SetMessageAnswerer([&](const MessageRecord& m) {
+        tickingDuringQuestions.push_back(w->Timer1->isActive());
+        return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+    });
+    w->Timer1->start();
+    w->chkSave->setChecked(true);
+    ASSERT_EQ(tickingDuringQuestions.size(), 2u);  // folder created; the question
+    EXPECT_FALSE(tickingDuringQuestions[0]);
+    EXPECT_FALSE(tickingDuringQuestions[1]);
+    EXPECT_TRUE(w->Timer1->isActive());  // and runs again afterwards
+}
+
+}  // namespace
+}  // namespace orv
