@@ -6,26 +6,19 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "core/main_window.h"
-#include "platform/app_dir.h"
-#include "platform/message_box_window.h"
+#include "bench/quiet_window.h"
 
 namespace orv {
 namespace {
 
-struct LoadedWindow {
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> w;
-
+// The started window with the 200-point curve loaded.
+struct LoadedWindow : QuietWindow {
     LoadedWindow() {
-        SetApplicationDirectoryForTesting(dir.path().toStdString());
-        SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
         std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
         const std::string path = dir.path().toStdString() + "/observed200.csv";
         std::ofstream observed(path);
@@ -33,16 +26,8 @@ struct LoadedWindow {
         for (std::string line; std::getline(sample, line); ++n)
             if (n % 4 == 0) observed << line << "\n";
         observed.close();
-        w = std::make_unique<MainWindow>();
-        w->Form_Load();
-        w->Timer1->stop();
         w->txtLCName->setText(QString::fromStdString(path));
         w->cmdLoadLight_Click();
-    }
-    ~LoadedWindow() {
-        w.reset();
-        SetMessageAnswerer(nullptr);
-        SetApplicationDirectoryForTesting("");
     }
 };
 

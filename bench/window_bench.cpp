@@ -7,33 +7,15 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
-#include "core/main_window.h"
-#include "platform/app_dir.h"
+#include "bench/quiet_window.h"
 #include "platform/message_box_window.h"
 
 namespace orv {
 namespace {
 
-struct QuietWindow {
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> w;
-    QuietWindow() {
-        SetApplicationDirectoryForTesting(dir.path().toStdString());
-        SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
-        w = std::make_unique<MainWindow>();
-        w->Form_Load();
-        w->Timer1->stop();
-    }
-    ~QuietWindow() {
-        w.reset();
-        SetMessageAnswerer(nullptr);
-        SetApplicationDirectoryForTesting("");
-    }
-};
 
 // From creating the window to its first rendered frame, and to the end of
 // start-up (which renders three frames: the first display and two filter
