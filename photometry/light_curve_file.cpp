@@ -13,14 +13,6 @@ namespace {
 constexpr const char* WriteFailedMessage =
     "The output file is open by another application and cannot be created.";
 
-// Added to the messages that show the folder when the program's own folder
-// cannot be written and the files go to the per-user data folder instead.
-std::string userDataNote() {
-    if (!UsingUserDataFolder()) return {};
-    return "\nThis is the per-user data folder, because the program's own folder cannot be "
-           "written.";
-}
-
 // Phase indexes of the store that a pass visits: 0..LCPoints, as far as the
 // store reaches.
 int lastStoredIndex(const SimState& s) {
@@ -108,7 +100,7 @@ void SaveFile(SimState& s) {
     }
     if (s.RowsWritten > 0 && s.CurveComplete) {
         setCheck(s, CheckBox::chkSave, false);
-        s.Ui->Message("The light curves have been saved to " + path + "." + userDataNote(),
+        s.Ui->Message("The light curves have been saved to " + path + "." + UserDataFolderNote(),
                       MsgButtons::OK);
         setCheck(s, CheckBox::AnimCheck, false);
     }
@@ -117,7 +109,7 @@ void SaveFile(SimState& s) {
 bool ConfirmLightCurveArming(SimState& s) {
     const std::string folder = LightCurveFolder();
     if (!FolderExists(folder)) {
-        s.Ui->Message("A 'LightCurves' folder has been created at " + folder + "." + userDataNote(),
+        s.Ui->Message("A 'LightCurves' folder has been created at " + folder + "." + UserDataFolderNote(),
                       MsgButtons::OK);
         CreateFolder(folder);
     }
@@ -125,7 +117,7 @@ bool ConfirmLightCurveArming(SimState& s) {
         "The light curves will be saved to " + LightCurvePath(s) + ".  \n" +
             "Please wait until the red, green, and blue light curve have been computed "
             "before opening the output file." +
-            userDataNote(),
+            UserDataFolderNote(),
         MsgButtons::OKCancel, MsgIcon::Question, "Light Curves");
     if (s.Answer == MsgAnswer::Cancel) {
         setCheck(s, CheckBox::chkSave, false);

@@ -167,10 +167,4 @@ std::string RelativeErrorText(double relError) {
     return "Relative Error: " + formatPattern(relError, "0.######");
 }
 
-std::string UserDataFolderNote() {
-    if (!UsingUserDataFolder()) return {};
-    return "\nThis is the per-user data folder, because the program's own folder cannot be "
-           "written.";
-}
-
 }  // namespace orv

@@ -61,8 +61,4 @@ bool CompareObservedCurve(SimState& s, std::string& table);
 // "Relative Error: " and the error with "0.######" ("Relative Error: 0." for 0).
 std::string RelativeErrorText(double relError);
 
-// Added to a message that shows a path below the application directory when
-// that is the per-user data folder (the program's own folder is not writable).
-std::string UserDataFolderNote();
-
 }  // namespace orv

@@ -40,6 +40,11 @@ bool UsingUserDataFolder() {
     return !writable(executableFolder());
 }
 
+std::string UserDataFolderNote() {
+    if (!UsingUserDataFolder()) return {};
+    return "\nThis is the per-user data folder, because the program's own folder cannot be written.";
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }

@@ -12,6 +12,11 @@ std::string ApplicationDirectory();
 // executable's folder; messages that show paths say so.
 bool UsingUserDataFolder();
 
+// Added to a message that shows a path below the application directory when
+// that is the per-user data folder (the program's own folder is not
+// writable); empty otherwise.
+std::string UserDataFolderNote();
+
 // A sub-folder of the application directory ("LightCurves", "Stars",
 // "Animation"), joined with the platform's separator.
 std::string AppSubfolder(const std::string& name);

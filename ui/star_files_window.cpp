@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "core/main_window.h"
-#include "photometry/observed_curve.h"
 #include "platform/app_dir.h"
 #include "ui/star_file.h"
 
