@@ -89,6 +89,13 @@ TEST_F(WindowTest, StartUpShowsTheDefaultSystemAndItsReports) {
     EXPECT_EQ(w->cmbFilter->currentText().toStdString(), "L");
     EXPECT_EQ(textOf(w->txtEta), "0\u00B0");
     EXPECT_EQ(w->s.Eta, 0);
+    // The first neck solve after start-up needed more iterations than any
+    // before (none), so its diagnostic has replaced the product caption: the
+    // iteration count, the previous iterate and the result.
+    const QStringList diagnostic = w->windowTitle().split(' ');
+    ASSERT_EQ(diagnostic.size(), 3) << w->windowTitle().toStdString();
+    EXPECT_EQ(diagnostic[0].toDouble(), w->s.MaxIter);
+    EXPECT_GT(w->s.MaxIter, 0);
 
     const double q = 0.47;
     auto roche = MainWindow::items(w->RocheList);
