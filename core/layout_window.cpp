@@ -54,6 +54,13 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, int
     return c;
 }
 
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(x, y, w, h);
+    return b;
+}
+
 QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
     auto* f = new QGroupBox(caption, parent);
     f->setObjectName(name);
@@ -165,9 +172,7 @@ void MainWindow::createControls() {
     StarNameList = new QListWidget(Form);
     StarNameList->setObjectName("StarNameList");
     StarNameList->setGeometry(tw(60), tw(7410), tw(2415), tw(2205));
-    SlideShow = new QPushButton("Start Slide Show", Form);
-    SlideShow->setObjectName("SlideShow");
-    SlideShow->setGeometry(tw(60), tw(9690), tw(2415), tw(375));
+    SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
 
     // The star view, with the slide-show caption in its top left corner.
     Picture1 = new SurfaceView(s.StarView, Form);
@@ -192,9 +197,7 @@ void MainWindow::createControls() {
 
     // The three tab buttons; hidden throughout, reached through the menus.
     auto tab = [&](const char* name, const QString& caption, int x) {
-        auto* b = new QPushButton(caption, Form);
-        b->setObjectName(name);
-        b->setGeometry(tw(x), tw(5580), tw(975), tw(375));
+        QPushButton* b = makeButton(Form, name, caption, tw(x), tw(5580), tw(975), tw(375));
         b->hide();
         return b;
     };
@@ -350,23 +353,15 @@ void MainWindow::createControls() {
     row(FrameSettings, "Rotation Ratio", "txtRotPer", "0.3", 68, 13, 1, &txtRotPer);
     row(FrameSettings, "Zoom (%)", "txtZoom", "100", 93, 8, 1, &txtZoom);
     TwoStarsCheck = makeCheck(FrameSettings, "TwoStarsCheck", "Star 2 Active", 6, 120, 150, true);
-    Refresh = new QPushButton("Refresh", FrameSettings);
-    Refresh->setObjectName("Refresh");
-    Refresh->setGeometry(6, 146, 155, 26);
-    Command2 = new QPushButton("Load Single Spinning Star", FrameSettings);
-    Command2->setObjectName("Command2");
-    Command2->setGeometry(6, 178, 155, 26);
+    Refresh = makeButton(FrameSettings, "Refresh", "Refresh", 6, 146, 155, 26);
+    Command2 = makeButton(FrameSettings, "Command2", "Load Single Spinning Star", 6, 178, 155, 26);
 
     // Overlays.
     frmLoadLight = makeFrame(Form, "frmLoadLight", "Load Light Curve . . .", tw(2760), tw(2400), 430, 84);
     makeDialogLook(frmLoadLight);
     txtLCName = makeBox(frmLoadLight, "txtLCName", "", 8, 22, 414, 21);
-    cmdLoadLight = new QPushButton("Load", frmLoadLight);
-    cmdLoadLight->setObjectName("cmdLoadLight");
-    cmdLoadLight->setGeometry(252, 50, 80, 26);
-    Command1 = new QPushButton("Cancel", frmLoadLight);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(342, 50, 80, 26);
+    cmdLoadLight = makeButton(frmLoadLight, "cmdLoadLight", "Load", 252, 50, 80, 26);
+    Command1 = makeButton(frmLoadLight, "Command1", "Cancel", 342, 50, 80, 26);
     frmLoadLight->hide();
 
     frameSaveBMP = makeFrame(Form, "frameSaveBMP", "", tw(2820), tw(3960), 430, 88);
@@ -374,12 +369,8 @@ void MainWindow::createControls() {
     lblSaveAs = makeLabel(frameSaveBMP, "", 8, 6, 414, 16);
     lblSaveAs->setObjectName("lblSaveAs");
     txtBMPName = makeBox(frameSaveBMP, "txtBMPName", "", 8, 26, 414, 21);
-    cmbSaveBMP = new QPushButton("Save", frameSaveBMP);
-    cmbSaveBMP->setObjectName("cmbSaveBMP");
-    cmbSaveBMP->setGeometry(252, 54, 80, 26);
-    cmdCancel = new QPushButton("Cancel", frameSaveBMP);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setGeometry(342, 54, 80, 26);
+    cmbSaveBMP = makeButton(frameSaveBMP, "cmbSaveBMP", "Save", 252, 54, 80, 26);
+    cmdCancel = makeButton(frameSaveBMP, "cmdCancel", "Cancel", 342, 54, 80, 26);
     frameSaveBMP->hide();
 
     frameMessage = new QFrame(Form);
