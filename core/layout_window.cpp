@@ -54,10 +54,18 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, int
     return c;
 }
 
+// A control of type T named and placed in its parent.
+template <class T>
+T* placed(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* c = new T(parent);
+    c->setObjectName(name);
+    c->setGeometry(x, y, w, h);
+    return c;
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, h);
+    auto* b = placed<QPushButton>(parent, name, x, y, w, h);
+    b->setText(caption);
     return b;
 }
 
@@ -169,9 +177,7 @@ void MainWindow::createControls() {
     chkGrid->setGeometry(108, 157, 50, 18);
 
     lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7140), 150, 16);
-    StarNameList = new QListWidget(Form);
-    StarNameList->setObjectName("StarNameList");
-    StarNameList->setGeometry(tw(60), tw(7410), tw(2415), tw(2205));
+    StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7410), tw(2415), tw(2205));
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
 
     // The star view, with the slide-show caption in its top left corner.
@@ -245,24 +251,14 @@ void MainWindow::createControls() {
         p.setColor(QPalette::Window, ButtonGrey);
         Line2->setPalette(p);
     }
-    HelpList = new QListWidget(HelpAreaFrame);
-    HelpList->setObjectName("HelpList");
-    HelpList->setGeometry(8, 50, 420, 224);
-    Text1 = new QPlainTextEdit(HelpAreaFrame);
-    Text1->setObjectName("Text1");
-    Text1->setGeometry(8, 50, 420, 224);
+    HelpList = placed<QListWidget>(HelpAreaFrame, "HelpList", 8, 50, 420, 224);
+    Text1 = placed<QPlainTextEdit>(HelpAreaFrame, "Text1", 8, 50, 420, 224);
     Text1->hide();
     Label19 = makeLabel(HelpAreaFrame, "Current Parameters", 436, 4, 190, 16);
-    StarSizeList = new QListWidget(HelpAreaFrame);
-    StarSizeList->setObjectName("StarSizeList");
-    StarSizeList->setGeometry(436, 22, 190, 252);
+    StarSizeList = placed<QListWidget>(HelpAreaFrame, "StarSizeList", 436, 22, 190, 252);
     Label20 = makeLabel(HelpAreaFrame, "Roche Lobe", 634, 4, 196, 16);
-    RocheList = new QListWidget(HelpAreaFrame);
-    RocheList->setObjectName("RocheList");
-    RocheList->setGeometry(634, 22, 196, 62);
-    txtMessage = new QPlainTextEdit(HelpAreaFrame);
-    txtMessage->setObjectName("txtMessage");
-    txtMessage->setGeometry(634, 90, 198, 136);
+    RocheList = placed<QListWidget>(HelpAreaFrame, "RocheList", 634, 22, 196, 62);
+    txtMessage = placed<QPlainTextEdit>(HelpAreaFrame, "txtMessage", 634, 90, 198, 136);
     txtMessage->setFrameStyle(QFrame::NoFrame);
     txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -320,9 +316,7 @@ void MainWindow::createControls() {
     txtFinal2 = makeBox(FrameDC, "txtFinal2", "", 174, 84, 120);
     txtSteps2 = makeBox(FrameDC, "txtSteps2", "", 174, 108, 120);
     chkDC = makeCheck(FrameDC, "chkDC", " Activate", 6, 134, 120, false);
-    Text2 = new QPlainTextEdit(FrameDC);
-    Text2->setObjectName("Text2");
-    Text2->setGeometry(6, 156, 288, 114);
+    Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 156, 288, 114);
     Text2->setReadOnly(true);
 
     FrameSpots = makeFrame(TestingAreaFrame, "FrameSpots", "Star Spots", 308, 0, 150, 276);
