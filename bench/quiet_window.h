@@ -17,7 +17,7 @@ struct QuietWindow {
     std::unique_ptr<MainWindow> w;
 
     QuietWindow() {
-        SetApplicationDirectoryForTesting(dir.path().toStdString());
+        OverrideApplicationDirectory(dir.path().toStdString());
         SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
         w = std::make_unique<MainWindow>();
         w->Form_Load();
@@ -26,7 +26,7 @@ struct QuietWindow {
     ~QuietWindow() {
         w.reset();
         SetMessageAnswerer(nullptr);
-        SetApplicationDirectoryForTesting("");
+        OverrideApplicationDirectory("");
     }
 };
 

@@ -115,7 +115,9 @@ void MainWindow::connectControls() {
     connect(cmbParameter, &QComboBox::activated, this, &MainWindow::cmbParameter_Click);
     connect(cmbParameter2, &QComboBox::activated, this, &MainWindow::cmbParameter2_Click);
     connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (!ManualTicks) Timer1_Timer();
+    });
     connect(Timer2, &QTimer::timeout, this, &MainWindow::Timer2_Timer);
 
     connect(mnuSaveStar, &QAction::triggered, this, &MainWindow::mnuSaveStar_Click);

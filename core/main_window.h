@@ -72,6 +72,13 @@ public:
 
     // ---- Photometry, animation and the plot ----
     void Timer1_Timer();
+    // With ManualTicks set (the command line), the expiry of Timer1 does
+    // nothing: the caller runs Timer1_Timer itself, step by step, while Timer1
+    // is active, so that a run never depends on wall-clock timing (no tick can
+    // arrive while a refresh lets events run).
+    bool ManualTicks = false;
+    // Renders the frame at the current phase (DrawStar) and shows it.
+    void renderFrame();
     void AnimCheck_Click();
     void cmbFilter_Click();
     void chkMag_Click();
@@ -95,6 +102,19 @@ public:
     std::string ObsFileName;
     bool ObsLoadFailed = false;
     bool RelErrorComputed = false;
+    // A share of the search, for the worker processes of the command line: the
+    // points (serial index i (S2 + 1) + j) before GridFirstPoint are set and
+    // refreshed only; those after GridLastPoint (-1: none) are skipped.
+    // onGridHandOff runs as the first point of the share begins, before its
+    // boxes are set; onGridPoint after each point written to the file, with the
+    // parameter line (first point only), the cell and the row's completion time
+    // (last column only).
+    long GridFirstPoint = 0;
+    long GridLastPoint = -1;
+    std::function<void()> onGridHandOff;
+    std::function<void(int i, int j, const std::string& parameters, const std::string& cell,
+                       const std::string& completedAt)>
+        onGridPoint;
 
     // ---- Atlas ----
     void FillAtlasList();  // AddStars, then the list box
@@ -287,8 +307,6 @@ private:
     void connectControls();
     void onCheckToggled(CheckBox box, bool checked);
     void runCheckHandler(CheckBox box);
-    // Renders the frame at the current phase (DrawStar) and shows it.
-    void renderFrame();
     // Shows one of the three panels below the star view and styles the tabs.
     enum class Panel { Plot, Help, Extras };
     void showPanel(Panel p);

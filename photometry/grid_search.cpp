@@ -65,6 +65,17 @@ std::string GridCell(bool computed, double value) {
     return computed ? field.append(formatGeneral(value)) : field;
 }
 
+std::string GridPointText(int i, int j, double y, const GridAxis& cols,
+                          const std::string& parameterLine, const std::string& cell,
+                          const std::string& completedAt) {
+    std::string out;
+    if (i == 0 && j == 0) out += parameterLine + "\r\n\r\n" + GridColumnHeader(cols) + "\r\n";
+    if (j == 0) out += GridRowStart(y);
+    out += cell;
+    if (j == cols.Steps) out.append(",").append(completedAt).append("\r\n");
+    return out;
+}
+
 std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
     const double F = static_cast<double>(i * S2 + j) / (S2 + static_cast<double>(S1) * S2);
     std::string text = formatGeneral(i) + " rows of " + formatGeneral(S1) + " completed.\n" +

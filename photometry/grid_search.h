@@ -82,6 +82,15 @@ std::string GridRowStart(double y);
 // error), or "," alone for a point whose comparison had no result.
 std::string GridCell(bool computed, double value);
 
+// What the search appends to the file after point (i, j) of row value y:
+// before the first cell the parameter line, an empty line and the column
+// header; at column 0 the row start; the cell; at the last column a comma,
+// the row's completion time (h:mm:ss) and the line end. The split search of
+// the command line composes its file with the same procedure.
+std::string GridPointText(int i, int j, double y, const GridAxis& cols,
+                          const std::string& parameterLine, const std::string& cell,
+                          const std::string& completedAt);
+
 // The progress box after the point (i, j), each line ended by a line break:
 //   i rows of S1 completed. / j cols of S2 completed. /
 //   100 F ("##0.0") percent completed. / minutes ("0.0") minutes elapsed. /

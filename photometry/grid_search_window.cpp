@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <climits>
 #include <filesystem>
 
 #include "core/main_window.h"
@@ -111,16 +112,24 @@ void MainWindow::chkDC_Click() {
     }
     Text2->setPlainText(QString::fromStdString("Saved As " + name + "\n" + GridLegend + "\n"));
 
-    // 5: rows i (parameter 1, y) and columns j (parameter 2, x).
+    // 5: rows i (parameter 1, y) and columns j (parameter 2, x). A share of
+    // the search (GridFirstPoint..GridLastPoint) sets and refreshes the points
+    // before it without comparing them, so that its first point starts from the
+    // boxes the whole search leaves there, and skips the points after it.
+    const long firstPoint = GridFirstPoint;
+    const long lastPoint = GridLastPoint < 0 ? LONG_MAX : GridLastPoint;
     bool rowOpen = false;
     std::string failure;
     for (int i = 0; i <= rows.Steps && failure.empty(); ++i) {
         const double y = rows.Value(i);
         for (int j = 0; j <= cols.Steps && failure.empty(); ++j) {
+            const long point = static_cast<long>(i) * (cols.Steps + 1) + j;
+            if (point == firstPoint && s.chkDC && onGridHandOff) onGridHandOff();
             if (box1) setText(box1, formatGeneral(y));
-            if (!s.chkDC) continue;  // cleared: the rest of the grid is skipped
+            if (!s.chkDC || point > lastPoint) continue;  // cleared: the rest of the grid is skipped
             if (box2) setText(box2, formatGeneral(cols.Value(j)));
             Refresh_Click();
+            if (point < firstPoint) continue;
 
             // The comparison: setting the box loads the curve with rendering and
             // compares; the box clears itself; one more reload without rendering.
@@ -137,9 +146,9 @@ void MainWindow::chkDC_Click() {
                 break;
             }
 
-            std::string out;
+            std::string parameters;
             if (i == 0 && j == 0) {
-                const std::string parameters = GridParameterLine(
+                parameters = GridParameterLine(
                     {text(Qratio), text(txtIota), text(txtRadius1), text(txtRadius2),
                      text(txtTemp1), text(txtTemp2), text(txtLimb1), text(txtLimb2), text(txtN1),
                      cmbParameter->currentText().toStdString(),
@@ -147,26 +156,21 @@ void MainWindow::chkDC_Click() {
                 const std::string header = GridColumnHeader(cols);
                 appendText(Text2,
                            parameters + "\n\n" + header.substr(0, header.rfind(",Completed At")));
-                out += parameters + "\r\n\r\n" + header + "\r\n";
-            }
-            if (j == 0) {
-                out += GridRowStart(y);
-                rowOpen = true;
             }
             // A point whose comparison had no result (a curve without range)
             // is an empty field, not the error of an earlier point.
-            out += GridCell(RelErrorComputed, s.RelError);
-            if (j == cols.Steps) {
-                out.append(",").append(formatDateTime(CurrentDateTime(), "h:mm:ss")).append("\r\n");
-                rowOpen = false;
-            }
-            if (!AppendToFile(name, out)) {
+            const std::string cell = GridCell(RelErrorComputed, s.RelError);
+            const std::string completedAt =
+                j == cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
+            rowOpen = j != cols.Steps;
+            if (!AppendToFile(name, GridPointText(i, j, y, cols, parameters, cell, completedAt))) {
                 failure = "The error grid file " + name +
                           " cannot be written any more, so the search has stopped at row " +
                           std::to_string(i) + ", column " + std::to_string(j) + "." +
                           UserDataFolderNote();
                 break;
             }
+            if (onGridPoint) onGridPoint(i, j, parameters, cell, completedAt);
             Text2->setPlainText(QString::fromStdString(
                 GridProgressText(i, rows.Steps, j, cols.Steps, CurrentDays() - startDays)));
             DoEvents();

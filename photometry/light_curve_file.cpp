@@ -10,9 +10,6 @@
 namespace orv {
 namespace {
 
-constexpr const char* WriteFailedMessage =
-    "The output file is open by another application and cannot be created.";
-
 // Phase indexes of the store that a pass visits: 0..LCPoints, as far as the
 // store reaches.
 int lastStoredIndex(const SimState& s) {
@@ -95,7 +92,7 @@ void SaveFile(SimState& s) {
         written = !file.fail();
     }  // the file is closed here whatever happened
     if (!written) {
-        s.Ui->Message(WriteFailedMessage, MsgButtons::OK);
+        s.Ui->Message(LightCurveWriteFailedMessage, MsgButtons::OK);
         return;
     }
     if (s.RowsWritten > 0 && s.CurveComplete) {

@@ -26,6 +26,8 @@ std::string LightCurvePath(const SimState& s);
 // message, closes the file and leaves the box checked, so the next revolution
 // tries again.
 void SaveFile(SimState& s);
+inline constexpr const char* LightCurveWriteFailedMessage =
+    "The output file is open by another application and cannot be created.";
 
 // The widget-free start of arming (chkSave_Click when the box becomes
 // checked): creates the folder if needed (telling the user), then asks whether

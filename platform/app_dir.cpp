@@ -62,6 +62,6 @@ bool CreateFolder(const std::string& path) {
     return FolderExists(path);
 }
 
-void SetApplicationDirectoryForTesting(const std::string& path) { overrideDir = path; }
+void OverrideApplicationDirectory(const std::string& path) { overrideDir = path; }
 
 }  // namespace orv

@@ -26,7 +26,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 bool FolderExists(const std::string& path);
 bool CreateFolder(const std::string& path);
 
-// Tests point the application directory at a scratch folder.
-void SetApplicationDirectoryForTesting(const std::string& path);
+// Points the application directory at another folder (empty: the usual one);
+// tests and the command line use a scratch folder.
+void OverrideApplicationDirectory(const std::string& path);
 
 }  // namespace orv

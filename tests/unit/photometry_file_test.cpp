@@ -52,7 +52,7 @@ struct LightCurveFileTest : ::testing::Test {
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(scratch);
         fs::create_directories(scratch / "LightCurves");
-        SetApplicationDirectoryForTesting(scratch.string());
+        OverrideApplicationDirectory(scratch.string());
         s->Ui = &ui;
         s->chkSave = true;
         s->AnimCheck = true;
@@ -60,7 +60,7 @@ struct LightCurveFileTest : ::testing::Test {
         ApplyFilter(*s, "LRGB");
     }
     void TearDown() override {
-        SetApplicationDirectoryForTesting("");
+        OverrideApplicationDirectory("");
         fs::remove_all(scratch);
     }
     fs::path file() const { return scratch / "LightCurves" / "orvande1.csv"; }

@@ -23,7 +23,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        SetApplicationDirectoryForTesting(dir.path().toStdString());
+        OverrideApplicationDirectory(dir.path().toStdString());
         SetMessageAnswerer([this](const MessageRecord& m) {
             messages.push_back(m);
             if (!answers.empty()) {
@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         w.reset();
         SetMessageAnswerer(nullptr);
-        SetApplicationDirectoryForTesting("");
+        OverrideApplicationDirectory("");
     }
 
     // Puts a text into a box and releases a key in it, as a user's edit ends.

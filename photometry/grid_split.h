@@ -1,0 +1,61 @@
+#pragma once
+// The grid search split over worker processes (the command line's --jobs).
+//
+// The points are taken in the search's own order, serial index
+// i (S2 + 1) + j, and cut into contiguous shares, one per worker. A point can
+// depend on the points before it: the refresh corrects boxes that the search
+// does not set (with "Auto", star 2's polar radius follows star 1 in contact
+// and keeps its last value out of contact; "Contact Neck" follows the pair),
+// and the next point starts from those boxes. A worker therefore first sets
+// and refreshes every point before its share, without comparing them; each
+// refresh's result depends only on the boxes it starts from (its radius
+// caches are made afresh), so the worker's first point starts from the same
+// boxes as in one process. The hand-over is checked: every worker reports the
+// boxes its share starts from and those it ends with, and the merge refuses a
+// split whose neighbours do not agree.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "photometry/grid_search.h"
+
+namespace orv {
+
+// A worker's share: the serial indexes First..Last, both included.
+struct GridShare {
+    long First = 0;
+    long Last = -1;
+};
+
+// Contiguous shares covering 0..points-1 in order, their sizes differing by at
+// most one; never more shares than points, never an empty one.
+std::vector<GridShare> SplitGrid(long points, int jobs);
+
+// One point as a worker wrote it: its cell (",value" or ","), and for the last
+// column the row's completion time.
+struct GridPointRecord {
+    int i = 0, j = 0;
+    std::string cell;
+    std::string completedAt;
+};
+
+// What a worker reports on its share.
+struct GridWorkerReport {
+    std::string startBoxes;  // the boxes as its first point begins
+    std::string endBoxes;    // the boxes after its last point
+    std::string parameters;  // the parameter line, from the worker of point (0, 0)
+    std::vector<GridPointRecord> points;
+};
+
+bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report);
+bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error);
+
+// The whole error-grid file from the shares' reports, in share order, composed
+// as the search itself composes it. False with a reason when a point is
+// missing, repeated or out of order, or when two neighbouring shares did not
+// hand over the same boxes.
+bool MergeGridReports(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
+                      const GridAxis& cols, const std::tm& start, std::string& text,
+                      std::string& error);
+
+}  // namespace orv

@@ -1,0 +1,466 @@
+#include "ui/command_line.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "atlas/atlas_data.h"
+#include "core/number_format.h"
+#include "photometry/grid_search.h"
+
+namespace orv {
+namespace {
+
+struct Alias {
+    const char* alias;
+    const char* control;
+};
+
+// The boxes a command line may type into: every parameter box of the panel
+// and of the star-spot group. The aliases are the short names of the help.
+constexpr Alias BoxAliases[] = {
+    {"incl", "txtIota"},       {"q", "Qratio"},           {"r1", "txtRadius1"},
+    {"r2", "txtRadius2"},      {"t1", "txtTemp1"},        {"t2", "txtTemp2"},
+    {"limb1", "txtLimb1"},     {"limb2", "txtLimb2"},     {"lat", "txtN1"},
+    {"gamma", "txtGamma"},     {"zoom", "txtZoom"},       {"step", "txtAnimSpeed"},
+    {"period", "txtRotPer"},   {"spot-temp", "txtTempSpot1"}, {"spot-lat", "txtSpotLat1"},
+    {"spot-radius", "txtRadSpot1"},
+};
+constexpr const char* OtherBoxes[] = {"txtEta", "txtSpotLon1"};
+
+// The check boxes a command line may set. Those that start a process of their
+// own (Animate, the two kinds of saving, the comparison, the search) are the
+// commands' business.
+constexpr Alias CheckAliases[] = {
+    {"tidal", "chkSpherical"},  {"star2", "TwoStarsCheck"},      {"neck", "chkNeck"},
+    {"auto", "chkAuto"},        {"stefan", "chkStefan"},         {"granulation", "chkGran"},
+    {"similar-areas", "chkSimAreas"}, {"spot", "chkSpot1"},      {"photometry", "chkPhotometry"},
+    {"magnitudes", "chkMag"},
+};
+
+constexpr Alias GridAliases[] = {
+    {"incl", "Inclination"},   {"q", "Mass Ratio"},         {"r1", "Pole Radius #1"},
+    {"t1", "Temperature #1"},  {"t2", "Temperature #2"},
+};
+
+constexpr const char* Filters[] = {"RGB", "LRGB", "L", "R", "G", "B"};
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(a[k])) !=
+            std::tolower(static_cast<unsigned char>(b[k])))
+            return false;
+    return true;
+}
+
+template <std::size_t N>
+std::string resolve(const Alias (&table)[N], const std::string& name) {
+    for (const Alias& a : table)
+        if (name == a.alias || name == a.control) return a.control;
+    return {};
+}
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+constexpr CommandName Commands[] = {
+    {"report", Command::Report},   {"render", Command::Render}, {"lightcurve", Command::LightCurve},
+    {"compare", Command::Compare}, {"grid", Command::Grid},     {"atlas", Command::Atlas},
+};
+
+const char* commandName(Command c) {
+    for (const CommandName& n : Commands)
+        if (n.command == c) return n.name;
+    return "";
+}
+
+// Reads the arguments one by one; every option names the values it takes.
+class Reader {
+public:
+    Reader(const std::vector<std::string>& args, CommandRequest& r, std::string& error)
+        : args_(args), r_(r), error_(error) {}
+
+    bool run() {
+        if (args_.empty()) return fail("no command given (try 'orvande --help')");
+        const std::string& first = args_[0];
+        if (first == "--help" || first == "-h" || first == "help") {
+            r_.help = true;
+            if (first == "help" && args_.size() > 1) return commandFrom(args_[1]);
+            return true;
+        }
+        if (!commandFrom(first)) return false;
+        for (pos_ = 1; pos_ < args_.size();) {
+            const std::string option = args_[pos_++];
+            if (option == "--help" || option == "-h") {
+                r_.help = true;
+                return true;
+            }
+            if (!readSystemOption(option) && error_.empty() && !readCommandOption(option))
+                return false;
+            if (!error_.empty()) return false;
+        }
+        return checkRequired();
+    }
+
+private:
+    bool fail(const std::string& why) {
+        error_ = why;
+        return false;
+    }
+
+    bool commandFrom(const std::string& name) {
+        for (const CommandName& n : Commands)
+            if (name == n.name) {
+                r_.command = n.command;
+                return true;
+            }
+        if (!name.empty() && name[0] == '-')
+            return fail("'" + name + "' comes before a command; the command goes first (try 'orvande --help')");
+        return fail("unknown command '" + name + "' (try 'orvande --help')");
+    }
+
+    // The next argument of the option, or an error naming what it wants.
+    bool value(const std::string& option, const char* what, std::string& out) {
+        if (pos_ >= args_.size()) return fail(option + " needs " + what);
+        out = args_[pos_++];
+        return true;
+    }
+
+    bool number(const std::string& option, const std::string& text, double& out) {
+        if (!parseStrict(text, out) || !std::isfinite(out))
+            return fail(option + " wants a number, not '" + text + "'");
+        return true;
+    }
+
+    bool wholeNumber(const std::string& option, const std::string& text, long low, long high, long& out) {
+        double v = 0;
+        if (!parseStrict(text, v) || v != std::floor(v) || v < low || v > high)
+            return fail(option + " wants a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + ", not '" + text + "'");
+        out = static_cast<long>(v);
+        return true;
+    }
+
+    // True when the option is a system option (read, or failed with error_ set).
+    bool readSystemOption(const std::string& option) {
+        const std::size_t start = pos_ - 1;
+        SystemOption o;
+        std::string v;
+        if (option == "--atlas") {
+            o.kind = SystemOption::Kind::Atlas;
+            if (!value(option, "an atlas name or index", o.value)) return true;
+        } else if (option == "--star") {
+            o.kind = SystemOption::Kind::Star;
+            if (!value(option, "a star-parameter file", o.value)) return true;
+        } else if (option == "--set") {
+            o.kind = SystemOption::Kind::Set;
+            if (!value(option, "BOX=TEXT", v)) return true;
+            const std::size_t eq = v.find('=');
+            if (eq == std::string::npos) return fail("--set wants BOX=TEXT, not '" + v + "'"), true;
+            o.name = ParameterBoxName(v.substr(0, eq));
+            if (o.name.empty())
+                return fail("--set: '" + v.substr(0, eq) + "' is not a parameter box or alias (see 'orvande --help')"), true;
+            o.value = v.substr(eq + 1);
+        } else if (option == "--check") {
+            o.kind = SystemOption::Kind::Check;
+            if (!value(option, "NAME=on|off", v)) return true;
+            const std::size_t eq = v.find('=');
+            if (eq == std::string::npos) return fail("--check wants NAME=on|off, not '" + v + "'"), true;
+            o.name = CheckBoxName(v.substr(0, eq));
+            if (o.name.empty())
+                return fail("--check: '" + v.substr(0, eq) + "' is not a check box or alias (see 'orvande --help')"), true;
+            const std::string state = v.substr(eq + 1);
+            if (state != "on" && state != "off")
+                return fail("--check " + v.substr(0, eq) + " wants on or off, not '" + state + "'"), true;
+            o.on = state == "on";
+        } else if (option == "--mode") {
+            o.kind = SystemOption::Kind::Mode;
+            if (!value(option, "paint, dots or grid", v)) return true;
+            if (v == "paint") o.name = "chkPaint";
+            else if (v == "dots") o.name = "chkDots";
+            else if (v == "grid") o.name = "chkGrid";
+            else return fail("--mode wants paint, dots or grid, not '" + v + "'"), true;
+        } else if (option == "--filter") {
+            o.kind = SystemOption::Kind::Filter;
+            if (!value(option, "RGB, LRGB, L, R, G or B", v)) return true;
+            for (const char* f : Filters)
+                if (equalsIgnoringCase(v, f)) o.value = f;
+            if (o.value.empty()) return fail("--filter wants RGB, LRGB, L, R, G or B, not '" + v + "'"), true;
+        } else if (option == "--size") {
+            o.kind = SystemOption::Kind::Size;
+            if (!value(option, "WIDTHxHEIGHT", v)) return true;
+            if (!readSize(v, o.width, o.height))
+                return fail("--size wants WIDTHxHEIGHT in pixels, each from 100 to 10000 (such as 1026x704), not '" + v + "'"), true;
+        } else {
+            return false;
+        }
+        r_.options.push_back(o);
+        r_.systemArgs.insert(r_.systemArgs.end(), args_.begin() + static_cast<long>(start),
+                             args_.begin() + static_cast<long>(pos_));
+        return true;
+    }
+
+    static bool readSize(const std::string& v, int& w, int& h) {
+        const std::size_t x = v.find('x');
+        if (x == std::string::npos) return false;
+        auto whole = [](const std::string& t, int& out) {
+            if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            out = std::stoi(t);
+            return out >= 100 && out <= 10000;
+        };
+        return whole(v.substr(0, x), w) && whole(v.substr(x + 1), h);
+    }
+
+    bool gridParameter(const std::string& option, GridParameterRequest& p) {
+        std::string name;
+        if (!value(option, "NAME FROM TO STEPS", name)) return false;
+        p.Name = GridParameterName(name);
+        if (p.Name.empty())
+            return fail(option + ": '" + name +
+                        "' is not a search parameter (Inclination, Mass Ratio, Pole Radius #1, "
+                        "Temperature #1, Temperature #2, or incl, q, r1, t1, t2)");
+        double d = 0;
+        long steps = 0;
+        if (!value(option, "NAME FROM TO STEPS", p.From) || !number(option + " FROM", p.From, d) ||
+            !value(option, "NAME FROM TO STEPS", p.To) || !number(option + " TO", p.To, d) ||
+            !value(option, "NAME FROM TO STEPS", p.Steps) ||
+            !wholeNumber(option + " STEPS", p.Steps, 1, MaxGridSteps, steps))
+            return false;
+        return true;
+    }
+
+    bool allowed(std::initializer_list<Command> commands, const std::string& option) {
+        for (Command c : commands)
+            if (r_.command == c) return true;
+        return fail("'" + option + "' is not an option of '" + commandName(r_.command) +
+                    "' (try 'orvande " + commandName(r_.command) + " --help')");
+    }
+
+    bool readCommandOption(const std::string& option) {
+        using C = Command;
+        std::string v;
+        long n = 0;
+        if (option == "--equator") {
+            if (!allowed({C::Report}, option)) return false;
+            r_.equator = true;
+        } else if (option == "--phase") {
+            if (!allowed({C::Render}, option) || !value(option, "DEGREES", v) ||
+                !number(option, v, r_.phaseDegrees))
+                return false;
+            phaseGiven_ = true;
+        } else if (option == "-o" || option == "--output") {
+            if (!allowed({C::Render, C::LightCurve, C::Grid}, option) ||
+                !value(option, "a file name", r_.output))
+                return false;
+            if (r_.output.empty()) return fail(option + " needs a file name");
+        } else if (option == "--observed") {
+            if (!allowed({C::Compare, C::Grid}, option) ||
+                !value(option, "an observed light-curve file", r_.observed))
+                return false;
+        } else if (option == "--table") {
+            if (!allowed({C::Compare}, option)) return false;
+            r_.table = true;
+        } else if (option == "--p1" || option == "--p2") {
+            if (!allowed({C::Grid}, option) || !gridParameter(option, option == "--p1" ? r_.p1 : r_.p2))
+                return false;
+        } else if (option == "--jobs") {
+            if (!allowed({C::Grid}, option) || !value(option, "a number of processes", v) ||
+                !wholeNumber(option, v, 1, 256, n))
+                return false;
+            r_.jobs = static_cast<int>(n);
+        } else if (option == "--worker") {
+            std::string a, b;
+            if (!allowed({C::Grid}, option) || !value(option, "FIRST LAST", a) ||
+                !wholeNumber(option, a, 0, 2000000000L, r_.workerFirst) ||
+                !value(option, "FIRST LAST", b) ||
+                !wholeNumber(option, b, r_.workerFirst, 2000000000L, r_.workerLast))
+                return false;
+        } else if (option == "--worker-out") {
+            if (!allowed({C::Grid}, option) || !value(option, "a file name", r_.workerOut)) return false;
+        } else {
+            return fail("unknown option '" + option + "' (try 'orvande " + commandName(r_.command) +
+                        " --help')");
+        }
+        return true;
+    }
+
+    bool checkRequired() {
+        const std::string c = commandName(r_.command);
+        const bool needsOutput = r_.command == Command::Render || r_.command == Command::LightCurve ||
+                                 (r_.command == Command::Grid && r_.workerOut.empty());
+        if (needsOutput && r_.output.empty()) return fail(c + " needs -o FILE");
+        if (r_.command == Command::Render) {
+            if (!phaseGiven_) return fail("render needs --phase DEGREES");
+            const std::string ext = extension(r_.output);
+            if (!equalsIgnoringCase(ext, ".bmp") && !equalsIgnoringCase(ext, ".png"))
+                return fail("render writes .bmp or .png files, not '" + r_.output + "'");
+        }
+        if ((r_.command == Command::Compare || r_.command == Command::Grid) && r_.observed.empty())
+            return fail(c + " needs --observed FILE");
+        if (r_.command == Command::Grid) {
+            if (r_.p1.Name.empty()) return fail("grid needs --p1 NAME FROM TO STEPS");
+            if (r_.p2.Name.empty()) return fail("grid needs --p2 NAME FROM TO STEPS");
+            if ((r_.workerFirst >= 0) != !r_.workerOut.empty())
+                return fail("--worker and --worker-out go together");
+        }
+        return true;
+    }
+
+    static std::string extension(const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::size_t dot = path.rfind('.');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+        return path.substr(dot);
+    }
+
+    const std::vector<std::string>& args_;
+    CommandRequest& r_;
+    std::string& error_;
+    std::size_t pos_ = 0;
+    bool phaseGiven_ = false;
+};
+
+constexpr const char* SystemHelp =
+    "System options (any command), applied in the order given, as a user would:\n"
+    "  --atlas NAME|INDEX     choose an atlas entry (its name as listed, or 1 to 324)\n"
+    "  --star FILE            load a star-parameter file\n"
+    "  --set BOX=TEXT         type TEXT into a parameter box (repeatable); BOX is the box's\n"
+    "                         name (txtIota, Qratio, txtRadius1, txtEta, txtSpotLon1, ...) or\n"
+    "                         incl, q, r1, r2, t1, t2, limb1, limb2, lat (latitude lines),\n"
+    "                         gamma, zoom, step (animation step), period (rotation period),\n"
+    "                         spot-temp, spot-lat, spot-radius\n"
+    "  --check NAME=on|off    tick or clear a check box (repeatable); NAME is the box's name\n"
+    "                         (chkSpherical, chkNeck, ...) or tidal, star2, neck, auto,\n"
+    "                         stefan, granulation, similar-areas, spot, photometry, magnitudes\n"
+    "  --mode paint|dots|grid how the stars are drawn\n"
+    "  --filter RGB|LRGB|L|R|G|B\n"
+    "                         the photometric filter\n"
+    "  --size WxH             the window's size in pixels (default: the design size)\n";
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandRequest& request,
+                      std::string& error) {
+    request = CommandRequest{};
+    error.clear();
+    return Reader(args, request, error).run();
+}
+
+std::string ParameterBoxName(const std::string& name) {
+    std::string control = resolve(BoxAliases, name);
+    for (const char* other : OtherBoxes)
+        if (name == other) control = other;
+    return control;
+}
+
+std::string CheckBoxName(const std::string& name) { return resolve(CheckAliases, name); }
+
+std::string GridParameterName(const std::string& name) {
+    for (const GridPreset& p : GridPresets)
+        if (equalsIgnoringCase(name, p.Name)) return p.Name;
+    return resolve(GridAliases, name);
+}
+
+std::string CommandHelp(Command command) {
+    switch (command) {
+        case Command::None:
+            return std::string(
+                       "Usage: orvande                      open the window\n"
+                       "       orvande COMMAND [options]    run headless and exit\n"
+                       "\n"
+                       "Every command starts the program as usual (no display is needed),\n"
+                       "applies the system options and then works through the window's own\n"
+                       "procedures. Message boxes are answered OK or Yes; their texts go to\n"
+                       "standard error.\n"
+                       "\n"
+                       "Commands:\n"
+                       "  report      the captions, the Contact Neck box and the two lists\n"
+                       "  render      the star view at an orbital phase, as BMP or PNG\n"
+                       "  lightcurve  the light-curve file of a whole orbit\n"
+                       "  compare     the relative error against an observed light curve\n"
+                       "  grid        the differential-corrections grid search\n"
+                       "  atlas       the catalogue as CSV\n"
+                       "\n") +
+                   SystemHelp +
+                   "\n"
+                   "'orvande COMMAND --help' describes a command. Exit status: 0 done,\n"
+                   "1 the program reported a failure, 2 the command line is wrong.\n";
+        case Command::Report:
+            return std::string(
+                       "Usage: orvande report [system options] [--equator]\n"
+                       "Prints the window caption, the captions of the two star frames, whether\n"
+                       "\"Contact Neck\" is set, and the \"Roche Lobe\" and \"Current Parameters\"\n"
+                       "lists, one item a line, as the window shows them after the last refresh.\n"
+                       "  --equator   also the equator report of star 1 (Ctrl+E in the window)\n\n") +
+                   SystemHelp;
+        case Command::Render:
+            return std::string(
+                       "Usage: orvande render [system options] --phase DEGREES -o FILE\n"
+                       "Draws the star view at the orbital phase DEGREES (90 is the primary\n"
+                       "eclipse) and writes it to FILE, a .bmp or .png file.\n\n") +
+                   SystemHelp;
+        case Command::LightCurve:
+            return std::string(
+                       "Usage: orvande lightcurve [system options] -o FILE\n"
+                       "Arms \"Save Light Curve\" and runs the orbit, one animation step after\n"
+                       "another, until the light-curve file is complete; then writes it to FILE\n"
+                       "(\"Phase, Red, Green, Blue, Luminance\", CR LF line ends). A progress bar\n"
+                       "goes to standard error when that is a terminal.\n\n") +
+                   SystemHelp;
+        case Command::Compare:
+            return std::string(
+                       "Usage: orvande compare [system options] --observed FILE [--table]\n"
+                       "Loads the observed light curve FILE (phase, value per line) with\n"
+                       "\"Compute Light Curve Relative Error\" ticked and prints the label\n"
+                       "\"Relative Error: ...\".\n"
+                       "  --table     also the comparison table\n\n") +
+                   SystemHelp;
+        case Command::Grid:
+            return std::string(
+                       "Usage: orvande grid [system options] --observed FILE\n"
+                       "                    --p1 NAME FROM TO STEPS --p2 NAME FROM TO STEPS\n"
+                       "                    -o FILE [--jobs N]\n"
+                       "Loads the observed curve, then runs the differential-corrections search:\n"
+                       "parameter 1 down the rows, parameter 2 along the columns, STEPS\n"
+                       "intervals each (1 to 32767). NAME is Inclination, \"Mass Ratio\",\n"
+                       "\"Pole Radius #1\", \"Temperature #1\", \"Temperature #2\" or incl, q, r1,\n"
+                       "t1, t2. The error-grid file is written to FILE; a progress bar and a\n"
+                       "time estimate go to standard error when that is a terminal.\n"
+                       "  --jobs N    split the grid over N processes (default: the number of\n"
+                       "              cores). Each process first sets and refreshes the points\n"
+                       "              before its share, so that its first point starts from the\n"
+                       "              same boxes as in one process; the hand-over is checked,\n"
+                       "              and the file is the same as one process writes.\n"
+                       "  --worker FIRST LAST, --worker-out FILE\n"
+                       "              used by --jobs for its worker processes\n\n") +
+                   SystemHelp;
+        case Command::Atlas:
+            return "Usage: orvande atlas\n"
+                   "Prints the catalogue of the 324 atlas systems as CSV with a header line:\n"
+                   "index, name, mass ratio, inclination, radius 1, radius 2, T1, T2.\n";
+    }
+    return {};
+}
+
+std::string AtlasCsv(const SimState& s) {
+    std::string out = "index,name,mass ratio,inclination,radius 1,radius 2,T1,T2\n";
+    for (int n = 1; n <= s.AtlasCount; ++n) {
+        std::string name = s.AtlasName[n];
+        if (name.find_first_of(",\"") != std::string::npos) {
+            std::string quoted = "\"";
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            name = quoted + "\"";
+        }
+        out += std::to_string(n) + "," + name;
+        for (double v : {s.AtlasQ[n], s.AtlasIncl[n], s.AtlasR1[n], s.AtlasR2[n], s.AtlasT1[n],
+                         s.AtlasT2[n]})
+            out += "," + AtlasValueText(v);
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace orv

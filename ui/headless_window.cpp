@@ -1,0 +1,518 @@
+// The headless runs of the command line: the window on the offscreen platform,
+// driven through its own handlers.
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "core/constants.h"
+#include "core/guard.h"
+#include "core/main_window.h"
+#include "core/number_format.h"
+#include "photometry/animation.h"
+#include "photometry/grid_search.h"
+#include "photometry/grid_split.h"
+#include "photometry/light_curve_file.h"
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/message_box_window.h"
+#include "ui/command_line.h"
+#include "ui/headless.h"
+
+namespace orv {
+namespace {
+
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+
+// A run that cannot go on: the one-line reason and the exit status.
+struct Stop {
+    std::string why;
+    int status = ExitFailed;
+};
+
+void printError(const std::string& why) { std::fprintf(stderr, "orvande: %s\n", why.c_str()); }
+
+// Qt's own notes about the offscreen platform would only clutter the output.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// A progress bar on standard error, only when that is a terminal.
+class Progress {
+public:
+    explicit Progress(const char* what) : what_(what), shown_(::isatty(2) == 1) { clock_.start(); }
+    ~Progress() { finish(); }
+    void update(double fraction, bool estimate) {
+        if (!shown_) return;
+        fraction = std::clamp(fraction, 0.0, 1.0);
+        const int width = 30, filled = static_cast<int>(fraction * width);
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.append(static_cast<std::size_t>(width - filled), '-');
+        const double minutes = clock_.elapsed() / 60000.0;
+        std::string line = std::string(what_) + " [" + bar + "] " +
+                           formatPattern(100 * fraction, "##0.0") + "%  " +
+                           formatPattern(minutes, "0.0") + " min elapsed";
+        if (estimate && fraction > 0)
+            line += ", " + formatPattern(minutes * (1 / fraction - 1), "0.0") + " min remaining";
+        std::fprintf(stderr, "\r%-100s", line.c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void finish() {
+        if (drawn_) std::fprintf(stderr, "\n");
+        drawn_ = false;
+    }
+
+private:
+    const char* what_;
+    bool shown_;
+    bool drawn_ = false;
+    QElapsedTimer clock_;
+};
+
+// Writes bytes to a file through a temporary one, so that a failed write
+// leaves no half file.
+void writeFile(const std::string& path, const QByteArray& bytes) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Stop{"cannot write " + path + ": " + file.errorString().toStdString()};
+}
+
+QByteArray readFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Stop{"cannot read " + path + ": " + file.errorString().toStdString()};
+    return file.readAll();
+}
+
+class Run {
+public:
+    Run(const CommandRequest& r, const std::vector<std::string>& args) : r_(r), args_(args) {}
+
+    int go() {
+        if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
+        // The run's files are made in a scratch application directory, which
+        // already holds the program's folders, and are copied to where the
+        // command line says; nothing else is left behind.
+        OverrideApplicationDirectory(scratch_.path().toStdString());
+        for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
+        SetMessageAnswerer([this](const MessageRecord& m) {
+            messages_.push_back(m.text);
+            std::fprintf(stderr, "[%s] %s\n", m.title.empty() ? "Orvande Pro" : m.title.c_str(),
+                         m.text.c_str());
+            return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
+        });
+
+        w_ = std::make_unique<MainWindow>();
+        w_->ManualTicks = true;
+        w_->Form_Load();
+        for (const SystemOption& o : r_.options) apply(o);
+
+        switch (r_.command) {
+            case Command::Report: report(); break;
+            case Command::Render: render(); break;
+            case Command::LightCurve: lightCurve(); break;
+            case Command::Compare: compare(); break;
+            case Command::Grid: grid(); break;
+            case Command::Atlas: std::fputs(AtlasCsv(w_->s).c_str(), stdout); break;
+            case Command::None: break;
+        }
+        return ExitDone;
+    }
+
+    ~Run() {
+        w_.reset();
+        SetMessageAnswerer(nullptr);
+        OverrideApplicationDirectory("");
+    }
+
+private:
+    MainWindow& w() { return *w_; }
+
+    // ---- System options, as a user applies them ----
+
+    void apply(const SystemOption& o) {
+        using K = SystemOption::Kind;
+        switch (o.kind) {
+            case K::Atlas: chooseAtlasEntry(o.value); break;
+            case K::Star: loadStarFile(o.value); break;
+            case K::Set: type(o.name, o.value); break;
+            case K::Check: {
+                QAbstractButton* box = w().findChild<QAbstractButton*>(QString::fromStdString(o.name));
+                if (box && box->isChecked() != o.on) box->click();
+                break;
+            }
+            case K::Mode: {
+                QAbstractButton* button = w().findChild<QAbstractButton*>(QString::fromStdString(o.name));
+                if (button && !button->isChecked()) button->click();
+                break;
+            }
+            case K::Filter:
+                w().cmbFilter->setCurrentIndex(w().cmbFilter->findText(QString::fromStdString(o.value)));
+                w().cmbFilter_Click();
+                break;
+            case K::Size:
+                w().resize(o.width, o.height);
+                MainWindow::DoEvents();
+                break;
+        }
+    }
+
+    // Text typed into a box; the key release at the end runs the box's handler.
+    void type(const std::string& name, const std::string& text) {
+        QLineEdit* box = w().findChild<QLineEdit*>(QString::fromStdString(name));
+        if (!box) throw Stop{"the window has no box " + name, ExitUsage};
+        box->setFocus();
+        box->setText(QString::fromStdString(text));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &release);
+    }
+
+    void chooseAtlasEntry(const std::string& value) {
+        QListWidget* list = w().StarNameList;
+        QListWidgetItem* item = nullptr;
+        for (int n = 0; n < list->count() && !item; ++n)
+            if (list->item(n)->text().toStdString() == value) item = list->item(n);
+        double index = 0;
+        if (!item && parseStrict(value, index) && index == std::floor(index) && index >= 1 &&
+            index <= list->count())
+            item = list->item(static_cast<int>(index) - 1);
+        if (!item)
+            throw Stop{"'" + value + "' is neither an atlas name nor an index from 1 to " +
+                           std::to_string(list->count()) + " (see 'orvande atlas')",
+                       ExitUsage};
+        list->setCurrentItem(item);
+        w().StarNameList_Click();
+    }
+
+    // File, Load Star Parameters: the file panel in its load mode. A file that
+    // fails leaves the panel up (the notice has gone to standard error).
+    void loadStarFile(const std::string& path) {
+        w().mnuLoad_Click();
+        MainWindow::setText(w().txtBMPName, path);
+        w().cmbSaveBMP_Click();
+        if (!w().frameSaveBMP->isHidden())
+            throw Stop{"the star-parameter file " + path + " was not loaded"};
+    }
+
+    // File, Load Light Curve: the panel, the file's name, "Load".
+    void loadObservedCurve() {
+        w().mnuLoadLightCurve_Click();
+        MainWindow::setText(w().txtLCName, r_.observed);
+        w().cmdLoadLight_Click();
+        if (w().ObsLoadFailed || w().s.ObsCount <= 0)
+            throw Stop{"the observed light curve " + r_.observed + " was not loaded"};
+    }
+
+    // ---- Commands ----
+
+    void report() {
+        std::string out = "Window caption: " + w().windowTitle().toStdString() + "\n";
+        out += "Star 1 frame: " + w().FrameStar1->title().toStdString() + "\n";
+        out += "Star 2 frame: " + w().FrameStar2->title().toStdString() + "\n";
+        out += std::string("Contact Neck: ") + (w().s.chkNeck ? "set" : "clear") + "\n";
+        out += "Roche Lobe:\n";
+        for (const std::string& item : MainWindow::items(w().RocheList)) out += item + "\n";
+        out += "Current Parameters:\n";
+        for (const std::string& item : MainWindow::items(w().StarSizeList)) out += item + "\n";
+        if (r_.equator) {
+            w().mnuEquator_Click();
+            out += "Equator:\n" + w().Text1->toPlainText().toStdString();
+            if (out.back() != '\n') out += "\n";
+        }
+        std::fputs(out.c_str(), stdout);
+    }
+
+    // The phase set, one frame drawn, the star view written as the window's
+    // bitmap (BMP) or as PNG.
+    void render() {
+        SimState& s = w().s;
+        if (!assignFinite(s.Eta, r_.phaseDegrees * Pi / 180))
+            throw Stop{"the phase cannot be used", ExitUsage};
+        MainWindow::setText(w().txtEta, formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
+        w().renderFrame();
+        const QString out = QString::fromStdString(r_.output);
+        const bool png = out.endsWith(".png", Qt::CaseInsensitive);
+        const std::string made = JoinPath(scratch_.path().toStdString(), png ? "view.png" : "view.bmp");
+        const bool written = png ? s.StarView.image().save(QString::fromStdString(made), "PNG")
+                                 : s.StarView.SaveBitmap(made);
+        if (!written) throw Stop{"the star view could not be drawn into a file"};
+        writeFile(r_.output, readFile(made));
+    }
+
+    // File, Save Light Curve, then the orbit tick by tick until the file is
+    // complete (which clears "Save Light Curve").
+    void lightCurve() {
+        SimState& s = w().s;
+        w().mnuSaveLC_Click();
+        if (!s.chkSave) throw Stop{"the light curve was not started"};
+        const double step = MainWindow::parse(w().txtAnimSpeed);
+        if (!(step > 0))
+            throw Stop{"the animation step (txtAnimSpeed) is " + MainWindow::text(w().txtAnimSpeed) +
+                       ", so the orbit does not move and the light curve cannot be completed"};
+        // Every channel of the filter takes a revolution; one more writes the
+        // last of them, and two spare ones allow for the arming.
+        const long perRevolution = static_cast<long>(std::ceil(360 / step)) + 1;
+        const long channels = s.ChanLast - s.ChanFirst + 1;
+        const long limit = (channels + 3) * perRevolution;
+        Progress bar("Light curve");
+        for (long tick = 0; s.chkSave; ++tick) {
+            if (tick > limit)
+                throw Stop{"the light curve was not complete after " +
+                           std::to_string(channels + 3) + " revolutions"};
+            if (!s.AnimCheck || !w().Timer1->isActive())
+                throw Stop{"the orbit stopped before the light curve was complete"};
+            const std::size_t before = messages_.size();
+            w().Timer1_Timer();
+            for (std::size_t k = before; k < messages_.size(); ++k)
+                if (messages_[k] == LightCurveWriteFailedMessage)
+                    throw Stop{"the light-curve file could not be written"};
+            bar.update(static_cast<double>(tick) / ((channels + 1) * perRevolution), false);
+        }
+        bar.finish();
+        writeFile(r_.output, readFile(LightCurvePath(s)));
+    }
+
+    // "Compute Light Curve Relative Error" ticked, then the curve loaded.
+    void compare() {
+        if (!w().chkError->isChecked()) w().chkError->click();
+        loadObservedCurve();
+        if (!w().RelErrorComputed)
+            throw Stop{"the observed or the model light curve has no range, so there is no relative error"};
+        std::string out = w().lblError->text().toStdString() + "\n";
+        if (r_.table) {
+            out += w().Text1->toPlainText().toStdString();
+            if (out.back() != '\n') out += "\n";
+        }
+        std::fputs(out.c_str(), stdout);
+    }
+
+    // The state the search hands from one point to the next: the texts of all
+    // boxes, the check boxes and the lists.
+    std::string boxes() {
+        std::vector<std::string> lines;
+        for (QLineEdit* box : w().Form->findChildren<QLineEdit*>())
+            if (!box->objectName().isEmpty())
+                lines.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
+        for (QAbstractButton* box : w().Form->findChildren<QAbstractButton*>())
+            if (box->isCheckable() && !box->objectName().isEmpty())
+                lines.push_back(box->objectName().toStdString() + (box->isChecked() ? "=on" : "=off"));
+        for (QComboBox* list : w().Form->findChildren<QComboBox*>())
+            if (!list->objectName().isEmpty())
+                lines.push_back(list->objectName().toStdString() + "=" + list->currentText().toStdString());
+        std::sort(lines.begin(), lines.end());
+        std::string all;
+        for (const std::string& line : lines) all += line + "\n";
+        return all;
+    }
+
+    // The observed curve and the two parameters set up in the Extras panel.
+    void prepareSearch(GridAxis& rows, GridAxis& cols) {
+        loadObservedCurve();
+        w().cmdExtras_Click();
+        auto choose = [this](QComboBox* list, void (MainWindow::*click)(), const GridParameterRequest& p,
+                             QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {
+            list->setCurrentIndex(list->findText(QString::fromStdString(p.Name)));
+            (w().*click)();
+            MainWindow::setText(initial, p.From);
+            MainWindow::setText(final, p.To);
+            MainWindow::setText(steps, p.Steps);
+        };
+        choose(w().cmbParameter, &MainWindow::cmbParameter_Click, r_.p1, w().txtInitial, w().txtFinal,
+               w().txtSteps);
+        choose(w().cmbParameter2, &MainWindow::cmbParameter2_Click, r_.p2, w().txtInitial2,
+               w().txtFinal2, w().txtSteps2);
+        if (!ReadGridAxis(r_.p1.From, r_.p1.To, r_.p1.Steps, rows) ||
+            !ReadGridAxis(r_.p2.From, r_.p2.To, r_.p2.Steps, cols))
+            throw Stop{"the steps of the search cannot be used", ExitUsage};
+    }
+
+    // Ticks "Compute Differential Corrections", which runs the whole search;
+    // it ends with "Done!" unless something stopped it.
+    void runSearch() {
+        const std::size_t before = messages_.size();
+        w().chkDC->click();
+        if (messages_.size() == before || messages_.back() != "Done!")
+            throw Stop{"the search did not complete"};
+    }
+
+    void grid() {
+        GridAxis rows, cols;
+        prepareSearch(rows, cols);
+        const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
+        if (!r_.workerOut.empty()) return worker(points);
+
+        int jobs = r_.jobs > 0 ? r_.jobs : QThread::idealThreadCount();
+        if (jobs > points) jobs = static_cast<int>(points);
+        if (jobs > 1) {
+            std::string why;
+            if (splitSearch(rows, cols, jobs, why)) return;
+            std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
+        }
+        serialSearch(points);
+    }
+
+    void serialSearch(long points) {
+        Progress bar("Grid search");
+        long done = 0;
+        w().onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
+            bar.update(static_cast<double>(++done) / points, true);
+        };
+        runSearch();
+        w().onGridPoint = nullptr;
+        bar.finish();
+        const QStringList made =
+            QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files, QDir::Name);
+        if (made.size() != 1) throw Stop{"the search wrote no error-grid file"};
+        writeFile(r_.output, readFile(JoinPath(scratch_.path().toStdString(), made.front().toStdString())));
+    }
+
+    // A worker's share: the points before it set and refreshed only; a line on
+    // standard output after each point for the parent's progress bar.
+    void worker(long points) {
+        if (r_.workerLast >= points) throw Stop{"the worker's share lies outside the grid", ExitUsage};
+        GridWorkerReport report;
+        w().GridFirstPoint = r_.workerFirst;
+        w().GridLastPoint = r_.workerLast;
+        w().onGridHandOff = [&] { report.startBoxes = boxes(); };
+        w().onGridPoint = [&](int i, int j, const std::string& parameters, const std::string& cell,
+                              const std::string& completedAt) {
+            if (i == 0 && j == 0) report.parameters = parameters;
+            report.points.push_back({i, j, cell, completedAt});
+            std::fputs("point\n", stdout);
+            std::fflush(stdout);
+            report.endBoxes = boxes();
+        };
+        runSearch();
+        w().onGridHandOff = nullptr;
+        w().onGridPoint = nullptr;
+        if (!WriteGridWorkerReport(r_.workerOut, report))
+            throw Stop{"cannot write the worker's report " + r_.workerOut};
+    }
+
+    // The arguments a worker gets: the same system options and search, and its share.
+    QStringList workerArguments(const GridShare& share, const std::string& reportFile) const {
+        QStringList a{"grid"};
+        for (const std::string& arg : r_.systemArgs) a << QString::fromStdString(arg);
+        a << "--observed" << QString::fromStdString(r_.observed);
+        for (const auto* p : {&r_.p1, &r_.p2})
+            a << (p == &r_.p1 ? "--p1" : "--p2") << QString::fromStdString(p->Name)
+              << QString::fromStdString(p->From) << QString::fromStdString(p->To)
+              << QString::fromStdString(p->Steps);
+        a << "--worker" << QString::number(share.First) << QString::number(share.Last)
+          << "--worker-out" << QString::fromStdString(reportFile);
+        return a;
+    }
+
+    // The search split over worker processes of this program, merged in the
+    // serial order. False with the reason when the split's hand-over does not
+    // hold (the caller then runs the search in one process); a worker that
+    // fails stops the run.
+    bool splitSearch(const GridAxis& rows, const GridAxis& cols, int jobs, std::string& why) {
+        const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
+        const std::vector<GridShare> shares = SplitGrid(points, jobs);
+        const std::tm start = CurrentDateTime();
+        std::vector<std::unique_ptr<QProcess>> workers;
+        std::vector<std::string> reportFiles;
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            reportFiles.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
+            auto p = std::make_unique<QProcess>();
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments(workerArguments(shares[k], reportFiles.back()));
+            p->start();
+            workers.push_back(std::move(p));
+        }
+        Progress bar("Grid search");
+        long done = 0;
+        std::vector<QByteArray> errors(workers.size());
+        for (bool running = true; running;) {
+            running = false;
+            for (std::size_t k = 0; k < workers.size(); ++k) {
+                QProcess& p = *workers[k];
+                if (p.state() != QProcess::NotRunning) {
+                    running = true;
+                    p.waitForReadyRead(20);
+                }
+                done += p.readAllStandardOutput().count('\n');
+                errors[k] += p.readAllStandardError();
+            }
+            bar.update(static_cast<double>(done) / points, true);
+        }
+        bar.finish();
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            QProcess& p = *workers[k];
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fputs(errors[k].constData(), stderr);
+                throw Stop{"worker " + std::to_string(k + 1) + " of the search failed"};
+            }
+        }
+        std::vector<GridWorkerReport> reports(workers.size());
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            std::string error;
+            if (!ReadGridWorkerReport(reportFiles[k], reports[k], error)) throw Stop{error};
+        }
+        std::string text;
+        if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
+        writeFile(r_.output, QByteArray::fromStdString(text));
+        return true;
+    }
+
+    const CommandRequest& r_;
+    const std::vector<std::string>& args_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<MainWindow> w_;
+    std::vector<std::string> messages_;
+};
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandRequest request;
+    std::string error;
+    if (!ParseCommandLine(args, request, error)) {
+        printError(error);
+        return ExitUsage;
+    }
+    if (request.help) {
+        std::fputs(CommandHelp(request.command).c_str(), stdout);
+        return ExitDone;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    qInstallMessageHandler(quietQtMessages);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvande Pro");
+    try {
+        Run run(request, args);
+        const int status = run.go();
+        std::fflush(stdout);
+        return status;
+    } catch (const Stop& stop) {
+        printError(stop.why);
+        return stop.status;
+    }
+}
+
+}  // namespace orv
