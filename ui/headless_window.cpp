@@ -75,6 +75,8 @@ public:
                            formatPattern(minutes, "0.0") + " min elapsed";
         if (estimate && fraction > 0)
             line += ", " + formatPattern(minutes * (1 / fraction - 1), "0.0") + " min remaining";
+        if (line == last_) return;
+        last_ = line;
         std::fprintf(stderr, "\r%-100s", line.c_str());
         std::fflush(stderr);
         drawn_ = true;
@@ -88,6 +90,7 @@ private:
     const char* what_;
     bool shown_;
     bool drawn_ = false;
+    std::string last_;
     QElapsedTimer clock_;
 };
 
@@ -97,6 +100,7 @@ void writeFile(const std::string& path, const QByteArray& bytes) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Stop{"cannot write " + path + ": " + file.errorString().toStdString()};
+    std::fprintf(stderr, "orvande: wrote %s\n", path.c_str());
 }
 
 QByteArray readFile(const std::string& path) {

@@ -1,0 +1,248 @@
+// Reading the command line, splitting the grid search and merging its shares.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "core/sim_state.h"
+#include "photometry/grid_split.h"
+#include "ui/command_line.h"
+
+namespace orv {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLineTest, SystemOptionsKeepTheirOrderAndResolveAliases) {
+    CommandRequest r;
+    std::string error;
+    const Args args{"report",   "--atlas",  "V523 Cas (5)", "--set",  "q=0.5",  "--equator",
+                    "--set",    "txtIota=8=0", "--check", "tidal=on", "--check", "chkNeck=off",
+                    "--mode",   "dots",     "--filter", "lrgb",   "--size", "800x600",
+                    "--star",   "a b.txt",  "--set",    "spot-radius="};
+    ASSERT_TRUE(ParseCommandLine(args, r, error)) << error;
+    EXPECT_EQ(r.command, Command::Report);
+    EXPECT_TRUE(r.equator);
+    using K = SystemOption::Kind;
+    struct Expected {
+        K kind;
+        std::string name, value;
+        bool on;
+    };
+    const std::vector<Expected> expected{
+        {K::Atlas, "", "V523 Cas (5)", false}, {K::Set, "Qratio", "0.5", false},
+        {K::Set, "txtIota", "8=0", false},     {K::Check, "chkSpherical", "", true},
+        {K::Check, "chkNeck", "", false},      {K::Mode, "chkDots", "", false},
+        {K::Filter, "", "LRGB", false},        {K::Size, "", "", false},
+        {K::Star, "", "a b.txt", false},       {K::Set, "txtRadSpot1", "", false},
+    };
+    ASSERT_EQ(r.options.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.options[k].kind, expected[k].kind);
+        EXPECT_EQ(r.options[k].name, expected[k].name);
+        EXPECT_EQ(r.options[k].value, expected[k].value);
+        EXPECT_EQ(r.options[k].on, expected[k].on);
+    }
+    EXPECT_EQ(r.options[7].width, 800);
+    EXPECT_EQ(r.options[7].height, 600);
+    // Everything but the command's own option, as typed, for the worker processes.
+    Args system(args.begin() + 1, args.end());
+    system.erase(system.begin() + 4);
+    EXPECT_EQ(r.systemArgs, system);
+}
+
+TEST(CommandLineTest, GridSearchArguments) {
+    CommandRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"grid", "--observed", "obs.csv", "--p1", "mass ratio", "0.2", "0.3",
+                                  "10", "--p2", "t2", "4500", "5e3", "4", "-o", "out.csv", "--jobs", "3"},
+                                 r, error))
+        << error;
+    EXPECT_EQ(r.p1.Name, "Mass Ratio");
+    EXPECT_EQ(r.p1.From, "0.2");
+    EXPECT_EQ(r.p1.Steps, "10");
+    EXPECT_EQ(r.p2.Name, "Temperature #2");
+    EXPECT_EQ(r.p2.To, "5e3");
+    EXPECT_EQ(r.output, "out.csv");
+    EXPECT_EQ(r.jobs, 3);
+    EXPECT_EQ(r.workerFirst, -1);
+}
+
+TEST(CommandLineTest, HelpForTheProgramAndForEachCommand) {
+    CommandRequest r;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--help"}, r, error));
+    EXPECT_TRUE(r.help);
+    EXPECT_EQ(r.command, Command::None);
+    const std::string general = CommandHelp(Command::None);
+    for (const char* name : {"report", "render", "lightcurve", "compare", "grid", "atlas", "--atlas",
+                             "--star", "--set", "--check", "--mode", "--filter", "--size"})
+        EXPECT_NE(general.find(name), std::string::npos) << name;
+    // A command's help wins over a missing required option.
+    ASSERT_TRUE(ParseCommandLine({"grid", "--jobs", "2", "--help"}, r, error));
+    EXPECT_TRUE(r.help);
+    EXPECT_EQ(r.command, Command::Grid);
+    EXPECT_NE(CommandHelp(Command::Grid).find("--p1 NAME FROM TO STEPS"), std::string::npos);
+}
+
+TEST(CommandLineTest, BadArgumentsAreNamed) {
+    struct Case {
+        Args args;
+        std::string fragment;
+    };
+    const std::vector<Case> cases{
+        {{}, "no command"},
+        {{"draw"}, "unknown command 'draw'"},
+        {{"--set", "q=1", "report"}, "the command goes first"},
+        {{"report", "--colour"}, "unknown option '--colour'"},
+        {{"report", "--table"}, "'--table' is not an option of 'report'"},
+        {{"report", "--set"}, "--set needs BOX=TEXT"},
+        {{"report", "--set", "q"}, "--set wants BOX=TEXT"},
+        {{"report", "--set", "txtWidth=3"}, "'txtWidth' is not a parameter box"},
+        {{"report", "--check", "AnimCheck=on"}, "'AnimCheck' is not a check box"},
+        {{"report", "--check", "tidal=yes"}, "wants on or off"},
+        {{"report", "--mode", "wire"}, "--mode wants paint, dots or grid"},
+        {{"report", "--filter", "V"}, "--filter wants RGB"},
+        {{"report", "--size", "800"}, "--size wants WIDTHxHEIGHT"},
+        {{"report", "--size", "50x600"}, "--size wants WIDTHxHEIGHT"},
+        {{"report", "--size", "800x-6"}, "--size wants WIDTHxHEIGHT"},
+        {{"render", "-o", "a.png"}, "render needs --phase"},
+        {{"render", "--phase", "half", "-o", "a.png"}, "--phase wants a number, not 'half'"},
+        {{"render", "--phase", "10", "-o", "a.jpg"}, "render writes .bmp or .png"},
+        {{"lightcurve"}, "lightcurve needs -o FILE"},
+        {{"compare"}, "compare needs --observed FILE"},
+        {{"grid", "--observed", "o", "-o", "g", "--p2", "q", "0", "1", "2"}, "grid needs --p1"},
+        {{"grid", "--p1", "Eccentricity", "0", "1", "2"}, "'Eccentricity' is not a search parameter"},
+        {{"grid", "--p1", "q", "0", "one", "2"}, "--p1 TO wants a number"},
+        {{"grid", "--p1", "q", "0", "1", "0"}, "--p1 STEPS wants a whole number from 1 to 32767"},
+        {{"grid", "--p1", "q", "0", "1", "2.5"}, "--p1 STEPS wants a whole number"},
+        {{"grid", "--p1", "q", "0", "1", "40000"}, "--p1 STEPS wants a whole number"},
+        {{"grid", "--p1", "q", "0", "1"}, "--p1 needs NAME FROM TO STEPS"},
+        {{"grid", "--jobs", "0"}, "--jobs wants a whole number from 1 to 256"},
+    };
+    for (const Case& c : cases) {
+        CommandRequest r;
+        std::string error;
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        EXPECT_FALSE(ParseCommandLine(c.args, r, error)) << joined;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << joined << "-> " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
+TEST(GridSplitTest, SharesAreContiguousAndEven) {
+    struct Case {
+        long points;
+        int jobs;
+        std::vector<std::pair<long, long>> shares;
+    };
+    const std::vector<Case> cases{
+        {9, 3, {{0, 2}, {3, 5}, {6, 8}}},
+        {8, 3, {{0, 1}, {2, 4}, {5, 7}}},
+        {2, 5, {{0, 0}, {1, 1}}},
+        {121, 1, {{0, 120}}},
+        {0, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<GridShare> shares = SplitGrid(c.points, c.jobs);
+        ASSERT_EQ(shares.size(), c.shares.size()) << c.points << " points, " << c.jobs << " jobs";
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            EXPECT_EQ(shares[k].First, c.shares[k].first);
+            EXPECT_EQ(shares[k].Last, c.shares[k].second);
+        }
+    }
+}
+
+// A 2 x 2 grid (one step each way) reported by two workers, the second starting
+// inside the first row.
+std::vector<GridWorkerReport> twoShares() {
+    GridWorkerReport a, b;
+    a.parameters = "0.5,80,0.3,0.3,5000,5000,0.5,0.5,10,Inclination,Mass Ratio";
+    a.startBoxes = "txtIota=80\n";
+    a.endBoxes = b.startBoxes = "txtIota=80\ntxtRadius2=0.31\n";
+    b.endBoxes = "end";
+    a.points = {{0, 0, ",0.25", ""}};
+    b.points = {{0, 1, ",", "1:02:03"}, {1, 0, ",0.125", ""}, {1, 1, ",1E-05", "1:02:09"}};
+    return {a, b};
+}
+
+TEST(GridSplitTest, MergeComposesTheSearchFile) {
+    GridAxis rows{80, 85, 1}, cols{-0.5, 0.5, 1};
+    std::tm start{};
+    start.tm_year = 2026 - 1900;
+    start.tm_mon = 11;
+    start.tm_mday = 3;
+    start.tm_hour = 9;
+    start.tm_min = 5;
+    start.tm_sec = 7;
+    std::string text, error;
+    ASSERT_TRUE(MergeGridReports(twoShares(), rows, cols, start, text, error)) << error;
+    EXPECT_EQ(text,
+              "------------------------12/3/2026 9:05:07----------------------------\r\n"
+              "q,i,r1,r2,T1,T2,w1,w2,N,Parameter #1 (y),Parameter #2 (x)\r\n"
+              "0.5,80,0.3,0.3,5000,5000,0.5,0.5,10,Inclination,Mass Ratio\r\n"
+              "\r\n"
+              ",-0.5,0.5,Completed At\r\n"
+              " 80 ,0.25,,1:02:03\r\n"
+              " 85 ,0.125,1E-05,1:02:09\r\n");
+}
+
+TEST(GridSplitTest, MergeRefusesAnInconsistentSplit) {
+    GridAxis rows{80, 85, 1}, cols{0, 1, 1};
+    std::string text, error;
+    auto handOff = twoShares();
+    handOff[1].startBoxes = "txtIota=80\ntxtRadius2=0.29\n";
+    EXPECT_FALSE(MergeGridReports(handOff, rows, cols, {}, text, error));
+    EXPECT_NE(error.find("did not start from the boxes"), std::string::npos);
+
+    auto missing = twoShares();
+    missing[1].points.pop_back();
+    EXPECT_FALSE(MergeGridReports(missing, rows, cols, {}, text, error));
+    EXPECT_NE(error.find("every point"), std::string::npos);
+
+    auto disorder = twoShares();
+    std::swap(disorder[1].points[0], disorder[1].points[1]);
+    EXPECT_FALSE(MergeGridReports(disorder, rows, cols, {}, text, error));
+    EXPECT_NE(error.find("in order"), std::string::npos);
+}
+
+TEST(GridSplitTest, WorkerReportsReadBackWhole) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("w.json").toStdString();
+    GridWorkerReport in = twoShares()[0];
+    in.startBoxes = "Qratio= 0,5 \"x\"\r\nA=\u00B0\n";
+    ASSERT_TRUE(WriteGridWorkerReport(path, in));
+    GridWorkerReport out;
+    std::string error;
+    ASSERT_TRUE(ReadGridWorkerReport(path, out, error)) << error;
+    EXPECT_EQ(out.startBoxes, in.startBoxes);
+    EXPECT_EQ(out.endBoxes, in.endBoxes);
+    EXPECT_EQ(out.parameters, in.parameters);
+    ASSERT_EQ(out.points.size(), 1u);
+    EXPECT_EQ(out.points[0].cell, ",0.25");
+
+    EXPECT_FALSE(ReadGridWorkerReport(dir.filePath("none.json").toStdString(), out, error));
+}
+
+TEST(AtlasCsvTest, HeaderRowsAndQuotedNames) {
+    SimState s;
+    s.AtlasCount = 2;
+    s.AtlasName[1] = "AB And";
+    s.AtlasName[2] = "Star, \"odd\"";
+    s.AtlasQ[1] = 0.5;
+    s.AtlasIncl[1] = 82;
+    s.AtlasR1[1] = 0.0005;
+    s.AtlasR2[1] = 0.3;
+    s.AtlasT1[1] = 5800;
+    s.AtlasT2[1] = 5553.5;
+    EXPECT_EQ(AtlasCsv(s),
+              "index,name,mass ratio,inclination,radius 1,radius 2,T1,T2\n"
+              "1,AB And,0.5,82,0.0005,0.3,5800,5553.5\n"
+              "2,\"Star, \"\"odd\"\"\",0,0,0,0,0,0\n");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,274 @@
+// The headless commands, run as the program itself, against what the window's
+// own procedures give in this process for the same settings.
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "atlas/atlas_data.h"
+#include "core/constants.h"
+#include "photometry/light_curve_file.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class CommandLineTest : public WindowTest {
+protected:
+    // Runs the program in the scratch folder, so that relative names land there.
+    CliResult run(const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(ORVANDE_EXE, args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
+        CliResult r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    QString path(const char* name) const { return dir.filePath(name); }
+    static QByteArray bytes(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A small observed curve with a primary and a secondary minimum.
+    QString writeObservedCurve() {
+        const QString file = path("observed.csv");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 16; ++k) {
+            const double phase = k / 16.0;
+            const double value = 1 - 0.35 * std::exp(-std::pow(phase / 0.06, 2)) -
+                                 0.35 * std::exp(-std::pow((phase - 1) / 0.06, 2)) -
+                                 0.2 * std::exp(-std::pow((phase - 0.5) / 0.06, 2));
+            f.write(QByteArray::number(phase, 'g', 6) + "," + QByteArray::number(value, 'g', 6) + "\n");
+        }
+        return file;
+    }
+
+    void chooseAtlasEntry(int index) {
+        w->StarNameList->setCurrentRow(index - 1);
+        w->StarNameList_Click();
+    }
+
+    std::vector<MsgAnswer> none;
+};
+
+TEST_F(CommandLineTest, ReportShowsTheWindowsCaptionsAndLists) {
+    const CliResult r = run({"report", "--atlas", "3", "--set", "incl=80", "--check", "tidal=on",
+                             "--check", "auto=on", "--equator"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    chooseAtlasEntry(3);
+    typeInto(w->txtIota, "80");
+    w->chkSpherical->click();
+    w->chkAuto->click();
+    std::string expected = "Window caption: " + w->windowTitle().toStdString() + "\n" +
+                           "Star 1 frame: " + w->FrameStar1->title().toStdString() + "\n" +
+                           "Star 2 frame: " + w->FrameStar2->title().toStdString() + "\n" +
+                           "Contact Neck: " + (w->s.chkNeck ? "set" : "clear") + "\n" + "Roche Lobe:\n";
+    for (const std::string& item : MainWindow::items(w->RocheList)) expected += item + "\n";
+    expected += "Current Parameters:\n";
+    for (const std::string& item : MainWindow::items(w->StarSizeList)) expected += item + "\n";
+    w->mnuEquator_Click();
+    expected += "Equator:\n" + w->Text1->toPlainText().toStdString();
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+    // The atlas entry and the typed inclination took effect.
+    EXPECT_EQ(textOf(w->txtIota), "80");
+    EXPECT_NE(r.out.find("Star 1 frame:  Star 1 - Contact "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, RenderWritesTheWindowsBitmapAtThePhase) {
+    const QStringList settings{"--size", "900x650", "--atlas", "3", "--set", "q=0.6", "--mode", "grid"};
+    CliResult r = run(QStringList{"render"} + settings + QStringList{"--phase", "45", "-o", "view.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run(QStringList{"render"} + settings + QStringList{"--phase", "45", "-o", "view.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const int designWidth = w->s.StarView.ScaleWidth();
+    w->resize(900, 650);
+    MainWindow::DoEvents();
+    EXPECT_LT(w->s.StarView.ScaleWidth(), designWidth);
+    chooseAtlasEntry(3);
+    typeInto(w->Qratio, "0.6");
+    w->chkGrid->click();
+    w->s.Eta = 45 * Pi / 180;
+    w->renderFrame();
+    // File, Save Bitmap through the file panel.
+    w->mnuSaveBitmap_Click();
+    w->txtBMPName->setText(path("window.bmp"));
+    w->cmbSaveBMP_Click();
+    const QByteArray window = bytes(path("window.bmp"));
+    ASSERT_GT(window.size(), 1000);
+    EXPECT_EQ(bytes(path("view.bmp")), window);
+    const QImage png(path("view.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->s.StarView.image());
+}
+
+TEST_F(CommandLineTest, LightCurveIsTheFileTheOrbitWrites) {
+    const CliResult r =
+        run({"lightcurve", "--filter", "RGB", "--set", "step=10", "--check", "magnitudes=off", "-o", "lc.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("The light curves have been saved to"), std::string::npos);
+
+    w->ManualTicks = true;
+    w->cmbFilter->setCurrentIndex(w->cmbFilter->findText("RGB"));
+    w->cmbFilter_Click();
+    typeInto(w->txtAnimSpeed, "10");
+    w->chkMag->click();
+    w->mnuSaveLC_Click();
+    for (int tick = 0; w->s.chkSave && tick < 1000; ++tick) w->Timer1_Timer();
+    ASSERT_FALSE(w->s.chkSave);
+    const QByteArray window = bytes(QString::fromStdString(LightCurvePath(w->s)));
+    ASSERT_TRUE(window.startsWith("Phase, Red, Green, Blue, Luminance\r\n"));
+    // A 10 degree step measures 36 phases, written twice.
+    EXPECT_EQ(window.count("\r\n"), 1 + 2 * 36);
+    EXPECT_EQ(bytes(path("lc.csv")), window);
+}
+
+TEST_F(CommandLineTest, CompareShowsTheRelativeErrorAndTable) {
+    const QString observed = writeObservedCurve();
+    const CliResult r = run({"compare", "--set", "incl=85", "--observed", "observed.csv", "--table"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    typeInto(w->txtIota, "85");
+    w->chkError->click();
+    w->mnuLoadLightCurve_Click();
+    w->txtLCName->setText(observed);
+    w->cmdLoadLight_Click();
+    ASSERT_TRUE(w->RelErrorComputed);
+    const std::string label = w->lblError->text().toStdString();
+    EXPECT_EQ(label.rfind("Relative Error: ", 0), 0u);
+    const std::string table = w->Text1->toPlainText().toStdString();
+    ASSERT_EQ(table.rfind("1,0,", 0), 0u) << table;
+    EXPECT_EQ(r.out, label + "\n" + table);
+}
+
+// The error grid without its time stamps (the heading's start time and each
+// row's completion time).
+std::string withoutTimes(std::string text) {
+    static const QRegularExpression times("\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d|,\\d+:\\d\\d:\\d\\d\\r\\n");
+    return QString::fromStdString(text).replace(times, "@").toStdString();
+}
+
+TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
+    writeObservedCurve();
+    // With "Auto", star 2 follows star 1 while the pair is in contact and keeps
+    // its last radius once it is not: the detached last row depends on the
+    // rows before it. Three shares cut the 4 x 2 points inside rows.
+    const QStringList search{"grid", "--check", "auto=on", "--observed", "observed.csv",
+                             "--p1", "r1", "0.46", "0.30", "3", "--p2", "q", "0.5", "0.7", "1"};
+    const CliResult one = run(search + QStringList{"-o", "one.csv", "--jobs", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const CliResult three = run(search + QStringList{"-o", "three.csv", "--jobs", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(three.err.find("run again in one process"), std::string::npos) << three.err;
+    const std::string serial = bytes(path("one.csv")).toStdString();
+    ASSERT_NE(serial.find(" 0.3 ,"), std::string::npos) << serial;
+    EXPECT_EQ(withoutTimes(bytes(path("three.csv")).toStdString()), withoutTimes(serial));
+
+    // The same search in the window.
+    w->chkAuto->click();
+    w->mnuLoadLightCurve_Click();
+    w->txtLCName->setText(path("observed.csv"));
+    w->cmdLoadLight_Click();
+    w->cmbParameter->setCurrentIndex(w->cmbParameter->findText("Pole Radius #1"));
+    w->cmbParameter_Click();
+    w->txtInitial->setText("0.46");
+    w->txtFinal->setText("0.30");
+    w->txtSteps->setText("3");
+    w->cmbParameter2->setCurrentIndex(w->cmbParameter2->findText("Mass Ratio"));
+    w->cmbParameter2_Click();
+    w->txtInitial2->setText("0.5");
+    w->txtFinal2->setText("0.7");
+    w->txtSteps2->setText("1");
+    w->chkDC->click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "Done!");
+    const QStringList files = QDir(dir.path()).entryList({"RelativeErrors*.csv"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(withoutTimes(bytes(dir.filePath(files[0])).toStdString()), withoutTimes(serial));
+
+    // The last row really depends on the rows before it: started there, it differs.
+    const CliResult fresh = run({"grid", "--check", "auto=on", "--observed", "observed.csv", "--p1",
+                                 "r1", "0.30", "0.20", "1", "--p2", "q", "0.5", "0.7", "1", "-o",
+                                 "fresh.csv", "--jobs", "1"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    auto row = [](const std::string& text, const std::string& start) {
+        const std::size_t at = text.find(start);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+    };
+    EXPECT_NE(withoutTimes(row(bytes(path("fresh.csv")).toStdString(), " 0.3 ,") + "\r\n"),
+              withoutTimes(row(serial, " 0.3 ,") + "\r\n"));
+}
+
+TEST_F(CommandLineTest, AtlasListsTheCatalogue) {
+    const CliResult r = run({"atlas"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 324);
+    EXPECT_EQ(lines[0], "index,name,mass ratio,inclination,radius 1,radius 2,T1,T2");
+    for (int n = 1; n <= 324; ++n) {
+        const SimState& s = w->s;
+        const std::string expected = std::to_string(n) + "," + w->StarNameList->item(n - 1)->text().toStdString() +
+                                     "," + AtlasValueText(s.AtlasQ[n]) + "," + AtlasValueText(s.AtlasIncl[n]) +
+                                     "," + AtlasValueText(s.AtlasR1[n]) + "," + AtlasValueText(s.AtlasR2[n]) +
+                                     "," + AtlasValueText(s.AtlasT1[n]) + "," + AtlasValueText(s.AtlasT2[n]);
+        EXPECT_EQ(lines[n].toStdString(), expected);
+    }
+}
+
+TEST_F(CommandLineTest, BadInputGivesOneMessageAndAFailingStatus) {
+    writeObservedCurve();
+    QFile notCurve(path("words.csv"));
+    ASSERT_TRUE(notCurve.open(QIODevice::WriteOnly));
+    notCurve.write("phase,flux\n");
+    notCurve.close();
+    struct Case {
+        QStringList args;
+        int status;
+        std::string fragment;
+    };
+    const std::vector<Case> cases{
+        {{"draw"}, 2, "orvande: unknown command 'draw'"},
+        {{"report", "--bogus"}, 2, "orvande: unknown option '--bogus'"},
+        {{"report", "--set", "zz=1"}, 2, "orvande: --set: 'zz' is not a parameter box"},
+        {{"report", "--atlas", "No Such Star"}, 2, "orvande: 'No Such Star' is neither an atlas name"},
+        {{"report", "--atlas", "325"}, 2, "is neither an atlas name nor an index from 1 to 324"},
+        {{"report", "--size", "wide"}, 2, "orvande: --size wants WIDTHxHEIGHT"},
+        {{"report", "--star", "missing.txt"}, 1, "orvande: the star-parameter file missing.txt was not loaded"},
+        {{"compare", "--observed", "missing.csv"}, 1, "orvande: the observed light curve missing.csv was not loaded"},
+        {{"compare", "--observed", "words.csv"}, 1, "was not loaded"},
+        {{"render", "--phase", "0", "-o", "no/such/folder/v.png"}, 1, "orvande: cannot write no/such/folder/v.png"},
+        {{"lightcurve", "--set", "step=0", "-o", "lc.csv"}, 1, "the orbit does not move"},
+        {{"grid", "--observed", "missing.csv", "--p1", "q", "0.2", "0.3", "1", "--p2", "incl", "80", "85",
+          "1", "-o", "g.csv"},
+         1, "was not loaded"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << args << "\n" << r.err;
+        // The last line is the one-line reason.
+        EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1).rfind("orvande: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+    // The window's own notice about the missing star file went to standard error too.
+    const CliResult star = run({"report", "--star", "missing.txt"});
+    EXPECT_NE(star.err.find("(Error 53) occured in procedure FileSave"), std::string::npos) << star.err;
+
+    const CliResult help = run({"grid", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: orvande grid"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
