@@ -112,7 +112,7 @@ QByteArray readFile(const std::string& path) {
 
 class Run {
 public:
-    Run(const CommandRequest& r, const std::vector<std::string>& args) : r_(r), args_(args) {}
+    explicit Run(const CommandRequest& r) : r_(r) {}
 
     int go() {
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
@@ -483,7 +483,6 @@ private:
     }
 
     const CommandRequest& r_;
-    const std::vector<std::string>& args_;
     QTemporaryDir scratch_;
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;
@@ -509,7 +508,7 @@ int RunHeadless(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvande Pro");
     try {
-        Run run(request, args);
+        Run run(request);
         const int status = run.go();
         std::fflush(stdout);
         return status;
