@@ -231,6 +231,10 @@ TEST_F(CommandLineTest, BadInputGivesOneMessageAndAFailingStatus) {
     ASSERT_TRUE(notCurve.open(QIODevice::WriteOnly));
     notCurve.write("phase,flux\n");
     notCurve.close();
+    QFile flat(path("flat.csv"));
+    ASSERT_TRUE(flat.open(QIODevice::WriteOnly));
+    flat.write("0,1\n0.5,1\n");
+    flat.close();
     struct Case {
         QStringList args;
         int status;
@@ -246,6 +250,7 @@ TEST_F(CommandLineTest, BadInputGivesOneMessageAndAFailingStatus) {
         {{"report", "--star", "missing.txt"}, 1, "orvande: the star-parameter file missing.txt was not loaded"},
         {{"compare", "--observed", "missing.csv"}, 1, "orvande: the observed light curve missing.csv was not loaded"},
         {{"compare", "--observed", "words.csv"}, 1, "was not loaded"},
+        {{"compare", "--observed", "flat.csv"}, 1, "has no range, so there is no relative error"},
         {{"render", "--phase", "0", "-o", "no/such/folder/v.png"}, 1, "orvande: cannot write no/such/folder/v.png"},
         {{"lightcurve", "--set", "step=0", "-o", "lc.csv"}, 1, "the orbit does not move"},
         {{"grid", "--observed", "missing.csv", "--p1", "q", "0.2", "0.3", "1", "--p2", "incl", "80", "85",
