@@ -37,15 +37,16 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // A small observed curve with a primary and a secondary minimum.
+    // A small observed curve in magnitudes (growing in the eclipses), with a
+    // primary and a secondary minimum of light.
     QString writeObservedCurve() {
         const QString file = path("observed.csv");
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         for (int k = 0; k < 16; ++k) {
             const double phase = k / 16.0;
-            const double value = 1 - 0.35 * std::exp(-std::pow(phase / 0.06, 2)) -
-                                 0.35 * std::exp(-std::pow((phase - 1) / 0.06, 2)) -
+            const double value = 0.35 * std::exp(-std::pow(phase / 0.06, 2)) +
+                                 0.35 * std::exp(-std::pow((phase - 1) / 0.06, 2)) +
                                  0.2 * std::exp(-std::pow((phase - 0.5) / 0.06, 2));
             f.write(QByteArray::number(phase, 'g', 6) + "," + QByteArray::number(value, 'g', 6) + "\n");
         }
