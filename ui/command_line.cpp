@@ -146,6 +146,11 @@ private:
     // True when the option is a system option (read, or failed with error_ set).
     bool readSystemOption(const std::string& option) {
         const std::size_t start = pos_ - 1;
+        // A system option that is wrong: handled, with the reason in error_.
+        auto wrong = [this](const std::string& why) {
+            fail(why);
+            return true;
+        };
         SystemOption o;
         std::string v;
         if (option == "--atlas") {
@@ -158,22 +163,22 @@ private:
             o.kind = SystemOption::Kind::Set;
             if (!value(option, "BOX=TEXT", v)) return true;
             const std::size_t eq = v.find('=');
-            if (eq == std::string::npos) return fail("--set wants BOX=TEXT, not '" + v + "'"), true;
+            if (eq == std::string::npos) return wrong("--set wants BOX=TEXT, not '" + v + "'");
             o.name = ParameterBoxName(v.substr(0, eq));
             if (o.name.empty())
-                return fail("--set: '" + v.substr(0, eq) + "' is not a parameter box or alias (see 'orvande --help')"), true;
+                return wrong("--set: '" + v.substr(0, eq) + "' is not a parameter box or alias (see 'orvande --help')");
             o.value = v.substr(eq + 1);
         } else if (option == "--check") {
             o.kind = SystemOption::Kind::Check;
             if (!value(option, "NAME=on|off", v)) return true;
             const std::size_t eq = v.find('=');
-            if (eq == std::string::npos) return fail("--check wants NAME=on|off, not '" + v + "'"), true;
+            if (eq == std::string::npos) return wrong("--check wants NAME=on|off, not '" + v + "'");
             o.name = CheckBoxName(v.substr(0, eq));
             if (o.name.empty())
-                return fail("--check: '" + v.substr(0, eq) + "' is not a check box or alias (see 'orvande --help')"), true;
+                return wrong("--check: '" + v.substr(0, eq) + "' is not a check box or alias (see 'orvande --help')");
             const std::string state = v.substr(eq + 1);
             if (state != "on" && state != "off")
-                return fail("--check " + v.substr(0, eq) + " wants on or off, not '" + state + "'"), true;
+                return wrong("--check " + v.substr(0, eq) + " wants on or off, not '" + state + "'");
             o.on = state == "on";
         } else if (option == "--mode") {
             o.kind = SystemOption::Kind::Mode;
@@ -181,18 +186,18 @@ private:
             if (v == "paint") o.name = "chkPaint";
             else if (v == "dots") o.name = "chkDots";
             else if (v == "grid") o.name = "chkGrid";
-            else return fail("--mode wants paint, dots or grid, not '" + v + "'"), true;
+            else return wrong("--mode wants paint, dots or grid, not '" + v + "'");
         } else if (option == "--filter") {
             o.kind = SystemOption::Kind::Filter;
             if (!value(option, "RGB, LRGB, L, R, G or B", v)) return true;
             for (const char* f : Filters)
                 if (equalsIgnoringCase(v, f)) o.value = f;
-            if (o.value.empty()) return fail("--filter wants RGB, LRGB, L, R, G or B, not '" + v + "'"), true;
+            if (o.value.empty()) return wrong("--filter wants RGB, LRGB, L, R, G or B, not '" + v + "'");
         } else if (option == "--size") {
             o.kind = SystemOption::Kind::Size;
             if (!value(option, "WIDTHxHEIGHT", v)) return true;
             if (!readSize(v, o.width, o.height))
-                return fail("--size wants WIDTHxHEIGHT in pixels, each from 100 to 10000 (such as 1026x704), not '" + v + "'"), true;
+                return wrong("--size wants WIDTHxHEIGHT in pixels, each from 100 to 10000 (such as 1026x704), not '" + v + "'");
         } else {
             return false;
         }
