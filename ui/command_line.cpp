@@ -128,6 +128,17 @@ private:
         return true;
     }
 
+    // The next argument as NAME=TEXT, split at its first '='.
+    bool assignment(const std::string& option, const char* form, std::string& name, std::string& text) {
+        std::string v;
+        if (!value(option, form, v)) return false;
+        const std::size_t eq = v.find('=');
+        if (eq == std::string::npos) return fail(option + " wants " + form + ", not '" + v + "'");
+        name = v.substr(0, eq);
+        text = v.substr(eq + 1);
+        return true;
+    }
+
     bool number(const std::string& option, const std::string& text, double& out) {
         if (!parseStrict(text, out) || !std::isfinite(out))
             return fail(option + " wants a number, not '" + text + "'");
@@ -161,24 +172,20 @@ private:
             if (!value(option, "a star-parameter file", o.value)) return true;
         } else if (option == "--set") {
             o.kind = SystemOption::Kind::Set;
-            if (!value(option, "BOX=TEXT", v)) return true;
-            const std::size_t eq = v.find('=');
-            if (eq == std::string::npos) return wrong("--set wants BOX=TEXT, not '" + v + "'");
-            o.name = ParameterBoxName(v.substr(0, eq));
+            std::string box;
+            if (!assignment(option, "BOX=TEXT", box, o.value)) return true;
+            o.name = ParameterBoxName(box);
             if (o.name.empty())
-                return wrong("--set: '" + v.substr(0, eq) + "' is not a parameter box or alias (see 'orvande --help')");
-            o.value = v.substr(eq + 1);
+                return wrong("--set: '" + box + "' is not a parameter box or alias (see 'orvande --help')");
         } else if (option == "--check") {
             o.kind = SystemOption::Kind::Check;
-            if (!value(option, "NAME=on|off", v)) return true;
-            const std::size_t eq = v.find('=');
-            if (eq == std::string::npos) return wrong("--check wants NAME=on|off, not '" + v + "'");
-            o.name = CheckBoxName(v.substr(0, eq));
+            std::string box, state;
+            if (!assignment(option, "NAME=on|off", box, state)) return true;
+            o.name = CheckBoxName(box);
             if (o.name.empty())
-                return wrong("--check: '" + v.substr(0, eq) + "' is not a check box or alias (see 'orvande --help')");
-            const std::string state = v.substr(eq + 1);
+                return wrong("--check: '" + box + "' is not a check box or alias (see 'orvande --help')");
             if (state != "on" && state != "off")
-                return wrong("--check " + v.substr(0, eq) + " wants on or off, not '" + state + "'");
+                return wrong("--check " + box + " wants on or off, not '" + state + "'");
             o.on = state == "on";
         } else if (option == "--mode") {
             o.kind = SystemOption::Kind::Mode;
