@@ -7,6 +7,9 @@ packages=(
   g++ cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libbenchmark-dev
+  libcfitsio-dev                 # Kepler and TESS light-curve FITS files
+  libnlopt-dev libnlopt-cxx-dev  # bound-constrained minimisers of the fit
+  libopenmpi-dev openmpi-bin     # searches split over MPI ranks
   fonts-liberation2      # metric-compatible stand-in for the window's Arial
   fontconfig
 )
