@@ -302,6 +302,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The steps of Refresh_Click, in the order it runs them.
+    void restartOrbitDisplay();
+    void setStarViewDrawingState();
+    void layoutViews();
+    void readZoomAndSpinPeriod();
+    void readPhaseAndMassRatio();
+    void correctAndReadParameters();
+    void readHottestTemperatureAndSpot();
+    void correctAnimationStepAndReadTilt();
+    void reportRocheLobes();
+    void reportCurrentParameters();
+    void decideContactNeck();
+    void markContactFrames();
+    void renderRefreshedFrame();
+    void compareWithObservedCurve();
+
     void createControls();
     void createMenus();
     void connectControls();

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "core/constants.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/filters.h"
@@ -28,123 +29,163 @@ void setCaption(QGroupBox* frame, const char* caption, QColor colour) {
     frame->setPalette(p);
 }
 
+// A box whose value is outside its range gets the replacement text.
+void correctBox(QLineEdit* box, bool outside, const char* replacement) {
+    if (outside) MainWindow::setText(box, replacement);
+}
+
 }  // namespace
 
 void MainWindow::Refresh_Click() {
     ++RefreshCount;
+    restartOrbitDisplay();
+    setStarViewDrawingState();
+    layoutViews();
+    readZoomAndSpinPeriod();
+    readPhaseAndMassRatio();
+    correctAndReadParameters();
+    readHottestTemperatureAndSpot();
+    correctAnimationStepAndReadTilt();
+    ResetLightCurve(s, PicturePlot->width());  // the light curve in use starts afresh
+    reportRocheLobes();
+    reportCurrentParameters();
+    decideContactNeck();  // may run a complete nested refresh
+    markContactFrames();
+    renderRefreshedFrame();  // lets pending events run once, then draws
+    compareWithObservedCurve();  // runs chkError_Click when it clears the box
+}
 
-    // 1-2: the orbit restarts at phase 0; the eclipse depths are forgotten.
+// The orbit restarts at phase 0; the eclipse depths are forgotten.
+void MainWindow::restartOrbitDisplay() {
     s.Eta = 0;
     setText(txtEta, std::string("0") + Degree);
     lblPercent1->setText("");
     lblPercent2->setText("");
+}
 
-    // 3: drawing state of the star view.
+// Persistent drawing with solid black fill and lines one pixel wide.
+void MainWindow::setStarViewDrawingState() {
     s.StarView.AutoRedraw = true;
     s.StarView.FillStyle = 0;
     s.StarView.DrawWidth = 1;
     s.StarView.FillColor = Black;
+}
 
-    // 4: layout of the views in the window's inner area; a size that comes out
-    // below one pixel is not applied.
+// The star view fills the window's inner area above the plot; the plot, the
+// help and extras panels and the tab buttons follow its height. A size that
+// comes out below one pixel is not applied.
+void MainWindow::layoutViews() {
     const int innerW = Form->width(), innerH = Form->height();
-    {
-        int h = innerH - Picture1->y() - 5 - PicturePlot->height() - cmdPlot->height();
-        if (h >= 1) Picture1->resize(Picture1->width(), h);
-        int w = innerW - Picture1->x() - 10;
-        if (w >= 1) Picture1->resize(w, Picture1->height());
-        Picture1->syncSurfaceSize();
-        PicturePlot->move(170, Picture1->height() + 8 + cmdPlot->height());
-        HelpAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
-        TestingAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
-        for (QPushButton* b : {HelpButton, cmdPlot, cmdExtras}) b->move(b->x(), Picture1->height() + 10);
-    }
+    int h = innerH - Picture1->y() - 5 - PicturePlot->height() - cmdPlot->height();
+    if (h >= 1) Picture1->resize(Picture1->width(), h);
+    int w = innerW - Picture1->x() - 10;
+    if (w >= 1) Picture1->resize(w, Picture1->height());
+    Picture1->syncSurfaceSize();
+    PicturePlot->move(170, Picture1->height() + 8 + cmdPlot->height());
+    HelpAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
+    TestingAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
+    for (QPushButton* b : {HelpButton, cmdPlot, cmdExtras}) b->move(b->x(), Picture1->height() + 10);
+}
 
-    // 5: zoom, in pixels per half separation, from the smaller side of the view.
-    {
-        double side = s.StarView.ScaleWidth();
-        if (s.StarView.ScaleHeight() < side) side = s.StarView.ScaleHeight();
-        assignFinite(s.ZoomScale, parse(txtZoom) * side / 300);
-    }
-
-    // 6: rotation period of a single spinning star, days to seconds.
+// The zoom, in pixels per half separation, from the smaller side of the view;
+// the rotation period of a single spinning star, days to seconds (a period
+// that is not above 0 keeps the one before).
+void MainWindow::readZoomAndSpinPeriod() {
+    double side = s.StarView.ScaleWidth();
+    if (s.StarView.ScaleHeight() < side) side = s.StarView.ScaleHeight();
+    assignFinite(s.ZoomScale, parse(txtZoom) * side / 300);
     if (parse(txtRotPer) > 0) assignFinite(s.SpinPeriod, parse(txtRotPer) * 24 * 3600);
+}
 
-    // 7-8
-    s.Eta = parse(txtEta) * 3.14159265358979 / 180;
+// The phase box (0 since the orbit restarted) and the mass ratio as typed,
+// before it is corrected.
+void MainWindow::readPhaseAndMassRatio() {
+    s.Eta = parse(txtEta) * Pi / 180;
     s.QCenter = parse(Qratio);
+}
 
-    // 9: corrections. A corrected text is written back into its box before the
-    // box is read again.
-    auto correct = [](QLineEdit* box, bool outside, const char* replacement) {
-        if (outside) setText(box, replacement);
-    };
-    correct(txtIota, parse(txtIota) > 90, "90");
-    correct(txtIota, parse(txtIota) < 0, "0");
-    s.Iota = parse(txtIota) * 3.14159265358979 / 180;
-    correct(Qratio, parse(Qratio) < 0.001, "0.001");
+// Every system parameter, corrected into its range and read. A corrected text
+// is written back into its box before the box is read again.
+void MainWindow::correctAndReadParameters() {
+    correctBox(txtIota, parse(txtIota) > 90, "90");
+    correctBox(txtIota, parse(txtIota) < 0, "0");
+    s.Iota = parse(txtIota) * Pi / 180;
+    correctBox(Qratio, parse(Qratio) < 0.001, "0.001");
     s.Q = parse(Qratio);
     for (auto [box, member] : {std::pair{txtRadius1, &s.R1Pole}, std::pair{txtRadius2, &s.R2Pole}}) {
-        correct(box, parse(box) > 1, "0.99");
-        correct(box, parse(box) < 0.01, "0.01");
+        correctBox(box, parse(box) > 1, "0.99");
+        correctBox(box, parse(box) < 0.01, "0.01");
         *member = parse(box);
     }
     for (auto [box, member] : {std::pair{txtLimb1, &s.Limb1}, std::pair{txtLimb2, &s.Limb2}}) {
-        correct(box, parse(box) > 1, "1");
-        correct(box, parse(box) < 0, "0");
+        correctBox(box, parse(box) > 1, "1");
+        correctBox(box, parse(box) < 0, "0");
         *member = parse(box);
     }
-    correct(txtN1, parse(txtN1) > 100, "100");
-    correct(txtN1, parse(txtN1) < 1, "1");
+    correctBox(txtN1, parse(txtN1) > 100, "100");
+    correctBox(txtN1, parse(txtN1) < 1, "1");
     s.LatLines = parse(txtN1);
     s.LatLines2 = s.LatLines;
     s.NeckSteps = s.LatLines * 4;
     for (auto [box, member] : {std::pair{txtTemp1, &s.Temp1}, std::pair{txtTemp2, &s.Temp2}}) {
-        correct(box, parse(box) >= 100000, "100000");
-        correct(box, parse(box) <= 0, "1");
+        correctBox(box, parse(box) >= 100000, "100000");
+        correctBox(box, parse(box) <= 0, "1");
         if (parse(box) > 0) *member = parse(box);
     }
+}
 
-    // 10-11: the hottest temperature in the scene, with the spot while it is active.
+// The hottest temperature in the scene, with the spot while it is active; the
+// spot's place and size are read only then (its latitude box gives both
+// angles: the longitude box is not read).
+void MainWindow::readHottestTemperatureAndSpot() {
     s.TempMax = s.Temp1;
     if (s.Temp2 > s.TempMax) s.TempMax = s.Temp2;
     if (s.chkSpot1) {
         s.SpotTemp = parse(txtTempSpot1);
         if (s.SpotTemp > s.TempMax) s.TempMax = s.SpotTemp;
-        s.SpotPhi = -1 * parse(txtSpotLat1) * 3.14159265358979 / 180;
-        s.SpotTheta = parse(txtSpotLat1) * 3.14159265358979 / 180 + 3.14159265358979;
-        s.SpotRadius = parse(txtRadSpot1) * 3.14159265358979 / 180;
+        s.SpotPhi = -1 * parse(txtSpotLat1) * Pi / 180;
+        s.SpotTheta = parse(txtSpotLat1) * Pi / 180 + Pi;
+        s.SpotRadius = parse(txtRadSpot1) * Pi / 180;
     }
+}
 
-    // 12-13
-    correct(txtAnimSpeed, parse(txtAnimSpeed) > 20, "20");
-    correct(txtAnimSpeed, parse(txtAnimSpeed) < 0, "0");
-    s.Gamma = parse(txtGamma) * 3.14159265358979 / 180;
+// The animation step box is kept within 0..20 degrees (the animation reads it
+// itself); the axis tilt has no range.
+void MainWindow::correctAnimationStepAndReadTilt() {
+    correctBox(txtAnimSpeed, parse(txtAnimSpeed) > 20, "20");
+    correctBox(txtAnimSpeed, parse(txtAnimSpeed) < 0, "0");
+    s.Gamma = parse(txtGamma) * Pi / 180;
+}
 
-    // 14: the light curve in use starts afresh.
-    ResetLightCurve(s, PicturePlot->width());
-
-    // 15: the Roche lobes of both stars.
+// The "Roche Lobe" list: the polar radius of each star's lobe (star 2's from
+// the reciprocal mass ratio) and the potential of the lobe. Q ends equal to the
+// corrected mass ratio, and Omega and XL1 describe the system.
+void MainWindow::reportRocheLobes() {
     const double q = parse(Qratio);
     RochePot(s);
     RocheList->clear();
-    StarRadius(s, s.Omega, s.Q, 0, 1.570796326794895, 0, s.SurfRadius);
+    StarRadius(s, s.Omega, s.Q, 0, HalfPi, 0, s.SurfRadius);
     RocheList->addItem(QString::fromStdString("r1(pole) = " + formatPattern(s.SurfRadius, "0.####")));
     assignFinite(s.Q, 1 / q);
     RochePot(s);
-    StarRadius(s, s.Omega, s.Q, 0, 1.570796326794895, 0, s.SurfRadius);
+    StarRadius(s, s.Omega, s.Q, 0, HalfPi, 0, s.SurfRadius);
     RocheList->addItem(QString::fromStdString("r2(pole) = " + formatPattern(s.SurfRadius, "0.####")));
     s.Q = q;
     RochePot(s);
     RocheList->addItem(QString::fromStdString("Omega = " + formatPattern(s.Omega, "##.###")));
+}
 
-    // 16: the current parameters of both stars.
+// The "Current Parameters" list: the pole, point, side and back radii and the
+// surface potential of each star, with the polar radius star 2 needs to share
+// star 1's equipotential. With "Auto", a star 1 that fills its lobe gives star 2
+// that recommended radius.
+void MainWindow::reportCurrentParameters() {
     StarSizeList->clear();
     auto add = [this](const std::string& item) { StarSizeList->addItem(QString::fromStdString(item)); };
     add("r1(pole) = " + formatPattern(parse(txtRadius1), "0.####"));
-    StarShape(s, 1, 0, 3.14159265358979, s.SurfRadius, 0, 0, 0, true);
+    StarShape(s, 1, 0, Pi, s.SurfRadius, 0, 0, 0, true);
     add("r1(point) = " + formatPattern(s.SurfRadius, "0.####"));
-    StarShape(s, 1, 0, 1.570796326794895, s.SurfRadius, 0, 0, 0, true);
+    StarShape(s, 1, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
     add("r1(side) = " + formatPattern(s.SurfRadius, "0.####"));
     StarShape(s, 1, 0, 0, s.R1Back, 0, 0, 0, true);
     add("r1(back) = " + formatPattern(s.R1Back, "0.####"));
@@ -164,19 +205,24 @@ void MainWindow::Refresh_Click() {
     add("r2(pole) = " + formatPattern(parse(txtRadius2), "0.####"));
     StarShape(s, 2, 0, 0, s.SurfRadius, 0, 0, 0, true);
     add("r2(point) = " + formatPattern(s.SurfRadius, "0.####"));
-    StarShape(s, 2, 0, 1.570796326794895, s.SurfRadius, 0, 0, 0, true);
+    StarShape(s, 2, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
     add("r2(side) = " + formatPattern(s.SurfRadius, "0.####"));
-    StarShape(s, 2, 0, 3.14159265358979, s.SurfRadius, 0, 0, 0, true);
+    StarShape(s, 2, 0, Pi, s.SurfRadius, 0, 0, 0, true);
     add("r2(back) = " + formatPattern(s.SurfRadius, "0.####"));
     s.Q = parse(Qratio);
     EvaluateOmega2(s, s.Q);
     add("Omega2 = " + formatPattern(s.Omega2, "##.###"));
+}
 
-    // 17: with "Auto", a pair whose stars both overflow their lobes is drawn in
-    // contact. Changing the box runs its handler: a complete nested refresh.
+// With "Auto", a pair whose stars both overflow their lobes is drawn in
+// contact. Changing the box runs its handler: a complete nested refresh, after
+// which this one goes on.
+void MainWindow::decideContactNeck() {
     if (s.chkAuto) chkNeck->setChecked(s.Omega1 - s.Omega < 0 && s.Omega2 - s.Omega < 0);
+}
 
-    // 18: contact marks on the star frames.
+// A star that overflows its lobe has its frame caption marked in red.
+void MainWindow::markContactFrames() {
     const QColor red(255, 0, 0), grey(192, 192, 192);
     if (s.Omega1 < s.Omega)
         setCaption(FrameStar1, " Star 1 - Contact ", red);
@@ -186,14 +232,21 @@ void MainWindow::Refresh_Click() {
         setCaption(FrameStar2, " Star 2 - Contact ", red);
     else
         setCaption(FrameStar2, " Star 2 ", grey);
+}
 
-    // 19-22: the wait text, fresh caches, one pass of pending events, the frame.
+// The wait text, fresh radius caches, one pass of pending events (a key, a
+// click or a tick that arrives now runs at once, possibly a nested refresh),
+// and the frame at phase 0, measured when photometry is on.
+void MainWindow::renderRefreshedFrame() {
     lblMessage->setText("Rendering Stars");
     CreateRadiusCaches(s);
     DoEvents();
     renderFrame();
+}
 
-    // 23: the comparison with an observed curve, when it was asked for.
+// The comparison with an observed curve, when it was asked for; clearing the
+// box runs its handler.
+void MainWindow::compareWithObservedCurve() {
     if (s.chkError && s.ObsCount > 0) {
         RelativeError();
         chkError->setChecked(false);
