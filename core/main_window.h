@@ -330,6 +330,17 @@ private:
     // of the comparison, and a box set without running its click handler.
     void loadObservedFile(const std::string& path);
     void setCheckWithoutHandler(CheckBox box, bool checked);
+    // The steps of chkDC_Click, in the order it runs them, over one run of the search.
+    struct GridRun;
+    GridRun readGridRun() const;
+    void leaveParameter1AtFinal(const GridRun& run);
+    bool gridSearchCanStart(const GridRun& run);
+    void refuseGridSearch(const std::string& why);
+    bool startGridFile(GridRun& run);
+    std::string visitGridPoints(const GridRun& run);
+    bool compareGridPoint();
+    std::string recordGridPoint(const GridRun& run, int i, int j, double y, bool& rowOpen);
+    void finishGridSearch(const GridRun& run, const std::string& failure);
 
     std::map<QObject*, void (MainWindow::*)()> keyUpHandlers_;
     std::map<CheckBox, QAbstractButton*> checkBoxes_;

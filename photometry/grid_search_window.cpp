@@ -50,143 +50,189 @@ void MainWindow::cmbParameter2_Click() {
     applyPreset(cmbParameter2, txtInitial2, txtFinal2, txtSteps2);
 }
 
-void MainWindow::chkDC_Click() {
+// One run of the search: the two axes as read from their boxes, the
+// parameter boxes their values go into (nullptr for a list text that names no
+// parameter), the file and the start time in days.
+struct MainWindow::GridRun {
     GridAxis rows, cols;
-    const bool rowsRead = ReadGridAxis(text(txtInitial), text(txtFinal), text(txtSteps), rows);
-    const bool colsRead = ReadGridAxis(text(txtInitial2), text(txtFinal2), text(txtSteps2), cols);
-    QLineEdit* const box1 = parameterBox(*this, cmbParameter);
-    QLineEdit* const box2 = parameterBox(*this, cmbParameter2);
+    bool rowsRead = false, colsRead = false;
+    QLineEdit* box1 = nullptr;
+    QLineEdit* box2 = nullptr;
+    std::string name;
+    double startDays = 0;
+};
 
+void MainWindow::chkDC_Click() {
+    GridRun run = readGridRun();
     if (!s.chkDC) {
-        // The box was cleared, by the user during a search or by its end: the
-        // rows are run through once more, which leaves parameter 1 at its
-        // final value.
-        if (rowsRead && colsRead && box1)
-            for (int i = 0; i <= rows.Steps; ++i) setText(box1, formatGeneral(rows.Value(i)));
+        leaveParameter1AtFinal(run);
         return;
     }
+    if (!gridSearchCanStart(run)) return;
+    if (!startGridFile(run)) return;
+    finishGridSearch(run, visitGridPoints(run));
+}
 
-    // A search that cannot give a true table does not start and writes no file.
-    auto refuse = [this](const std::string& why) {
-        setCheckWithoutHandler(CheckBox::chkDC, false);
-        Message(why, MsgButtons::OK);
-    };
+MainWindow::GridRun MainWindow::readGridRun() const {
+    GridRun run;
+    run.rowsRead = ReadGridAxis(text(txtInitial), text(txtFinal), text(txtSteps), run.rows);
+    run.colsRead = ReadGridAxis(text(txtInitial2), text(txtFinal2), text(txtSteps2), run.cols);
+    run.box1 = parameterBox(*this, cmbParameter);
+    run.box2 = parameterBox(*this, cmbParameter2);
+    return run;
+}
+
+// The box was cleared, by the user during a search or by its end: the rows are
+// run through once more, which leaves parameter 1 at its final value.
+void MainWindow::leaveParameter1AtFinal(const GridRun& run) {
+    if (run.rowsRead && run.colsRead && run.box1)
+        for (int i = 0; i <= run.rows.Steps; ++i) setText(run.box1, formatGeneral(run.rows.Value(i)));
+}
+
+// The box is cleared without a second run of the handler, and the reason shown.
+void MainWindow::refuseGridSearch(const std::string& why) {
+    setCheckWithoutHandler(CheckBox::chkDC, false);
+    Message(why, MsgButtons::OK);
+}
+
+// A search that cannot give a true table does not start and writes no file.
+bool MainWindow::gridSearchCanStart(const GridRun& run) {
     if (s.ObsCount <= 0) {
-        refuse(
+        refuseGridSearch(
             "The search compares the model with an observed light curve, and none is loaded.\n"
             "Load one first with File, Load Light Curve...");
-        return;
+        return false;
     }
     const std::string stepsRule =
         " must hold a whole number of steps from 1 to " + std::to_string(MaxGridSteps) + ".";
-    if (!rowsRead) {
-        refuse("The Steps box of Parameter #1" + stepsRule);
-        return;
+    if (!run.rowsRead) {
+        refuseGridSearch("The Steps box of Parameter #1" + stepsRule);
+        return false;
     }
-    if (!colsRead) {
-        refuse("The Steps box of Parameter #2" + stepsRule);
-        return;
+    if (!run.colsRead) {
+        refuseGridSearch("The Steps box of Parameter #2" + stepsRule);
+        return false;
     }
+    return true;
+}
 
-    // 1-4: the animation pauses; the file is named after the start time and
-    // begins with the heading and the legend.
+// The animation pauses; the file is named after the start time and begins
+// with the heading and the legend. A file that cannot be written leaves the
+// animation as it was and refuses the search.
+bool MainWindow::startGridFile(GridRun& run) {
     const bool animating = s.AnimCheck, ticking = Timer1->isActive();
     AnimCheck->setChecked(false);
     Timer1->stop();
     const std::tm start = CurrentDateTime();
-    const double startDays = CurrentDays();
-    const std::string name = JoinPath(ApplicationDirectory(), GridFileName(start));
+    run.startDays = CurrentDays();
+    run.name = JoinPath(ApplicationDirectory(), GridFileName(start));
     std::error_code ec;
-    const bool existed = std::filesystem::exists(name, ec);
-    if (!AppendToFile(name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n")) {
-        if (!existed && std::filesystem::is_regular_file(name, ec))
-            std::filesystem::remove(name, ec);
+    const bool existed = std::filesystem::exists(run.name, ec);
+    if (!AppendToFile(run.name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n")) {
+        if (!existed && std::filesystem::is_regular_file(run.name, ec))
+            std::filesystem::remove(run.name, ec);
         AnimCheck->setChecked(animating);
         if (ticking)
             Timer1->start();
         else
             Timer1->stop();
-        refuse("The error grid file " + name + " cannot be written, so the search did not start." +
-               UserDataFolderNote());
-        return;
+        refuseGridSearch("The error grid file " + run.name +
+                         " cannot be written, so the search did not start." + UserDataFolderNote());
+        return false;
     }
-    Text2->setPlainText(QString::fromStdString("Saved As " + name + "\n" + GridLegend + "\n"));
+    Text2->setPlainText(QString::fromStdString("Saved As " + run.name + "\n" + GridLegend + "\n"));
+    return true;
+}
 
-    // 5: rows i (parameter 1, y) and columns j (parameter 2, x). A share of
-    // the search (GridFirstPoint..GridLastPoint) sets and refreshes the points
-    // before it without comparing them, so that its first point starts from the
-    // boxes the whole search leaves there, and skips the points after it.
+// Rows i (parameter 1, y) and columns j (parameter 2, x). A share of the
+// search (GridFirstPoint..GridLastPoint) sets and refreshes the points before
+// it without comparing them, so that its first point starts from the boxes the
+// whole search leaves there, and skips the points after it. Returns why the
+// search stopped, empty when it ran to its end or was cleared.
+std::string MainWindow::visitGridPoints(const GridRun& run) {
     const long firstPoint = GridFirstPoint;
     const long lastPoint = GridLastPoint < 0 ? LONG_MAX : GridLastPoint;
     bool rowOpen = false;
     std::string failure;
-    for (int i = 0; i <= rows.Steps && failure.empty(); ++i) {
-        const double y = rows.Value(i);
-        for (int j = 0; j <= cols.Steps && failure.empty(); ++j) {
-            const long point = static_cast<long>(i) * (cols.Steps + 1) + j;
+    for (int i = 0; i <= run.rows.Steps && failure.empty(); ++i) {
+        const double y = run.rows.Value(i);
+        for (int j = 0; j <= run.cols.Steps && failure.empty(); ++j) {
+            const long point = static_cast<long>(i) * (run.cols.Steps + 1) + j;
             if (point == firstPoint && s.chkDC && onGridHandOff) onGridHandOff();
-            if (box1) setText(box1, formatGeneral(y));
+            if (run.box1) setText(run.box1, formatGeneral(y));
             if (!s.chkDC || point > lastPoint) continue;  // cleared: the rest of the grid is skipped
-            if (box2) setText(box2, formatGeneral(cols.Value(j)));
+            if (run.box2) setText(run.box2, formatGeneral(run.cols.Value(j)));
             Refresh_Click();
             if (point < firstPoint) continue;
-
-            // The comparison: setting the box loads the curve with rendering and
-            // compares; the box clears itself; one more reload without rendering.
-            RelErrorComputed = false;
-            ObsLoadFailed = false;
-            chkError->setChecked(true);
-            if (!ObsLoadFailed) chkError_Click();
-            DoEvents();
-            if (ObsLoadFailed) {
+            if (!compareGridPoint()) {
                 failure = "The search has stopped at row " + std::to_string(i) + ", column " +
                           std::to_string(j) +
                           ": the observed light curve could not be read again.\n" +
-                          "The error grid file " + name + " keeps the rows finished so far.";
+                          "The error grid file " + run.name + " keeps the rows finished so far.";
                 break;
             }
-
-            std::string parameters;
-            if (i == 0 && j == 0) {
-                parameters = GridParameterLine(
-                    {text(Qratio), text(txtIota), text(txtRadius1), text(txtRadius2),
-                     text(txtTemp1), text(txtTemp2), text(txtLimb1), text(txtLimb2), text(txtN1),
-                     cmbParameter->currentText().toStdString(),
-                     cmbParameter2->currentText().toStdString()});
-                const std::string header = GridColumnHeader(cols);
-                appendText(Text2,
-                           parameters + "\n\n" + header.substr(0, header.rfind(",Completed At")));
-            }
-            // A point whose comparison had no result (a curve without range)
-            // is an empty field, not the error of an earlier point.
-            const std::string cell = GridCell(RelErrorComputed, s.RelError);
-            const std::string completedAt =
-                j == cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
-            rowOpen = j != cols.Steps;
-            if (!AppendToFile(name, GridPointText(i, j, y, cols, parameters, cell, completedAt))) {
-                failure = "The error grid file " + name +
-                          " cannot be written any more, so the search has stopped at row " +
-                          std::to_string(i) + ", column " + std::to_string(j) + "." +
-                          UserDataFolderNote();
-                break;
-            }
-            if (onGridPoint) onGridPoint(i, j, parameters, cell, completedAt);
-            Text2->setPlainText(QString::fromStdString(
-                GridProgressText(i, rows.Steps, j, cols.Steps, CurrentDays() - startDays)));
-            DoEvents();
+            failure = recordGridPoint(run, i, j, y, rowOpen);
         }
     }
     // A search stopped inside a row still ends the file with a whole line.
-    if (rowOpen) AppendToFile(name, "\r\n");
+    if (rowOpen) AppendToFile(run.name, "\r\n");
+    return failure;
+}
 
+// The comparison at one point: setting the box loads the curve with rendering
+// and compares; the box clears itself; one more reload without rendering; then
+// pending events run once. False when the observed file could not be read again.
+bool MainWindow::compareGridPoint() {
+    RelErrorComputed = false;
+    ObsLoadFailed = false;
+    chkError->setChecked(true);
+    if (!ObsLoadFailed) chkError_Click();
+    DoEvents();
+    return !ObsLoadFailed;
+}
+
+// The point's cell in the file (with the parameter line and the column header
+// before the first point, the row's completion time after its last column) and
+// the progress box; then pending events run once. Returns why the search must
+// stop, empty when the file took the point.
+std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double y, bool& rowOpen) {
+    std::string parameters;
+    if (i == 0 && j == 0) {
+        parameters = GridParameterLine(
+            {text(Qratio), text(txtIota), text(txtRadius1), text(txtRadius2), text(txtTemp1),
+             text(txtTemp2), text(txtLimb1), text(txtLimb2), text(txtN1),
+             cmbParameter->currentText().toStdString(), cmbParameter2->currentText().toStdString()});
+        const std::string header = GridColumnHeader(run.cols);
+        appendText(Text2, parameters + "\n\n" + header.substr(0, header.rfind(",Completed At")));
+    }
+    // A point whose comparison had no result (a curve without range) is an
+    // empty field, not the error of an earlier point.
+    const std::string cell = GridCell(RelErrorComputed, s.RelError);
+    const std::string completedAt =
+        j == run.cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
+    rowOpen = j != run.cols.Steps;
+    if (!AppendToFile(run.name, GridPointText(i, j, y, run.cols, parameters, cell, completedAt)))
+        return "The error grid file " + run.name +
+               " cannot be written any more, so the search has stopped at row " + std::to_string(i) +
+               ", column " + std::to_string(j) + "." + UserDataFolderNote();
+    if (onGridPoint) onGridPoint(i, j, parameters, cell, completedAt);
+    Text2->setPlainText(QString::fromStdString(
+        GridProgressText(i, run.rows.Steps, j, run.cols.Steps, CurrentDays() - run.startDays)));
+    DoEvents();
+    return {};
+}
+
+// A stopped search shows why; a finished one says where the file is and
+// "Done!". Either way clearing the box runs its handler once more, which leaves
+// parameter 1 at its final value.
+void MainWindow::finishGridSearch(const GridRun& run, const std::string& failure) {
     if (!failure.empty()) {
         chkDC->setChecked(false);
         Message(failure, MsgButtons::OK);
         return;
     }
-    // 6
     if (s.chkDC) {
-        appendText(Text2, "Saved As " + name + "\n");
+        appendText(Text2, "Saved As " + run.name + "\n");
         chkDC->setChecked(false);
         Message("Done!", MsgButtons::OK);
     }
