@@ -1,7 +1,7 @@
-// The controls of the main window at their design positions. The design sizes
-// are in twips, 15 to the pixel; the frames of the left column, the views and
-// the overlays keep the positions of the original layout, and the controls
-// inside each frame are placed on a small grid.
+// The controls of the main window at their design positions, created in the
+// order createControls lists (a later control lies over an earlier one). The
+// frames of the left column, the views and the overlays are placed in twips,
+// 15 to the pixel (tw()); the controls inside each frame in pixels of the frame.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +90,48 @@ void makeDialogLook(QWidget* w) {
 }  // namespace
 
 void MainWindow::createControls() {
+    createForm();
+    createParameterFrames();
+    createSettingsFrame();
+    createAtlasControls();
+    createStarView();
+    createTabButtons();
+    createPlotView();
+    createHelpPanel();
+    createExtrasPanel();
+    createFilePanels();
+    createWaitNotice();
+    createTimers();
+    // The keyboard focus starts in the first parameter box, not in a list.
+    txtIota->setFocus();
+}
+
+// A row of a parameter frame: caption, text box and its scroll bar
+// VScroll<barNumber>, which moves by `movement` per click.
+QLineEdit* MainWindow::addParameterRow(QWidget* frame, const QString& caption, const char* name,
+                                       const QString& value, int y, int barNumber, int movement) {
+    // The box and its bar sit at the right edge of the frame.
+    const int barX = frame->width() - 19, boxW = frame->width() > 161 ? 42 : 48;
+    makeLabel(frame, caption, 8, y, barX - boxW - 8, 20);
+    QLineEdit* box = makeBox(frame, name, value, barX - boxW, y, boxW);
+    addScrollBar(frame, barNumber, barX, y, 20, movement);
+    return box;
+}
+
+// The scroll bar VScroll<barNumber>, 14 pixels wide, at the middle of its range.
+void MainWindow::addScrollBar(QWidget* frame, int barNumber, int x, int y, int h, int movement) {
+    auto* bar = new QScrollBar(Qt::Vertical, frame);
+    bar->setObjectName(QString("VScroll%1").arg(barNumber));
+    bar->setGeometry(x, y, 14, h);
+    bar->setRange(0, 30000);  // see scrollValue(): the top end counts as 30000
+    bar->setSingleStep(movement);
+    bar->setPageStep(movement == 5 || movement == 10 || movement == 100 ? 10 : 1);
+    bar->setValue(15000);
+    VScroll[barNumber] = bar;
+}
+
+// The black inner area of the window, with its default font Arial 8.25 bold.
+void MainWindow::createForm() {
     Form = new QWidget(this);
     Form->setObjectName("Form");
     Form->setAutoFillBackground(true);
@@ -102,43 +144,33 @@ void MainWindow::createControls() {
     font.setBold(true);
     Form->setFont(font);
     setCentralWidget(Form);
+}
 
-    // Static text under the first frame; created first so that the frame covers it.
+// The three parameter frames of the left column, over the "Loading..." text
+// that is created first so that the first frame covers it.
+void MainWindow::createParameterFrames() {
     lblLoading = makeLabel(Form, "Loading...", 0, 0, tw(2655), tw(255));
     lblLoading->setIndent(8);
 
-    // A row of a parameter frame: caption, text box and its scroll bar.
-    auto row = [&](QWidget* frame, const QString& caption, const char* name, const QString& value, int y,
-                   int barNumber, int movement, QLineEdit** box) {
-        // The box and its bar sit at the right edge of the frame.
-        const int barX = frame->width() - 19, boxW = frame->width() > 161 ? 42 : 48;
-        makeLabel(frame, caption, 8, y, barX - boxW - 8, 20);
-        *box = makeBox(frame, name, value, barX - boxW, y, boxW);
-        auto* bar = new QScrollBar(Qt::Vertical, frame);
-        bar->setObjectName(QString("VScroll%1").arg(barNumber));
-        bar->setGeometry(barX, y, 14, 20);
-        bar->setRange(0, 30000);  // see scrollValue(): the top end counts as 30000
-        bar->setSingleStep(movement);
-        bar->setPageStep(movement == 5 || movement == 10 || movement == 100 ? 10 : 1);
-        bar->setValue(15000);
-        VScroll[barNumber] = bar;
-    };
-
     FrameSwitches = makeFrame(Form, "FrameSwitches", " System Parameters ", tw(60), tw(30), tw(2415), tw(1425));
-    row(FrameSwitches, "Inclination (\u00B0)", "txtIota", "80", 18, 2, 1, &txtIota);
-    row(FrameSwitches, "Mass Ratio", "Qratio", "0.47", 43, 14, 10, &Qratio);
-    row(FrameSwitches, "Latitude Lines", "txtN1", "10", 68, 1, 1, &txtN1);
+    txtIota = addParameterRow(FrameSwitches, "Inclination (\u00B0)", "txtIota", "80", 18, 2, 1);
+    Qratio = addParameterRow(FrameSwitches, "Mass Ratio", "Qratio", "0.47", 43, 14, 10);
+    txtN1 = addParameterRow(FrameSwitches, "Latitude Lines", "txtN1", "10", 68, 1, 1);
 
     FrameStar1 = makeFrame(Form, "FrameStar1", " Star 1 ", tw(60), tw(1470), tw(2415), tw(1425));
-    row(FrameStar1, "Pole Radius", "txtRadius1", "0.422", 18, 5, 1, &txtRadius1);
-    row(FrameStar1, "Limb Darkening ", "txtLimb1", "0.5", 43, 9, 5, &txtLimb1);
-    row(FrameStar1, "Temperature (K)", "txtTemp1", "5250", 68, 11, 100, &txtTemp1);
+    txtRadius1 = addParameterRow(FrameStar1, "Pole Radius", "txtRadius1", "0.422", 18, 5, 1);
+    txtLimb1 = addParameterRow(FrameStar1, "Limb Darkening ", "txtLimb1", "0.5", 43, 9, 5);
+    txtTemp1 = addParameterRow(FrameStar1, "Temperature (K)", "txtTemp1", "5250", 68, 11, 100);
 
     FrameStar2 = makeFrame(Form, "FrameStar2", " Star 2 ", tw(60), tw(2910), tw(2415), tw(1425));
-    row(FrameStar2, "Pole Radius", "txtRadius2", "0.298", 18, 6, 1, &txtRadius2);
-    row(FrameStar2, "Limb Darkening ", "txtLimb2", "0.5", 43, 10, 5, &txtLimb2);
-    row(FrameStar2, "Temperature (K)", "txtTemp2", "5250", 68, 12, 100, &txtTemp2);
+    txtRadius2 = addParameterRow(FrameStar2, "Pole Radius", "txtRadius2", "0.298", 18, 6, 1);
+    txtLimb2 = addParameterRow(FrameStar2, "Limb Darkening ", "txtLimb2", "0.5", 43, 10, 5);
+    txtTemp2 = addParameterRow(FrameStar2, "Temperature (K)", "txtTemp2", "5250", 68, 12, 100);
+}
 
+// The " Settings " frame: animation, photometry and filter, the phase box, the
+// shape switches and the drawing style.
+void MainWindow::createSettingsFrame() {
     FramePhotometry = makeFrame(Form, "FramePhotometry", " Settings ", tw(60), tw(4380), tw(2415), tw(2685));
     AnimCheck = makeCheck(FramePhotometry, "AnimCheck", "Animate", 6, 16, 74, true);
     chkPhotometry = makeCheck(FramePhotometry, "chkPhotometry", "Photometry", 78, 16, 82, true);
@@ -149,16 +181,7 @@ void MainWindow::createControls() {
     cmbFilter->setGeometry(6, 37, 66, 21);
     cmbFilter->setEditText("RGB");
     txtEta = makeBox(FramePhotometry, "txtEta", "0\u00B0", 94, 37, 48, 21);
-    {
-        auto* bar = new QScrollBar(Qt::Vertical, FramePhotometry);
-        bar->setObjectName("VScroll4");
-        bar->setGeometry(142, 37, 14, 21);
-        bar->setRange(0, 30000);
-        bar->setSingleStep(1);
-        bar->setPageStep(1);
-        bar->setValue(15000);
-        VScroll[4] = bar;
-    }
+    addScrollBar(FramePhotometry, 4, 142, 37, 21, 1);
     chkSpherical = makeCheck(FramePhotometry, "chkSpherical", "Tidal Effects", 6, 62, 104, false);
     chkAuto = makeCheck(FramePhotometry, "chkAuto", "Auto", 108, 62, 52, false);
     chkNeck = makeCheck(FramePhotometry, "chkNeck", "Contact Neck", 6, 81, 150, false);
@@ -175,12 +198,17 @@ void MainWindow::createControls() {
     chkGrid = new QRadioButton("Grid", FramePhotometry);
     chkGrid->setObjectName("chkGrid");
     chkGrid->setGeometry(108, 157, 50, 18);
+}
 
+// The atlas list under the left column and the slide-show button.
+void MainWindow::createAtlasControls() {
     lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7140), 150, 16);
     StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7410), tw(2415), tw(2205));
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
+}
 
-    // The star view, with the slide-show caption in its top left corner.
+// The star view, with the slide-show caption in its top left corner.
+void MainWindow::createStarView() {
     Picture1 = new SurfaceView(s.StarView, Form);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(tw(2550), tw(120), tw(12570), tw(5430));
@@ -200,8 +228,10 @@ void MainWindow::createControls() {
         lblSlideShow->adjustSize();
         lblSlideShow->hide();
     }
+}
 
-    // The three tab buttons; hidden throughout, reached through the menus.
+// The three tab buttons; hidden throughout, reached through the menus.
+void MainWindow::createTabButtons() {
     auto tab = [&](const char* name, const QString& caption, int x) {
         QPushButton* b = makeButton(Form, name, caption, tw(x), tw(5580), tw(975), tw(375));
         b->hide();
@@ -210,8 +240,10 @@ void MainWindow::createControls() {
     cmdPlot = tab("cmdPlot", "Plot", 2580);
     HelpButton = tab("HelpButton", "Help", 3540);
     cmdExtras = tab("cmdExtras", "Extras", 4500);
+}
 
-    // The light-curve plot with its labels and hidden boxes.
+// The light-curve plot with its labels and hidden boxes.
+void MainWindow::createPlotView() {
     PicturePlot = new SurfaceView(s.PlotView, Form);
     PicturePlot->setObjectName("PicturePlot");
     PicturePlot->setShowsCursor(true);
@@ -226,8 +258,11 @@ void MainWindow::createControls() {
     lblError->hide();
     chkError = makeCheck(PicturePlot, "chkError", "Compute Light Curve Relative Error", 560, 4, 270, false);
     chkError->hide();
+}
 
-    // Help panel.
+// The help panel: heading and version, the help list, the two reports, the
+// note on temperatures and the link to the user guide.
+void MainWindow::createHelpPanel() {
     HelpAreaFrame = new QFrame(Form);
     HelpAreaFrame->setObjectName("HelpAreaFrame");
     HelpAreaFrame->setGeometry(tw(2550), tw(6000), tw(12555), tw(4185));
@@ -286,13 +321,24 @@ void MainWindow::createControls() {
         p.setColor(QPalette::WindowText, QColor(128, 128, 255));
         Label16->setPalette(p);
     }
+}
 
-    // Extras panel with its four groups.
+// The extras panel with its four groups.
+void MainWindow::createExtrasPanel() {
     TestingAreaFrame = new QFrame(Form);
     TestingAreaFrame->setObjectName("TestingAreaFrame");
     TestingAreaFrame->setGeometry(tw(2550), tw(6000), tw(12555), tw(4185));
     TestingAreaFrame->hide();
 
+    createGridSearchGroup();
+    createSpotGroup();
+    createSavingGroup();
+    createViewSettingsGroup();
+}
+
+// "Differential Corrections": two parameters with their ranges, the switch
+// that runs the search and its progress box.
+void MainWindow::createGridSearchGroup() {
     FrameDC = makeFrame(TestingAreaFrame, "FrameDC", "Differential Corrections", 4, 0, 300, 276);
     makeLabel(FrameDC, "Parameter #1", 50, 16, 120, 16);
     makeLabel(FrameDC, "Parameter #2", 174, 16, 120, 16);
@@ -318,7 +364,10 @@ void MainWindow::createControls() {
     chkDC = makeCheck(FrameDC, "chkDC", " Activate", 6, 134, 120, false);
     Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 156, 288, 114);
     Text2->setReadOnly(true);
+}
 
+// "Star Spots": the switch, the star and the spot's temperature, place and size.
+void MainWindow::createSpotGroup() {
     FrameSpots = makeFrame(TestingAreaFrame, "FrameSpots", "Star Spots", 308, 0, 150, 276);
     chkSpot1 = makeCheck(FrameSpots, "chkSpot1", " Active", 6, 18, 120, false);
     auto spotRow = [&](const QString& caption, const char* name, const QString& value, int y) {
@@ -333,24 +382,33 @@ void MainWindow::createControls() {
     txtSpotLat1 = spotRow("Latitude (\u00B0)", "txtSpotLat1", "45", 94);
     txtSpotLon1 = spotRow("Longitude (\u00B0)", "txtSpotLon1", "220", 120);
     txtRadSpot1 = spotRow("Radius (\u00B0)", "txtRadSpot1", "10", 146);
+}
 
+// "Saving": the light-curve file, the animation frames and the magnitude scale.
+void MainWindow::createSavingGroup() {
     FrameSaving = makeFrame(TestingAreaFrame, "FrameSaving", "Saving", 462, 0, 200, 276);
     chkSave = makeCheck(FrameSaving, "chkSave", "Save Light Curve", 6, 18, 188, false);
     makeLabel(FrameSaving, "File Name", 6, 40, 188, 16);
     txtFilename = makeBox(FrameSaving, "txtFilename", "orvande1.csv", 6, 56, 188);
     chkBMP = makeCheck(FrameSaving, "chkBMP", "Create Bitmap Animation Frames", 6, 86, 192, false);
     chkMag = makeCheck(FrameSaving, "chkMag", "Use Magnitude Scale", 6, 108, 188, true);
+}
 
+// "Settings" of the extras panel: animation step, axis tilt, rotation ratio,
+// zoom, star 2, the "Refresh" button and the single spinning star.
+void MainWindow::createViewSettingsGroup() {
     FrameSettings = makeFrame(TestingAreaFrame, "FrameSettings", "Settings", 666, 0, 167, 276);
-    row(FrameSettings, "Animation Step (\u00B0)", "txtAnimSpeed", "5", 18, 7, 10, &txtAnimSpeed);
-    row(FrameSettings, "Axis Tilt", "txtGamma", "0", 43, 3, 1, &txtGamma);
-    row(FrameSettings, "Rotation Ratio", "txtRotPer", "0.3", 68, 13, 1, &txtRotPer);
-    row(FrameSettings, "Zoom (%)", "txtZoom", "100", 93, 8, 1, &txtZoom);
+    txtAnimSpeed = addParameterRow(FrameSettings, "Animation Step (\u00B0)", "txtAnimSpeed", "5", 18, 7, 10);
+    txtGamma = addParameterRow(FrameSettings, "Axis Tilt", "txtGamma", "0", 43, 3, 1);
+    txtRotPer = addParameterRow(FrameSettings, "Rotation Ratio", "txtRotPer", "0.3", 68, 13, 1);
+    txtZoom = addParameterRow(FrameSettings, "Zoom (%)", "txtZoom", "100", 93, 8, 1);
     TwoStarsCheck = makeCheck(FrameSettings, "TwoStarsCheck", "Star 2 Active", 6, 120, 150, true);
     Refresh = makeButton(FrameSettings, "Refresh", "Refresh", 6, 146, 155, 26);
     Command2 = makeButton(FrameSettings, "Command2", "Load Single Spinning Star", 6, 178, 155, 26);
+}
 
-    // Overlays.
+// The file-name panels shown over the window by the load and save commands.
+void MainWindow::createFilePanels() {
     frmLoadLight = makeFrame(Form, "frmLoadLight", "Load Light Curve . . .", tw(2760), tw(2400), 430, 84);
     makeDialogLook(frmLoadLight);
     txtLCName = makeBox(frmLoadLight, "txtLCName", "", 8, 22, 414, 21);
@@ -366,7 +424,10 @@ void MainWindow::createControls() {
     cmbSaveBMP = makeButton(frameSaveBMP, "cmbSaveBMP", "Save", 252, 54, 80, 26);
     cmdCancel = makeButton(frameSaveBMP, "cmdCancel", "Cancel", 342, 54, 80, 26);
     frameSaveBMP->hide();
+}
 
+// The "Please wait..." notice shown over the window during long work.
+void MainWindow::createWaitNotice() {
     frameMessage = new QFrame(Form);
     frameMessage->setObjectName("frameMessage");
     frameMessage->setGeometry(tw(6840), tw(7860), 230, 64);
@@ -384,14 +445,14 @@ void MainWindow::createControls() {
     lblMessage = makeLabel(frameMessage, "Computing Light Curve", 10, 36, 210, 18);
     lblMessage->setObjectName("lblMessage");
     frameMessage->hide();
+}
 
+// The animation timer (1 ms) and the slide-show timer (2 s), both stopped.
+void MainWindow::createTimers() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(1);
     Timer2 = new QTimer(this);
     Timer2->setInterval(2000);
-
-    // The keyboard focus starts in the first parameter box, not in a list.
-    txtIota->setFocus();
 }
 
 void MainWindow::createMenus() {

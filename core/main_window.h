@@ -318,7 +318,28 @@ private:
     void renderRefreshedFrame();
     void compareWithObservedCurve();
 
+    // The steps of createControls, in the order it runs them (later controls lie
+    // over earlier ones).
     void createControls();
+    QLineEdit* addParameterRow(QWidget* frame, const QString& caption, const char* name,
+                               const QString& value, int y, int barNumber, int movement);
+    void addScrollBar(QWidget* frame, int barNumber, int x, int y, int h, int movement);
+    void createForm();
+    void createParameterFrames();
+    void createSettingsFrame();
+    void createAtlasControls();
+    void createStarView();
+    void createTabButtons();
+    void createPlotView();
+    void createHelpPanel();
+    void createExtrasPanel();
+    void createGridSearchGroup();
+    void createSpotGroup();
+    void createSavingGroup();
+    void createViewSettingsGroup();
+    void createFilePanels();
+    void createWaitNotice();
+    void createTimers();
     void createMenus();
     void connectControls();
     void onCheckToggled(CheckBox box, bool checked);
