@@ -54,7 +54,7 @@ long fillStarCache(SimState& s, int StarNum, bool contactHalf) {
         for (int step = 0; step < N; ++step) {
             const int i =
                 north ? N - 1 - step : step;  // north: pole band first; south: equator first
-            const int n = static_cast<int>(vbInt(4 * N * std::cos(lat(i)) + 0.5));
+            const int n = static_cast<int>(std::floor(4 * N * std::cos(lat(i)) + 0.5));
             const int jFirst = contactHalf && StarNum != 1 ? n : 0;
             auto lon = [&](double x) {
                 return contactHalf ? Pi * x / n - HalfPi : TwoPi * x / n - HalfPi;

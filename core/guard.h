@@ -21,9 +21,6 @@ inline bool assignFinite(double& target, double value) {
     return true;
 }
 
-// Visual Basic's Int(): the largest whole number not above x.
-inline double vbInt(double x) { return std::floor(x); }
-
 // Rounding to the nearest whole number, halves to the even one (as the
 // toolkit's conversions of coordinates and counts do).
 inline double roundHalfEven(double x) { return std::nearbyint(x); }

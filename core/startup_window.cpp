@@ -7,55 +7,60 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/constants.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
+#include "photometry/animation.h"
 
 namespace orv {
 
 void MainWindow::Form_Load() {
-    // 1-2: window size (15510 x 11025 twips outside; the toolkit sizes the
-    // client area, so the usual frame and title bar are taken off) and caption.
+    // The window size (15510 x 11025 twips outside; the toolkit sizes the
+    // client area, so the usual frame and title bar are taken off), the caption
+    // without its trailing blank and the version line of the help panel.
     DoEvents();
     resize(15510 / 15 - 8, 11025 / 15 - 31);
     setWindowTitle(QString::fromStdString("Orvande Pro " + VersionString() + " - Eclipsing Binary Stars"));
     Label27->setText(QString::fromStdString("Version " + VersionString()));
-    // 3: the atlas.
+    // The atlas.
     DoEvents();
     FillAtlasList();
-    // 4
+    // The atlas entry shown first; the caption now with its trailing blank.
     s.LoopK = 5;
     setWindowTitle(QString::fromStdString(ProductCaption()));
-    // 5: atlas entry 5 into the panel, each value in the general number form.
+    // Atlas entry 5 into the panel, each value in the general number form.
     putAtlasEntry(5);
-    // 6-8
+    // Ten latitude lines, the phase box at a quarter turn (the first refresh
+    // restarts the orbit at 0), the slide show at its first entry and not
+    // running, red as the channel measured first.
     setText(txtN1, "10");
-    s.Eta = 3.14159265358979 / 2;
-    setText(txtEta, formatGeneral(vbInt(s.Eta * 180 / 3.14159265358979)) + "\u00B0");
+    s.Eta = Pi / 2;
+    setText(txtEta, formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
     s.SlideEntry = 1;
     s.SlideShowOn = 0;
     s.LCChannel = 3;
-    // 9: showing the window runs the first refresh (Form_Resize).
+    // Showing the window runs the first refresh (Form_Resize).
     loaded_ = true;
     show();
-    // 10-11
+    // The help list; every scroll bar's last value at the middle of its range.
     DoEvents();
     AddHelp();
     for (int n = 1; n <= 25; ++n) s.ScrollPrev[n] = 15000;
-    // 12: the "Plot" tab is the one shown.
+    // The "Plot" tab is the one shown.
     {
         QFont f = cmdPlot->font();
         f.setBold(true);
         f.setPointSize(10);
         cmdPlot->setFont(f);
     }
-    // 13-15
+    // The filter list with its design text, no observed curve, the spot's star choice.
     cmbFilter->clear();
     cmbFilter->addItems({"RGB", "LRGB", "L", "R", "G", "B"});
     cmbFilter->setEditText("RGB");
     s.ObsCount = 0;
     cmbStarSpot1->clear();
     cmbStarSpot1->addItems({"1", "2"});
-    // 16-17: the grid-search parameters and their presets.
+    // The grid-search parameters and their presets.
     const QStringList parameters{"Inclination", "Mass Ratio", "Pole Radius #1", "Temperature #1",
                                  "Temperature #2"};
     cmbParameter->clear();
@@ -66,11 +71,12 @@ void MainWindow::Form_Load() {
     cmbParameter2->addItems(parameters);
     cmbParameter2->setEditText("Mass Ratio");
     cmbParameter2_Click();
-    // 18: the design filter, then "L"; each ends in a refresh.
+    // The design filter, then "L"; each ends in a refresh.
     cmbFilter_Click();
     cmbFilter->setEditText("L");
     cmbFilter_Click();
-    // 19-20
+    // The eclipse depths are forgotten, and once pending events have run the
+    // animation starts.
     lblPercent1->setText("");
     lblPercent2->setText("");
     DoEvents();

@@ -8,7 +8,7 @@
 namespace orv {
 
 double WholeDegrees(double Eta) {
-    return vbInt(180 * Eta / Pi);
+    return std::floor(180 * Eta / Pi);
 }
 
 double AdvancePhase(SimState& s, double stepDegrees) {
@@ -28,7 +28,7 @@ std::string AnimationFramePath(double Eta) {
 
 bool EclipseDropText(const SimState& s, std::string& text) {
     double drop = 0;
-    if (!assignFinite(drop, vbInt(10000 * (s.LCMax - s.FrameLight) / s.LCMax) / 100)) return false;
+    if (!assignFinite(drop, std::floor(10000 * (s.LCMax - s.FrameLight) / s.LCMax) / 100)) return false;
     text = formatGeneral(drop);
     return true;
 }

@@ -88,7 +88,7 @@ Color ChannelColor(int channel) {
 }
 
 bool PlotRow(double v, double lo, double hi, double& row) {
-    return assignFinite(row, 257 - vbInt(252 * (v - lo) / (hi - lo + 0.001)));
+    return assignFinite(row, 257 - std::floor(252 * (v - lo) / (hi - lo + 0.001)));
 }
 
 bool PlotMapping(const SimState& s, double v, double& row) {
@@ -105,7 +105,7 @@ void Photometry_Click(SimState& s) {
         s.FrameLight = static_cast<double>(channelSum(s.PixelBuf, width, height, s.LCChannel));
 
     // Step 5: phase index, one per plot column: Int(LCPoints Eta / 2 Pi).
-    assignFinite(s.LCIndex, vbInt(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));
+    assignFinite(s.LCIndex, std::floor(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));
     const bool stored = s.LightCurve.has(s.LCChannel, s.LCIndex);
     const int k = stored ? static_cast<int>(s.LCIndex) : 0;
     if (decltype(s.LCEta)::has(s.LCIndex)) s.LCEta[static_cast<int>(s.LCIndex)] = s.Eta;

@@ -75,7 +75,7 @@ void granulate(SimState& s, int a, int b) {
 // A colour component after shading: |Int(Shade x c)|; anything outside
 // 0..255 is drawn as 0 (not as 255).
 void shadeComponent(double& c, double Shade) {
-    assignFinite(c, std::fabs(vbInt(Shade * c)));
+    assignFinite(c, std::fabs(std::floor(Shade * c)));
     if (c < 0 || c > 255) c = 0;
 }
 

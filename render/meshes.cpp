@@ -44,7 +44,7 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     const double phiTooth = Pi * (i - 1) / (2.0 * N);
 
     int n = contact ? N : 2 * N;
-    if (s.chkSimAreas) n = static_cast<int>(vbInt(4.0 * N * std::cos(phiLow) + 0.5));
+    if (s.chkSimAreas) n = static_cast<int>(std::floor(4.0 * N * std::cos(phiLow) + 0.5));
     s.StarLon = n;
     const int jFirst = (contact && StarNum != 1) ? n : 0;
     const int jLast = jFirst + n - 1;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "core/constants.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "render/cell_shading.h"
@@ -20,7 +21,7 @@ const char* AutoNotice =
 void MainWindow::ParameterBox_KeyUp() { Refresh_Click(); }
 
 void MainWindow::txtEta_KeyUp() {
-    s.Eta = parse(txtEta) * 3.14159265358979 / 180;
+    s.Eta = parse(txtEta) * Pi / 180;
     Refresh_Click();
 }
 
@@ -50,9 +51,9 @@ void MainWindow::VScroll_Change(int Index) {
     const bool up = value > s.ScrollPrev[Index];
 
     if (Index == 4) {  // the phase box steps by the animation step, in whole degrees
-        double d = 180 * s.Eta / 3.14159265358979;
+        double d = 180 * s.Eta / Pi;
         double step = parseLeading(text(txtAnimSpeed));
-        setText(txtEta, formatGeneral(vbInt(up ? d + step : d - step)) + "\u00B0");
+        setText(txtEta, formatGeneral(std::floor(up ? d + step : d - step)) + "\u00B0");
         s.ScrollPrev[4] = value;
         Refresh_Click();
         return;
