@@ -11,6 +11,8 @@
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
+#include "photometry/filters.h"
+#include "photometry/grid_search.h"
 
 namespace orv {
 
@@ -55,14 +57,14 @@ void MainWindow::Form_Load() {
     }
     // The filter list with its design text, no observed curve, the spot's star choice.
     cmbFilter->clear();
-    cmbFilter->addItems({"RGB", "LRGB", "L", "R", "G", "B"});
+    for (const Filter& f : Filters) cmbFilter->addItem(f.Text);
     cmbFilter->setEditText("RGB");
     s.ObsCount = 0;
     cmbStarSpot1->clear();
     cmbStarSpot1->addItems({"1", "2"});
     // The grid-search parameters and their presets.
-    const QStringList parameters{"Inclination", "Mass Ratio", "Pole Radius #1", "Temperature #1",
-                                 "Temperature #2"};
+    QStringList parameters;
+    for (const GridPreset& p : GridPresets) parameters << p.Name;
     cmbParameter->clear();
     cmbParameter->addItems(parameters);
     cmbParameter->setEditText("Inclination");

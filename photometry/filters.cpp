@@ -5,28 +5,14 @@
 #include "core/guard.h"
 
 namespace orv {
-namespace {
-
-struct FilterChannels {
-    const char* text;
-    int first, last;        // ChanFirst, ChanLast
-    std::int16_t measured;  // LCChannel
-};
-
-constexpr FilterChannels FilterTable[] = {
-    {"LRGB", 0, 3, 0}, {"RGB", 1, 3, 3}, {"L", 0, 0, 0},
-    {"R", 3, 3, 3},    {"G", 2, 2, 2},   {"B", 1, 1, 1},
-};
-
-}  // namespace
 
 void ApplyFilter(SimState& s, const std::string& text) {
     s.cmbFilterText = text;
-    for (const FilterChannels& f : FilterTable) {
-        if (text != f.text) continue;
-        s.ChanFirst = f.first;
-        s.ChanLast = f.last;
-        s.LCChannel = f.measured;
+    for (const Filter& f : Filters) {
+        if (text != f.Text) continue;
+        s.ChanFirst = f.First;
+        s.ChanLast = f.Last;
+        s.LCChannel = f.Measured;
         return;
     }
 }

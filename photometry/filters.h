@@ -1,18 +1,29 @@
 #pragma once
 // The filter choice of the light-curve plot and the light-curve reset.
+#include <cstdint>
 #include <string>
 
 #include "core/sim_state.h"
 
 namespace orv {
 
-// The entries of the filter box, in the order they are listed.
-inline constexpr const char* FilterChoices[] = {"RGB", "LRGB", "L", "R", "G", "B"};
+// A filter of the light-curve plot: its text, the channels it measures
+// (ChanFirst..ChanLast; 0 luminance, 1 blue, 2 green, 3 red) and the channel
+// measured first (LCChannel).
+struct Filter {
+    const char* Text;
+    int First, Last;
+    std::int16_t Measured;
+};
 
-// Applies a filter text: the channels measured (ChanFirst..ChanLast) and the
-// channel measured next (LCChannel):
-//   "LRGB" 0..3, 0    "RGB" 1..3, 3    "L" 0, 0    "R" 3, 3    "G" 2, 2    "B" 1, 1
-// Any other text leaves the channels as they are. The text is kept in
+// The filters, in the order the filter box lists them.
+inline constexpr Filter Filters[] = {
+    {"RGB", 1, 3, 3}, {"LRGB", 0, 3, 0}, {"L", 0, 0, 0},
+    {"R", 3, 3, 3},   {"G", 2, 2, 2},    {"B", 1, 1, 1},
+};
+
+// Applies a filter text: the channels of its entry in Filters. Any other text
+// leaves the channels as they are. The text is kept in
 // cmbFilterText either way, since the photometry reads it. The caller refreshes
 // afterwards in every case.
 void ApplyFilter(SimState& s, const std::string& text);

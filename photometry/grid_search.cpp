@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "core/number_format.h"
 
 namespace orv {
 
 int GridPresetIndex(const std::string& name) {
-    for (int k = 0; k < GridPresetCount; ++k)
+    for (int k = 0; k < static_cast<int>(std::size(GridPresets)); ++k)
         if (name == GridPresets[k].Name) return k;
     return -1;
 }

@@ -20,23 +20,25 @@
 
 namespace orv {
 
-// A parameter of the lists: its name, and the preset range written into the
+// A parameter of the lists: its name, the parameter box (by control name) that
+// receives its values during the search, and the preset range written into the
 // Initial, Final and Steps boxes when it is chosen.
 struct GridPreset {
     const char* Name;
+    const char* Box;
     const char* Initial;
     const char* Final;
     const char* Steps;
 };
 
-// In the order of the lists; the box each one sets is, in the same order,
-// txtIota, Qratio, txtRadius1, txtTemp1, txtTemp2.
+// In the order of the lists.
 inline constexpr GridPreset GridPresets[] = {
-    {"Inclination", "80", "85", "10"},          {"Mass Ratio", "0.200", "0.300", "10"},
-    {"Pole Radius #1", "0.200", "0.300", "10"}, {"Temperature #1", "4500", "5000", "10"},
-    {"Temperature #2", "4500", "5000", "10"},
+    {"Inclination", "txtIota", "80", "85", "10"},
+    {"Mass Ratio", "Qratio", "0.200", "0.300", "10"},
+    {"Pole Radius #1", "txtRadius1", "0.200", "0.300", "10"},
+    {"Temperature #1", "txtTemp1", "4500", "5000", "10"},
+    {"Temperature #2", "txtTemp2", "4500", "5000", "10"},
 };
-inline constexpr int GridPresetCount = 5;
 
 // The index of a list text in GridPresets, or -1 when it names none.
 int GridPresetIndex(const std::string& name);

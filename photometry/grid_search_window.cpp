@@ -19,13 +19,11 @@
 namespace orv {
 namespace {
 
-// The box a list's parameter is written into, in the order of GridPresets;
-// nullptr for a list text that names no parameter.
+// The box a list's parameter is written into; nullptr for a list text that
+// names no parameter.
 QLineEdit* parameterBox(const MainWindow& w, const QComboBox* list) {
-    QLineEdit* const boxes[GridPresetCount] = {w.txtIota, w.Qratio, w.txtRadius1, w.txtTemp1,
-                                               w.txtTemp2};
     const int k = GridPresetIndex(list->currentText().toStdString());
-    return k < 0 ? nullptr : boxes[k];
+    return k < 0 ? nullptr : w.Form->findChild<QLineEdit*>(GridPresets[k].Box);
 }
 
 void applyPreset(const QComboBox* list, QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {

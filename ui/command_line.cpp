@@ -6,6 +6,7 @@
 
 #include "atlas/atlas_data.h"
 #include "core/number_format.h"
+#include "photometry/filters.h"
 #include "photometry/grid_search.h"
 
 namespace orv {
@@ -42,8 +43,6 @@ constexpr Alias GridAliases[] = {
     {"incl", "Inclination"},   {"q", "Mass Ratio"},         {"r1", "Pole Radius #1"},
     {"t1", "Temperature #1"},  {"t2", "Temperature #2"},
 };
-
-constexpr const char* Filters[] = {"RGB", "LRGB", "L", "R", "G", "B"};
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -197,8 +196,8 @@ private:
         } else if (option == "--filter") {
             o.kind = SystemOption::Kind::Filter;
             if (!value(option, "RGB, LRGB, L, R, G or B", v)) return true;
-            for (const char* f : Filters)
-                if (equalsIgnoringCase(v, f)) o.value = f;
+            for (const Filter& f : Filters)
+                if (equalsIgnoringCase(v, f.Text)) o.value = f.Text;
             if (o.value.empty()) return wrong("--filter wants RGB, LRGB, L, R, G or B, not '" + v + "'");
         } else if (option == "--size") {
             o.kind = SystemOption::Kind::Size;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/number_format.h"
+#include "photometry/grid_search.h"
 #include "platform/clock.h"
 #include "window_fixture.h"
 
@@ -178,6 +179,20 @@ TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
         list->setEditText("Spin Period");
         pass == 0 ? w->cmbParameter_Click() : w->cmbParameter2_Click();
         EXPECT_EQ(textOf(initial) + " " + textOf(final) + " " + textOf(steps), expected[4]);
+    }
+}
+
+TEST_F(GridSearchTest, EachParameterNamesTheBoxItSets) {
+    const std::pair<const char*, QLineEdit*> expected[] = {
+        {"Inclination", w->txtIota},       {"Mass Ratio", w->Qratio},
+        {"Pole Radius #1", w->txtRadius1}, {"Temperature #1", w->txtTemp1},
+        {"Temperature #2", w->txtTemp2},
+    };
+    ASSERT_EQ(std::size(GridPresets), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_STREQ(GridPresets[k].Name, expected[k].first);
+        EXPECT_EQ(w->Form->findChild<QLineEdit*>(GridPresets[k].Box), expected[k].second)
+            << GridPresets[k].Box;
     }
 }
 
