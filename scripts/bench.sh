@@ -3,6 +3,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" "$root/build-release" Release
+"$root/scripts/build.sh" "$root/build-release" Release -DORVANDE_BENCHMARKS=ON
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec "$root/build-release/orvande_bench" "$@"
