@@ -16,6 +16,7 @@
 
 #include "atlas/atlas_data.h"
 #include "core/sim_state.h"
+#include "tests/test_files.h"
 
 namespace orv {
 namespace {
@@ -186,7 +187,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& path) {
 }
 
 const std::vector<std::vector<std::string>>& csvRows() {
-    static const auto rows = readCsv(ORVANDE_SOURCE_DIR "/atlas/atlas.csv");
+    static const auto rows = readCsv(besideTestProgram("atlas.csv"));
     return rows;
 }
 
@@ -367,12 +368,7 @@ TEST(AtlasTooltip, EveryEntryGetsTheTextOfItsProvenance) {
 // ---- The generator refuses a damaged catalogue -------------------------------------------
 // atlas_gen is built beside this test program; it is run on small damaged files.
 
-std::filesystem::path generatorPath() {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return self.parent_path() / "atlas_gen";
-}
+std::filesystem::path generatorPath() { return besideTestProgram("atlas_gen"); }
 
 struct GeneratorRun {
     int status;
@@ -403,7 +399,7 @@ TEST(AtlasGenerator, RefusesADamagedCatalogueWithAClearMessage) {
 
     std::string good;
     {
-        std::ifstream in(ORVANDE_SOURCE_DIR "/atlas/atlas.csv", std::ios::binary);
+        std::ifstream in(besideTestProgram("atlas.csv"), std::ios::binary);
         good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     GeneratorRun ok = runGenerator(dir, good);

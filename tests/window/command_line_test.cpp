@@ -7,6 +7,7 @@
 #include "atlas/atlas_data.h"
 #include "core/constants.h"
 #include "photometry/light_curve_file.h"
+#include "tests/test_files.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -23,7 +24,7 @@ protected:
     CliResult run(const QStringList& args) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(ORVANDE_EXE, args);
+        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
         CliResult r;
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -8,6 +8,7 @@
 
 #include "ui/help_text.h"
 #include "tests/unit/roche_test_support.h"
+#include "version.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -26,7 +27,7 @@ TEST_F(WindowTest, StartUpFillsTheHelpPanel) {
     EXPECT_EQ(w->HelpList->count(), 15);
 
     EXPECT_EQ(w->Label28->text(), "Orvande Pro");
-    EXPECT_EQ(w->Label27->text(), "Version 2.1.43");
+    EXPECT_EQ(w->Label27->text().toStdString(), "Version " + std::string(VersionText));
     EXPECT_EQ(w->Label18->text(), "More Details: ");
     // The link: the configured address, or else the user guide beside the program.
     const QString configured = ORVANDE_HELP_URL;

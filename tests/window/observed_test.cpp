@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "photometry/light_curve_file.h"
 #include "platform/color.h"
+#include "tests/test_files.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -142,7 +143,7 @@ TEST_F(ObservedTest, LoadingReadsMirrorsAndOverlaysTheCurveWithoutRendering) {
 }
 
 TEST_F(ObservedTest, ASampleCurveLoadsWhole) {
-    const std::string path = std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv";
+    const std::string path = besideTestProgram("samples/KIC_6048106.csv");
     std::ifstream in(path);
     std::vector<double> phase, value;
     for (std::string line; std::getline(in, line);) {

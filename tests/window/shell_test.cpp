@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/main_window.h"
+#include "version.h"
 
 namespace orv {
 namespace {
@@ -19,7 +20,8 @@ TEST(WindowShell, CaptionMenusAndViews) {
     MainWindow w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.windowTitle().toStdString(), "Orvande Pro 2.1.43 - Eclipsing Binary Stars ");
+    EXPECT_EQ(w.windowTitle().toStdString(),
+              "Orvande Pro " + std::string(VersionText) + " - Eclipsing Binary Stars ");
 
     QStringList top = menuTexts(w.menuBar()->actions());
     EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Help"}));
