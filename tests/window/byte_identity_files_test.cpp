@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "tests/test_files.h"
+
 namespace orv {
 namespace {
 
@@ -24,7 +26,7 @@ public:
     bool run(const QStringList& args) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(ORVANDE_EXE, args);
+        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
         const bool finished = p.waitForFinished(120000);
         EXPECT_TRUE(finished) << args.join(' ').toStdString();
         const bool ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
