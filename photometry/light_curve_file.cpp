@@ -28,22 +28,22 @@ bool filterChannelsMeasured(const SimState& s, int k) {
     return true;
 }
 
-// One row: phase, red, green, blue, luminance. False when a field is not a
-// finite number (an LCMax of 0), which fails the write.
+// One row: phase, red, green, blue, luminance. A channel that the filter did
+// not measure at this phase (outside ChanFirst..ChanLast, or not yet reached)
+// is an empty field, not a stale or filler number. False when a measured field
+// is not a finite number (an LCMax of 0), which fails the write.
 bool appendRow(std::string& out, const SimState& s, int k, double phaseShift) {
     static constexpr int FileOrder[4] = {3, 2, 1, 0};  // red, green, blue, luminance
-    double field[5];
-    field[0] = s.LCEta[k] / TwoPi + phaseShift;
-    for (int i = 0; i < 4; ++i) {
-        const double v = s.LightCurve(FileOrder[i], k);
-        field[i + 1] = s.chkMag ? s.LCMax - v : v / s.LCMax;
-    }
-    for (double f : field)
-        if (!std::isfinite(f)) return false;
-    out += formatGeneral(field[0]);
-    for (int i = 1; i < 5; ++i) {
+    const double phase = s.LCEta[k] / TwoPi + phaseShift;
+    if (!std::isfinite(phase)) return false;
+    out += formatGeneral(phase);
+    for (int c : FileOrder) {
         out += ", ";
-        out += formatGeneral(field[i]);
+        const double v = s.LightCurve(c, k);
+        if (c < s.ChanFirst || c > s.ChanLast || !(v > 0)) continue;
+        const double field = s.chkMag ? s.LCMax - v : v / s.LCMax;
+        if (!std::isfinite(field)) return false;
+        out += formatGeneral(field);
     }
     out += "\r\n";
     return true;

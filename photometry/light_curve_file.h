@@ -5,7 +5,8 @@
 // indexes 0..LCPoints that hold a value above 0 in any channel: the phase
 // LCEta / 2 Pi - 0.25 (first pass) or + 0.75 (second), so that phase 0 is the
 // primary conjunction at Eta = 90 degrees; then each channel as a fraction of
-// LCMax, or with the magnitude scale as the magnitude difference LCMax - value.
+// LCMax, or with the magnitude scale as the magnitude difference LCMax - value;
+// a channel the filter did not measure at that phase is an empty field.
 // Lines end in CR LF, fields are separated by ", ", numbers are in the general
 // number form.
 #include <string>

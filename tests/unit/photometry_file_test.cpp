@@ -96,10 +96,10 @@ TEST_F(LightCurveFileTest, FractionsOfTheMaximumInTwoPasses) {
     EXPECT_EQ(contents(),
               "Phase, Red, Green, Blue, Luminance\r\n"
               "-0.25, 1, 0.5, 0.25, 1.75\r\n"
-              "0, 0.75, 0, 0, 0\r\n"
+              "0, 0.75, , , \r\n"
               "-0.125, 0.01, 0.005, 0.0025, 0.1\r\n"
               "0.75, 1, 0.5, 0.25, 1.75\r\n"
-              "1, 0.75, 0, 0, 0\r\n"
+              "1, 0.75, , , \r\n"
               "0.875, 0.01, 0.005, 0.0025, 0.1\r\n");
     EXPECT_EQ(s->RowsWritten, 3);
     EXPECT_FALSE(s->CurveComplete);  // index 2 lacks three of the four channels
@@ -116,9 +116,27 @@ TEST_F(LightCurveFileTest, MagnitudeDifferencesFromTheMaximum) {
     EXPECT_EQ(contents(),
               "Phase, Red, Green, Blue, Luminance\r\n"
               "-0.25, 0.5, 1, 1.25, 0\r\n"
-              "0, 0.25, 10, 10, 10\r\n"
+              "0, 0.25, , , \r\n"
               "0.75, 0.5, 1, 1.25, 0\r\n"
-              "1, 0.25, 10, 10, 10\r\n");
+              "1, 0.25, , , \r\n");
+}
+
+// An "L" file records luminance only: the colour channels, even where older
+// measurements are still stored, are empty fields.
+TEST_F(LightCurveFileTest, ChannelsTheFilterDidNotMeasureAreEmpty) {
+    ApplyFilter(*s, "L");
+    s->chkMag = true;
+    s->LCMax = 20;
+    row(0, 0, 20, 18.9, 0, 18.9);  // blue and red left from an earlier filter
+    row(3, 0.25, 19.5, 0, 0, 0);
+    s->LCPoints = 4;
+    SaveFile(*s);
+    EXPECT_EQ(contents(),
+              "Phase, Red, Green, Blue, Luminance\r\n"
+              "-0.25, , , , 0\r\n"
+              "0, , , , 0.5\r\n"
+              "0.75, , , , 0\r\n"
+              "1, , , , 0.5\r\n");
 }
 
 TEST_F(LightCurveFileTest, CompleteWhenEveryRowHasAllTheFiltersChannels) {
