@@ -47,6 +47,9 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() {
+    // The boxes lose their focus as the window's children go, after this
+    // window's own members: their edits end with no window to tell.
+    for (const auto& entry : keyUpHandlers_) disconnect(entry.first, nullptr, this, nullptr);
     Timer1->stop();
     Timer2->stop();
     s.StarView.onChange = nullptr;
@@ -90,7 +93,11 @@ void MainWindow::connectControls() {
         keyUpHandlers_[box] = &MainWindow::ParameterBox_KeyUp;
     keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
     keyUpHandlers_[txtRadius2] = &MainWindow::txtRadius2_KeyUp;
-    for (const auto& entry : keyUpHandlers_) entry.first->installEventFilter(this);
+    for (const auto& entry : keyUpHandlers_) {
+        entry.first->installEventFilter(this);
+        auto* box = static_cast<QLineEdit*>(entry.first);
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { finishEdit(box); });
+    }
     // Every text box lets the equator report's shortcut through (a line edit
     // would take Ctrl+E as "end of line").
     for (QLineEdit* box : Form->findChildren<QLineEdit*>()) box->installEventFilter(this);
@@ -172,7 +179,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     } else if (e->type() == QEvent::KeyRelease) {
         auto it = keyUpHandlers_.find(watched);
         if (it != keyUpHandlers_.end() && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            // The refresh this key runs leaves the box's text as typed.
+            QLineEdit* const outer = editedBox_;
+            editedBox_ = qobject_cast<QLineEdit*>(watched);
             (this->*(it->second))();
+            editedBox_ = outer;
         }
     } else if (e->type() == QEvent::MouseButtonPress) {
         if (watched == HelpAreaFrame) HelpAreaFrame_Click();
@@ -235,6 +246,7 @@ std::vector<std::string> MainWindow::items(const QListWidget* list) {
 void MainWindow::renderFrame() {
     DrawStar(s);
     ++FramesDrawn;
+    noteFrameLight();
     if (onFrameDrawn) onFrameDrawn();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/sim_state.h"
+#include "photometry/eclipse_depth.h"
 #include "platform/surface_view_window.h"
 
 class QAbstractButton;
@@ -367,6 +368,32 @@ private:
     std::map<CheckBox, QAbstractButton*> checkBoxes_;
     bool loaded_ = false;  // Form_Load has shown the window
     bool inTick_ = false;  // an animation tick is running (ticks never nest)
+
+    // Typing that sticks. A refresh run by a key release in a box corrects
+    // that box's value but keeps its correction aside, so that the next key
+    // lands in the text the user typed; the correction is written back when
+    // the edit ends (Enter, Tab, the focus leaving), and any other refresh
+    // writes it as usual. boxValue reads a box as the refresh sees it.
+    struct PendingCorrection {
+        std::string typed;      // the box's text when it was corrected
+        std::string corrected;  // the text the correction gives it
+    };
+    void correctBox(QLineEdit* box, bool outside, const char* replacement);
+    double boxValue(const QLineEdit* box) const;
+    void writeRefreshText(QLineEdit* box, const std::string& value);
+    void finishEdit(QLineEdit* box);
+    QLineEdit* editedBox_ = nullptr;
+    std::map<const QLineEdit*, PendingCorrection> pendingCorrections_;
+    // A refresh run by the phase box or its arrows keeps the phase they set
+    // instead of restarting the orbit at 0.
+    bool holdPhase_ = false;
+
+    // The eclipse labels: the linear light of the frame drawn last and the
+    // brightest frame of the revolution.
+    void noteFrameLight();
+    void showEclipseDepth(double stepDegrees);
+    double frameLight_ = 0;
+    RevolutionMaximum revolutionMax_;
 };
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/constants.h"
 #include "core/main_window.h"
@@ -29,15 +30,53 @@ void setCaption(QGroupBox* frame, const char* caption, QColor colour) {
     frame->setPalette(p);
 }
 
+}  // namespace
+
 // A box whose value is outside its range gets the replacement text.
-void correctBox(QLineEdit* box, bool outside, const char* replacement) {
-    if (outside) MainWindow::setText(box, replacement);
+void MainWindow::correctBox(QLineEdit* box, bool outside, const char* replacement) {
+    if (outside) writeRefreshText(box, replacement);
 }
 
-}  // namespace
+// A text the refresh writes into a box; the box being typed in keeps what the
+// user typed, and the text waits until the edit ends.
+void MainWindow::writeRefreshText(QLineEdit* box, const std::string& value) {
+    if (box != editedBox_) {
+        setText(box, value);
+        return;
+    }
+    if (text(box) == value)
+        pendingCorrections_.erase(box);
+    else
+        pendingCorrections_[box] = {text(box), value};
+}
+
+// A box's value: its text, or the correction kept aside while it still holds
+// the text that was corrected.
+double MainWindow::boxValue(const QLineEdit* box) const {
+    auto it = pendingCorrections_.find(box);
+    if (it != pendingCorrections_.end() && it->second.typed == text(box))
+        return parseLeading(it->second.corrected);
+    return parse(box);
+}
+
+// The edit of a box has ended: the correction its last refresh kept aside is
+// written, unless the text has changed since.
+void MainWindow::finishEdit(QLineEdit* box) {
+    auto it = pendingCorrections_.find(box);
+    if (it != pendingCorrections_.end()) {
+        if (it->second.typed == text(box)) setText(box, it->second.corrected);
+        pendingCorrections_.erase(it);
+    }
+    box->setModified(false);
+}
 
 void MainWindow::Refresh_Click() {
     ++RefreshCount;
+    // A refresh of another control writes every correction into its box.
+    if (editedBox_)
+        pendingCorrections_.erase(editedBox_);
+    else
+        pendingCorrections_.clear();
     restartOrbitDisplay();
     setStarViewDrawingState();
     layoutViews();
@@ -55,12 +94,22 @@ void MainWindow::Refresh_Click() {
     compareWithObservedCurve();  // runs chkError_Click when it clears the box
 }
 
-// The orbit restarts at phase 0; the eclipse depths are forgotten.
+// The orbit restarts at phase 0, or keeps the phase that the phase box or its
+// arrows set (brought within one turn); the eclipse depths are forgotten.
 void MainWindow::restartOrbitDisplay() {
-    s.Eta = 0;
-    setText(txtEta, std::string("0") + Degree);
+    if (holdPhase_) {
+        double degrees = std::fmod(boxValue(txtEta), 360);
+        if (!std::isfinite(degrees)) degrees = 0;
+        if (degrees < 0) degrees += 360;
+        writeRefreshText(txtEta, formatGeneral(degrees) + Degree);
+        s.Eta = degrees * Pi / 180;
+    } else {
+        s.Eta = 0;
+        writeRefreshText(txtEta, std::string("0") + Degree);
+    }
     lblPercent1->setText("");
     lblPercent2->setText("");
+    revolutionMax_.restart();
 }
 
 // Persistent drawing with solid black fill and lines one pixel wide.
@@ -93,44 +142,44 @@ void MainWindow::layoutViews() {
 void MainWindow::readZoomAndSpinPeriod() {
     double side = s.StarView.ScaleWidth();
     if (s.StarView.ScaleHeight() < side) side = s.StarView.ScaleHeight();
-    assignFinite(s.ZoomScale, parse(txtZoom) * side / 300);
-    if (parse(txtRotPer) > 0) assignFinite(s.SpinPeriod, parse(txtRotPer) * 24 * 3600);
+    assignFinite(s.ZoomScale, boxValue(txtZoom) * side / 300);
+    if (boxValue(txtRotPer) > 0) assignFinite(s.SpinPeriod, boxValue(txtRotPer) * 24 * 3600);
 }
 
 // The phase box (0 since the orbit restarted) and the mass ratio as typed,
 // before it is corrected.
 void MainWindow::readPhaseAndMassRatio() {
-    s.Eta = parse(txtEta) * Pi / 180;
-    s.QCenter = parse(Qratio);
+    s.Eta = boxValue(txtEta) * Pi / 180;
+    s.QCenter = boxValue(Qratio);
 }
 
 // Every system parameter, corrected into its range and read. A corrected text
 // is written back into its box before the box is read again.
 void MainWindow::correctAndReadParameters() {
-    correctBox(txtIota, parse(txtIota) > 90, "90");
-    correctBox(txtIota, parse(txtIota) < 0, "0");
-    s.Iota = parse(txtIota) * Pi / 180;
-    correctBox(Qratio, parse(Qratio) < 0.001, "0.001");
-    s.Q = parse(Qratio);
+    correctBox(txtIota, boxValue(txtIota) > 90, "90");
+    correctBox(txtIota, boxValue(txtIota) < 0, "0");
+    s.Iota = boxValue(txtIota) * Pi / 180;
+    correctBox(Qratio, boxValue(Qratio) < 0.001, "0.001");
+    s.Q = boxValue(Qratio);
     for (auto [box, member] : {std::pair{txtRadius1, &s.R1Pole}, std::pair{txtRadius2, &s.R2Pole}}) {
-        correctBox(box, parse(box) > 1, "0.99");
-        correctBox(box, parse(box) < 0.01, "0.01");
-        *member = parse(box);
+        correctBox(box, boxValue(box) > 1, "0.99");
+        correctBox(box, boxValue(box) < 0.01, "0.01");
+        *member = boxValue(box);
     }
     for (auto [box, member] : {std::pair{txtLimb1, &s.Limb1}, std::pair{txtLimb2, &s.Limb2}}) {
-        correctBox(box, parse(box) > 1, "1");
-        correctBox(box, parse(box) < 0, "0");
-        *member = parse(box);
+        correctBox(box, boxValue(box) > 1, "1");
+        correctBox(box, boxValue(box) < 0, "0");
+        *member = boxValue(box);
     }
-    correctBox(txtN1, parse(txtN1) > 100, "100");
-    correctBox(txtN1, parse(txtN1) < 1, "1");
-    s.LatLines = parse(txtN1);
+    correctBox(txtN1, boxValue(txtN1) > 100, "100");
+    correctBox(txtN1, boxValue(txtN1) < 1, "1");
+    s.LatLines = boxValue(txtN1);
     s.LatLines2 = s.LatLines;
     s.NeckSteps = s.LatLines * 4;
     for (auto [box, member] : {std::pair{txtTemp1, &s.Temp1}, std::pair{txtTemp2, &s.Temp2}}) {
-        correctBox(box, parse(box) >= 100000, "100000");
-        correctBox(box, parse(box) <= 0, "1");
-        if (parse(box) > 0) *member = parse(box);
+        correctBox(box, boxValue(box) >= 100000, "100000");
+        correctBox(box, boxValue(box) <= 0, "1");
+        if (boxValue(box) > 0) *member = boxValue(box);
     }
 }
 
@@ -141,27 +190,27 @@ void MainWindow::readHottestTemperatureAndSpot() {
     s.TempMax = s.Temp1;
     if (s.Temp2 > s.TempMax) s.TempMax = s.Temp2;
     if (s.chkSpot1) {
-        s.SpotTemp = parse(txtTempSpot1);
+        s.SpotTemp = boxValue(txtTempSpot1);
         if (s.SpotTemp > s.TempMax) s.TempMax = s.SpotTemp;
-        s.SpotPhi = -1 * parse(txtSpotLat1) * Pi / 180;
-        s.SpotTheta = parse(txtSpotLat1) * Pi / 180 + Pi;
-        s.SpotRadius = parse(txtRadSpot1) * Pi / 180;
+        s.SpotPhi = -1 * boxValue(txtSpotLat1) * Pi / 180;
+        s.SpotTheta = boxValue(txtSpotLat1) * Pi / 180 + Pi;
+        s.SpotRadius = boxValue(txtRadSpot1) * Pi / 180;
     }
 }
 
 // The animation step box is kept within 0..20 degrees (the animation reads it
 // itself); the axis tilt has no range.
 void MainWindow::correctAnimationStepAndReadTilt() {
-    correctBox(txtAnimSpeed, parse(txtAnimSpeed) > 20, "20");
-    correctBox(txtAnimSpeed, parse(txtAnimSpeed) < 0, "0");
-    s.Gamma = parse(txtGamma) * Pi / 180;
+    correctBox(txtAnimSpeed, boxValue(txtAnimSpeed) > 20, "20");
+    correctBox(txtAnimSpeed, boxValue(txtAnimSpeed) < 0, "0");
+    s.Gamma = boxValue(txtGamma) * Pi / 180;
 }
 
 // The "Roche Lobe" list: the polar radius of each star's lobe (star 2's from
 // the reciprocal mass ratio) and the potential of the lobe. Q ends equal to the
 // corrected mass ratio, and Omega and XL1 describe the system.
 void MainWindow::reportRocheLobes() {
-    const double q = parse(Qratio);
+    const double q = boxValue(Qratio);
     RochePot(s);
     RocheList->clear();
     StarRadius(s, s.Omega, s.Q, 0, HalfPi, 0, s.SurfRadius);
@@ -182,14 +231,14 @@ void MainWindow::reportRocheLobes() {
 void MainWindow::reportCurrentParameters() {
     StarSizeList->clear();
     auto add = [this](const std::string& item) { StarSizeList->addItem(QString::fromStdString(item)); };
-    add("r1(pole) = " + formatPattern(parse(txtRadius1), "0.####"));
+    add("r1(pole) = " + formatPattern(boxValue(txtRadius1), "0.####"));
     StarShape(s, 1, 0, Pi, s.SurfRadius, 0, 0, 0, true);
     add("r1(point) = " + formatPattern(s.SurfRadius, "0.####"));
     StarShape(s, 1, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
     add("r1(side) = " + formatPattern(s.SurfRadius, "0.####"));
     StarShape(s, 1, 0, 0, s.R1Back, 0, 0, 0, true);
     add("r1(back) = " + formatPattern(s.R1Back, "0.####"));
-    EvaluateOmega1(s, parse(Qratio));
+    EvaluateOmega1(s, boxValue(Qratio));
     add("Omega1 = " + formatPattern(s.Omega1, "##.###"));
     add(" ");
     // The polar radius that puts star 2's pole on star 1's equipotential; a
@@ -199,17 +248,17 @@ void MainWindow::reportCurrentParameters() {
     add("r2(pole) = " + formatPattern(recommended, "0.####") + " Recommended");
     add(" ");
     if (s.chkAuto && s.Omega1 - s.Omega < 0) {
-        setText(txtRadius2, formatPattern(recommended, "0.####"));
-        s.R2Pole = parse(txtRadius2);
+        writeRefreshText(txtRadius2, formatPattern(recommended, "0.####"));
+        s.R2Pole = boxValue(txtRadius2);
     }
-    add("r2(pole) = " + formatPattern(parse(txtRadius2), "0.####"));
+    add("r2(pole) = " + formatPattern(boxValue(txtRadius2), "0.####"));
     StarShape(s, 2, 0, 0, s.SurfRadius, 0, 0, 0, true);
     add("r2(point) = " + formatPattern(s.SurfRadius, "0.####"));
     StarShape(s, 2, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
     add("r2(side) = " + formatPattern(s.SurfRadius, "0.####"));
     StarShape(s, 2, 0, Pi, s.SurfRadius, 0, 0, 0, true);
     add("r2(back) = " + formatPattern(s.SurfRadius, "0.####"));
-    s.Q = parse(Qratio);
+    s.Q = boxValue(Qratio);
     EvaluateOmega2(s, s.Q);
     add("Omega2 = " + formatPattern(s.Omega2, "##.###"));
 }

@@ -26,24 +26,4 @@ std::string AnimationFramePath(double Eta) {
     return JoinPath(AppSubfolder("Animation"), AnimationFrameFileName(Eta));
 }
 
-bool EclipseDropText(const SimState& s, std::string& text) {
-    double drop = 0;
-    if (!assignFinite(drop, std::floor(10000 * (s.LCMax - s.FrameLight) / s.LCMax) / 100)) return false;
-    text = formatGeneral(drop);
-    return true;
-}
-
-EclipseLabel EclipseLabelText(const SimState& s, std::string& text) {
-    const double angle = WholeDegrees(s.Eta);
-    if (angle != 90 && angle != 270) return EclipseLabel::None;
-    std::string drop;
-    if (!EclipseDropText(s, drop)) return EclipseLabel::None;
-    if (angle == 90) {
-        text = "1st Eclipse: " + drop + "% Drop";
-        return EclipseLabel::First;
-    }
-    text = "2nd Eclipse: " + drop + "% Drop";
-    return EclipseLabel::Second;
-}
-
 }  // namespace orv

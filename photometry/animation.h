@@ -3,7 +3,8 @@
 // names and the eclipse-depth labels. The tick itself (Timer1_Timer) belongs
 // to the window; per tick it runs
 //   shown = AdvancePhase(s, step);  txtEta = shown + degree sign;  DrawStar;
-//   save AnimationFramePath(s.Eta) when recording;  EclipseLabelText.
+//   save AnimationFramePath(s.Eta) when recording;  the eclipse labels
+// (photometry/eclipse_depth.h).
 #include <string>
 
 #include "core/sim_state.h"
@@ -26,19 +27,5 @@ double AdvancePhase(SimState& s, double stepDegrees);
 std::string AnimationFrameFileName(double Eta);
 // The same file in the "Animation" folder of the application directory.
 std::string AnimationFramePath(double Eta);
-
-// The eclipse depth in percent of the maximum since the refresh,
-//   D = Int(10000 (LCMax - FrameLight) / LCMax) / 100,
-// in the general number form (12.34, 7.5, 0). False, text untouched, when it
-// cannot be computed (LCMax 0).
-bool EclipseDropText(const SimState& s, std::string& text);
-
-enum class EclipseLabel { None, First, Second };
-
-// Which eclipse label the frame at Eta updates, and its new text: at the whole
-// angle 90 "1st Eclipse: " + D + "% Drop" (lblPercent1), at 270
-// "2nd Eclipse: " + D + "% Drop" (lblPercent2); None at other angles and when
-// D cannot be computed.
-EclipseLabel EclipseLabelText(const SimState& s, std::string& text);
 
 }  // namespace orv

@@ -9,6 +9,8 @@
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
+#include "photometry/eclipse_depth.h"
+#include "photometry/photometry.h"
 #include "photometry/filters.h"
 #include "photometry/light_curve_file.h"
 
@@ -23,8 +25,9 @@ void MainWindow::Timer1_Timer() {
     // wait until it is answered.
     if (inTick_) return;
     inTick_ = true;
-    const double shown = AdvancePhase(s, parse(txtAnimSpeed));
-    setText(txtEta, formatGeneral(shown) + "\u00B0");
+    const double shown = AdvancePhase(s, boxValue(txtAnimSpeed));
+    // A phase being typed is not overwritten under the user's cursor.
+    if (!txtEta->isModified()) setText(txtEta, formatGeneral(shown) + "\u00B0");
     renderFrame();
     if (s.chkBMP) s.StarView.SaveBitmap(AnimationFramePath(s.Eta));  // a frame that cannot be written is skipped
     if (s.chkBMP && s.Eta == 0) {
@@ -32,13 +35,30 @@ void MainWindow::Timer1_Timer() {
         AnimCheck->setChecked(false);
         Message("All of the Bitmaps have been created.", MsgButtons::OK);
     }
-    std::string label;
-    switch (EclipseLabelText(s, label)) {
-        case EclipseLabel::First: lblPercent1->setText(QString::fromStdString(label)); break;
-        case EclipseLabel::Second: lblPercent2->setText(QString::fromStdString(label)); break;
-        case EclipseLabel::None: break;
-    }
+    showEclipseDepth(boxValue(txtAnimSpeed));
     inTick_ = false;
+}
+
+// The light of the frame just drawn, linear whatever the store's scale: the
+// measured sample, or with photometry off the pixel sum read for the labels
+// alone. A frame at phase 0 starts a revolution.
+void MainWindow::noteFrameLight() {
+    if (s.Eta == 0) revolutionMax_.restart();
+    double light = 0;
+    if (s.chkPhotometry)
+        light = LinearLight(s.FrameLight, s.chkMag);
+    else if (!ReadFrameLight(s, s.LCChannel, light))
+        return;
+    frameLight_ = light;
+    revolutionMax_.add(light);
+}
+
+// At the frame nearest a conjunction, its label states the drop in light.
+void MainWindow::showEclipseDepth(double stepDegrees) {
+    const Conjunction c = ConjunctionAt(s.Eta, stepDegrees);
+    std::string label;
+    if (!EclipseLabelText(c, frameLight_, revolutionMax_.light, s.chkMag, label)) return;
+    (c == Conjunction::First ? lblPercent1 : lblPercent2)->setText(QString::fromStdString(label));
 }
 
 // Whatever the box's new state: clearing it pauses the orbit, since a tick

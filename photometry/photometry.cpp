@@ -87,6 +87,14 @@ Color ChannelColor(int channel) {
     }
 }
 
+bool ReadFrameLight(SimState& s, int channel, double& light) {
+    const int width = s.StarView.ScaleWidth(), height = s.StarView.ScaleHeight();
+    readStarView(s, width, height);
+    if (s.PixelBuf.size() != static_cast<std::size_t>(width) * height * 4) return false;
+    light = static_cast<double>(channelSum(s.PixelBuf, width, height, channel));
+    return true;
+}
+
 bool PlotRow(double v, double lo, double hi, double& row) {
     return assignFinite(row, 257 - std::floor(252 * (v - lo) / (hi - lo + 0.001)));
 }
@@ -99,10 +107,7 @@ void Photometry_Click(SimState& s) {
     startRevolutionAndWrap(s);
 
     // Steps 3 and 4: the pixel sum of the measured channel.
-    const int width = s.StarView.ScaleWidth(), height = s.StarView.ScaleHeight();
-    readStarView(s, width, height);
-    if (s.PixelBuf.size() == static_cast<std::size_t>(width) * height * 4)
-        s.FrameLight = static_cast<double>(channelSum(s.PixelBuf, width, height, s.LCChannel));
+    ReadFrameLight(s, s.LCChannel, s.FrameLight);
 
     // Step 5: phase index, one per plot column: Int(LCPoints Eta / 2 Pi).
     assignFinite(s.LCIndex, std::floor(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));

@@ -18,6 +18,11 @@ namespace orv {
 // read-back and the sum allocate nothing while the view keeps its size.
 void Photometry_Click(SimState& s);
 
+// The star view read back and summed in one channel (0 luminance, 1 blue, 2
+// green, 3 red): the frame's light as a raw pixel sum. False, light untouched,
+// when the view cannot be read. Uses PixelBuf.
+bool ReadFrameLight(SimState& s, int channel, double& light);
+
 // Plot row of a value v on a scale running from lo to hi:
 //   row = 257 - Int(252 (v - lo) / (hi - lo + 0.001))
 // lo lands on row 257, hi on row 5 (the 0.001 keeps a single-valued curve

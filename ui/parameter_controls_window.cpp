@@ -20,9 +20,13 @@ const char* AutoNotice =
 
 void MainWindow::ParameterBox_KeyUp() { Refresh_Click(); }
 
+// The typed phase is drawn and kept: the refresh does not restart the orbit.
 void MainWindow::txtEta_KeyUp() {
-    s.Eta = parse(txtEta) * Pi / 180;
+    s.Eta = boxValue(txtEta) * Pi / 180;
+    const bool outer = holdPhase_;
+    holdPhase_ = true;
     Refresh_Click();
+    holdPhase_ = outer;
 }
 
 void MainWindow::txtRadius2_KeyUp() {
@@ -50,12 +54,15 @@ void MainWindow::VScroll_Change(int Index) {
     const int value = scrollValue(Index);
     const bool up = value > s.ScrollPrev[Index];
 
-    if (Index == 4) {  // the phase box steps by the animation step, in whole degrees
+    if (Index == 4) {  // the phase box steps by the animation step, in whole degrees, and holds
         double d = 180 * s.Eta / Pi;
-        double step = parseLeading(text(txtAnimSpeed));
+        double step = boxValue(txtAnimSpeed);
         setText(txtEta, formatGeneral(std::floor(up ? d + step : d - step)) + "\u00B0");
         s.ScrollPrev[4] = value;
+        const bool outer = holdPhase_;
+        holdPhase_ = true;
         Refresh_Click();
+        holdPhase_ = outer;
         return;
     }
     if (Index == 6 && s.chkAuto) {
@@ -63,7 +70,7 @@ void MainWindow::VScroll_Change(int Index) {
         return;
     }
     const Pair& p = pairs[Index];
-    double v = parse(p.box);
+    double v = boxValue(p.box);
     setText(p.box, formatGeneral(up ? v + p.step : v - p.step));
     s.ScrollPrev[Index] = value;
     Refresh_Click();

@@ -2,6 +2,7 @@
 // the wrap to exactly 0, the frame file names and the eclipse labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/constants.h"
 #include "core/sim_state.h"
 #include "photometry/animation.h"
+#include "photometry/eclipse_depth.h"
 
 namespace orv {
 namespace {
@@ -89,34 +91,67 @@ TEST(AnimationFrames, OneDegreeSavesFrame360BeforeFrame000) {
     EXPECT_EQ(names[360], "frame000.bmp");
 }
 
-TEST(EclipseLabels, DropInPercentOfTheMaximumInTheGeneralForm) {
+TEST(EclipseLabels, DropInLightAndDepthInMagnitudes) {
     struct Case {
-        double LCMax, FrameLight, degrees;
-        EclipseLabel label;
+        double light, maxLight;
+        bool magnitudes;
+        Conjunction at;
         const char* text;
     };
-    // D = Int(10000 (max - light) / max) / 100: 1234 / 100, 750 / 100, 0.
+    // 100 (10000 - 5840) / 10000 = 41.6 %; ln(10000 / 5840) / ln 2.512 = 0.5839 mag.
     const Case cases[] = {
-        {10000, 8766, 90.5, EclipseLabel::First, "1st Eclipse: 12.34% Drop"},
-        {10000, 9250, 270.2, EclipseLabel::Second, "2nd Eclipse: 7.5% Drop"},
-        {10000, 10000, 90, EclipseLabel::First, "1st Eclipse: 0% Drop"},
-        {10000, 8766, 89.9, EclipseLabel::None, ""},
-        {10000, 8766, 180, EclipseLabel::None, ""},
-        {0, 0, 90.5, EclipseLabel::None, ""},  // no maximum: the label keeps its text
+        {5840, 10000, true, Conjunction::First, "1st Eclipse: 41.6% Drop (0.58 mag)"},
+        {5840, 10000, false, Conjunction::First, "1st Eclipse: 41.6% Drop"},
+        {9250, 10000, false, Conjunction::Second, "2nd Eclipse: 7.5% Drop"},
+        {10000, 10000, true, Conjunction::Second, "2nd Eclipse: 0.0% Drop (0.00 mag)"},
+        {0, 10000, true, Conjunction::First, "1st Eclipse: 100.0% Drop"},  // black: no magnitude
     };
     for (const Case& c : cases) {
-        auto s = std::make_unique<SimState>();
-        s->LCMax = c.LCMax;
-        s->FrameLight = c.FrameLight;
-        s->Eta = c.degrees * Pi / 180;
         std::string text;
-        EXPECT_EQ(EclipseLabelText(*s, text), c.label) << c.degrees;
-        EXPECT_EQ(text, c.text) << c.degrees;
+        EXPECT_TRUE(EclipseLabelText(c.at, c.light, c.maxLight, c.magnitudes, text)) << c.text;
+        EXPECT_EQ(text, c.text);
     }
-    auto s = std::make_unique<SimState>();
-    std::string drop = "kept";
-    EXPECT_FALSE(EclipseDropText(*s, drop));
-    EXPECT_EQ(drop, "kept");
+    std::string kept = "kept";
+    EXPECT_FALSE(EclipseLabelText(Conjunction::First, 5, 0, false, kept));  // nothing measured yet
+    EXPECT_FALSE(EclipseLabelText(Conjunction::None, 5, 10, false, kept));
+    EXPECT_EQ(kept, "kept");
+    // The stored value on the magnitude scale is log_2.512 of the light.
+    EXPECT_NEAR(LinearLight(std::log(5840.0) / std::log(2.512), true), 5840, 1e-9);
+    EXPECT_EQ(LinearLight(5840, false), 5840);
+}
+
+TEST(EclipseLabels, TheFrameNearestEachConjunctionReports) {
+    struct Case {
+        double degrees, step;
+        Conjunction at;
+    };
+    const Case cases[] = {
+        {90 - 1e-11, 3, Conjunction::First},  // an accumulated 90 just short of it
+        {270 - 1e-11, 18, Conjunction::Second},
+        {91, 7, Conjunction::First},  // 7 does not divide 90: 91 is the nearest frame
+        {84, 7, Conjunction::None},
+        {88, 4, Conjunction::None},  // two frames half a step away: the later one reports
+        {92, 4, Conjunction::First},
+        {90, 0, Conjunction::First},  // a standing orbit at the conjunction
+        {89.5, 0, Conjunction::None},
+        {180, 5, Conjunction::None},
+        {0, 20, Conjunction::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConjunctionAt(c.degrees * Pi / 180, c.step), c.at) << c.degrees << " step " << c.step;
+    // Every step from 0.5 to 20 degrees, accumulated as the animation does,
+    // reports each conjunction exactly once per revolution.
+    for (double step = 0.5; step <= 20; step += 0.5) {
+        auto s = std::make_unique<SimState>();
+        int first = 0, second = 0;
+        do {
+            AdvancePhase(*s, step);
+            first += ConjunctionAt(s->Eta, step) == Conjunction::First;
+            second += ConjunctionAt(s->Eta, step) == Conjunction::Second;
+        } while (s->Eta != 0);
+        EXPECT_EQ(first, 1) << step;
+        EXPECT_EQ(second, 1) << step;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QImage>
 #include <QFile>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/number_format.h"
@@ -87,23 +89,63 @@ TEST_F(AnimationTest, ClearedAnimateBoxPausesTheOrbit) {
     EXPECT_EQ(w->s.Eta, 0);
 }
 
-TEST_F(AnimationTest, EclipseLabelsAppearAtTheConjunctions) {
-    EXPECT_EQ(w->lblPercent1->text(), "");
-    ASSERT_TRUE(runUntil([&] { return textOf(w->txtEta) == "95\u00B0"; }));
-    const std::string first = w->lblPercent1->text().toStdString();
-    EXPECT_EQ(first.rfind("1st Eclipse: ", 0), 0u) << first;
-    EXPECT_EQ(first.substr(first.size() - 6), "% Drop");
-    EXPECT_EQ(w->lblPercent2->text(), "");
-    ASSERT_TRUE(runUntil([&] { return textOf(w->txtEta) == "275\u00B0"; }));
-    EXPECT_EQ(w->lblPercent2->text().toStdString().rfind("2nd Eclipse: ", 0), 0u);
-    // The two equal stars of the default system, one behind the other: a real dip.
-    const double drop = parseLeading(first.substr(13));
-    EXPECT_GT(drop, 0);
-    EXPECT_LT(drop, 100);
-    // A refresh empties both labels.
-    w->Refresh_Click();
-    EXPECT_EQ(w->lblPercent1->text(), "");
-    EXPECT_EQ(w->lblPercent2->text(), "");
+// The labels against the star view's own pixels: the luminance sum of every
+// frame from the refresh on, the drop at the conjunction frames from the
+// brightest frame before them, in both scales and with photometry switched
+// off by "Grid" (then "Paint" draws the stars again, unmeasured).
+TEST_F(AnimationTest, EclipseLabelsStateTheDropInLightOfThePixelSums) {
+    auto luminance = [](const QImage& image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                sum += qRed(p) + qGreen(p) + qBlue(p);
+            }
+        return sum;
+    };
+    auto expected = [](const char* which, double light, double max, bool magnitudes) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%s Eclipse: %.1f%% Drop", which, 100 * (max - light) / max);
+        std::string label = text;
+        if (magnitudes) {
+            std::snprintf(text, sizeof text, " (%.2f mag)", 2.5 * std::log10(max / light));
+            label += text;
+        }
+        return label;
+    };
+    struct Setting {
+        const char* name;
+        std::function<void()> apply;
+        bool magnitudes;
+    } settings[] = {
+        {"magnitude scale", [] {}, true},
+        {"light scale", [&] { w->chkMag->click(); }, false},
+        {"grid then paint", [&] { w->chkGrid->click(); w->chkPaint->click(); }, false},
+    };
+    for (const Setting& setting : settings) {
+        setting.apply();
+        double max = 0, light = 0;
+        w->onFrameDrawn = [&] {
+            light = luminance(w->s.StarView.image());
+            max = std::max(max, light);
+        };
+        w->Refresh_Click();
+        EXPECT_EQ(w->lblPercent1->text(), "");
+        EXPECT_EQ(w->lblPercent2->text(), "");
+        for (int tick = 1; tick <= 18; ++tick) w->Timer1_Timer();  // to 90 degrees
+        const std::string first = expected("1st", light, max, setting.magnitudes);
+        EXPECT_EQ(w->lblPercent1->text().toStdString(), first) << setting.name;
+        for (int tick = 19; tick <= 54; ++tick) w->Timer1_Timer();  // to 270 degrees
+        EXPECT_EQ(w->lblPercent2->text().toStdString(), expected("2nd", light, max, setting.magnitudes))
+            << setting.name;
+        EXPECT_EQ(w->lblPercent1->text().toStdString(), first);
+        // The default system's equal stars, one in front of the other: a real dip.
+        const double drop = parseLeading(first.substr(13));
+        EXPECT_GT(drop, 20) << setting.name;
+        EXPECT_LT(drop, 80) << setting.name;
+        w->onFrameDrawn = nullptr;
+    }
+    EXPECT_FALSE(w->s.chkPhotometry);  // the last setting really measured nothing
 }
 
 TEST_F(AnimationTest, LightCurveSaveWithASingleFilterCompletesAfterOneRevolution) {

@@ -114,6 +114,22 @@ TEST_F(CommandLineTest, RenderWritesTheWindowsBitmapAtThePhase) {
     EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->s.StarView.image());
 }
 
+// A phase typed key by key with "Animate" clear holds, and its frame is the
+// one the command line renders at that phase.
+TEST_F(CommandLineTest, TypedPhaseIsDrawnAsTheRenderAtThatPhase) {
+    const CliResult r = run({"render", "--phase", "45", "-o", "held.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    w->AnimCheck->setChecked(false);
+    w->txtEta->setFocus();
+    w->txtEta->selectAll();
+    QTest::keyClick(w->txtEta, Qt::Key_Backspace);
+    QTest::keyClicks(w->txtEta, "45");
+    EXPECT_EQ(w->s.Eta, 45 * Pi / 180);
+    const QImage png(path("held.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->s.StarView.image());
+}
+
 TEST_F(CommandLineTest, LightCurveIsTheFileTheOrbitWrites) {
     const CliResult r =
         run({"lightcurve", "--filter", "RGB", "--set", "step=10", "--check", "magnitudes=off", "-o", "lc.csv"});

@@ -223,11 +223,28 @@ TEST_F(WindowTest, ScrollArrowsStepTheBoxAndTheRefreshCorrectsIt) {
     }
 }
 
-TEST_F(WindowTest, PhaseStepsAndTypedPhasesLastOnlyUntilTheRefresh) {
+// A typed phase, and each click on the phase arrows (one animation step), is
+// drawn and kept; with "Animate" clear it stays. Other controls still restart
+// the orbit at 0.
+TEST_F(WindowTest, TypedAndSteppedPhasesHold) {
+    w->AnimCheck->setChecked(false);
     typeInto(w->txtEta, "45");
-    EXPECT_EQ(textOf(w->txtEta), "0\u00B0");
-    EXPECT_EQ(w->s.Eta, 0);
+    EXPECT_EQ(textOf(w->txtEta), "45\u00B0");
+    EXPECT_EQ(w->s.Eta, 45 * Pi / 180);
     clickArrow(w->VScroll[4], true);
+    EXPECT_EQ(textOf(w->txtEta), "50\u00B0");
+    EXPECT_EQ(w->s.Eta, 50 * Pi / 180);
+    clickArrow(w->VScroll[4], false);
+    clickArrow(w->VScroll[4], false);
+    EXPECT_EQ(textOf(w->txtEta), "40\u00B0");
+    const long frames = w->FramesDrawn;
+    w->Timer1_Timer();  // a tick with "Animate" clear moves nothing
+    EXPECT_EQ(w->s.Eta, 40 * Pi / 180);
+    EXPECT_EQ(w->FramesDrawn, frames);
+    typeInto(w->txtEta, "-30");  // brought within one turn
+    EXPECT_EQ(textOf(w->txtEta), "330\u00B0");
+    EXPECT_EQ(w->s.Eta, 330 * Pi / 180);
+    typeInto(w->txtIota, "85");
     EXPECT_EQ(textOf(w->txtEta), "0\u00B0");
     EXPECT_EQ(w->s.Eta, 0);
 }

@@ -45,11 +45,13 @@ protected:
         OverrideApplicationDirectory("");
     }
 
-    // Puts a text into a box and releases a key in it, as a user's edit ends.
+    // Puts a text into a box, releases a key in it and ends the edit (as the
+    // focus leaving it does), which writes the refresh's correction back.
     void typeInto(QLineEdit* box, const QString& text) {
         box->setFocus();
         box->setText(text);
         QTest::keyRelease(box, Qt::Key_End);
+        emit box->editingFinished();
     }
     std::string textOf(const QLineEdit* box) const { return box->text().toStdString(); }
 
