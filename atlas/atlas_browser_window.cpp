@@ -50,9 +50,9 @@ void MainWindow::SlideShow_Click() {
         SlideShow->setText("Stop Slide Show");
         lblSlideShow->show();
         s.SlideShowOn = -1;
-        AnimCheck->setChecked(false);
-        chkPhotometry->setChecked(false);
-        chkSpherical->setChecked(true);
+        setCheckedAndRun(AnimCheck, false);
+        setCheckWithoutHandler(CheckBox::chkPhotometry, false);  // a box without handler
+        setCheckedAndRun(chkSpherical, true);  // a nested refresh when it changes
         s.Eta = 0;
         setText(txtEta, "0\u00B0");
         Timer2->start();

@@ -221,7 +221,11 @@ void MainWindow::SetFrameCaption(StarFrame frame, const std::string& text, Color
 }
 
 void MainWindow::CheckChanged(CheckBox box, bool checked) {
-    if (QAbstractButton* b = checkBoxFor(box)) b->setChecked(checked);  // runs the handler
+    if (QAbstractButton* b = checkBoxFor(box)) setCheckedAndRun(b, checked);
+}
+
+void MainWindow::setCheckedAndRun(QAbstractButton* box, bool checked) {
+    box->setChecked(checked);  // toggled -> onCheckToggled -> the click handler
 }
 
 QAbstractButton* MainWindow::checkBoxFor(CheckBox box) const {
@@ -235,7 +239,7 @@ void MainWindow::setText(QLineEdit* box, const std::string& value) { box->setTex
 
 double MainWindow::parse(const QLineEdit* box) { return parseLeading(text(box)); }
 
-void MainWindow::DoEvents() { QCoreApplication::processEvents(); }
+void MainWindow::DoEvents() { QCoreApplication::processEvents(); }  // the one place events run
 
 std::vector<std::string> MainWindow::items(const QListWidget* list) {
     std::vector<std::string> out;

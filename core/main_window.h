@@ -151,6 +151,9 @@ public:
     static void setText(QLineEdit* box, const std::string& value);
     static double parse(const QLineEdit* box);
     QAbstractButton* checkBoxFor(CheckBox box) const;
+    // Lets pending events run once: a key release, a click or a timer tick
+    // queued now is handled at once, and may start a nested refresh. Every call
+    // says "events run" and what may happen there.
     static void DoEvents();
     // The text of a list box as lines, for tests and reports.
     static std::vector<std::string> items(const QListWidget* list);
@@ -351,6 +354,13 @@ private:
     // Observed curve and grid search: the loader behind "Load" and the reload
     // of the comparison, and a box set without running its click handler.
     void loadObservedFile(const std::string& path);
+    // A check box or option button set by the program. setCheckedAndRun runs
+    // its click handler when the state changes, exactly as a user's click does
+    // (for "Tidal Effects", "Contact Neck", "Auto", "Stefan-Boltzmann",
+    // "Similar Areas", the drawing styles, "Granulation" and "Star 2 Active" a
+    // complete nested refresh before the caller goes on);
+    // setCheckWithoutHandler changes the state and its member only.
+    void setCheckedAndRun(QAbstractButton* box, bool checked);
     void setCheckWithoutHandler(CheckBox box, bool checked);
     // The steps of chkDC_Click, in the order it runs them, over one run of the search.
     struct GridRun;

@@ -267,7 +267,7 @@ void MainWindow::reportCurrentParameters() {
 // contact. Changing the box runs its handler: a complete nested refresh, after
 // which this one goes on.
 void MainWindow::decideContactNeck() {
-    if (s.chkAuto) chkNeck->setChecked(s.Omega1 - s.Omega < 0 && s.Omega2 - s.Omega < 0);
+    if (s.chkAuto) setCheckedAndRun(chkNeck, s.Omega1 - s.Omega < 0 && s.Omega2 - s.Omega < 0);
 }
 
 // A star that overflows its lobe has its frame caption marked in red.
@@ -289,16 +289,16 @@ void MainWindow::markContactFrames() {
 void MainWindow::renderRefreshedFrame() {
     lblMessage->setText("Rendering Stars");
     CreateRadiusCaches(s);
-    DoEvents();
+    DoEvents();  // events run: a key, click or tick may refresh here
     renderFrame();
 }
 
 // The comparison with an observed curve, when it was asked for; clearing the
-// box runs its handler.
+// box runs its handler, which reloads the curve once more without rendering.
 void MainWindow::compareWithObservedCurve() {
     if (s.chkError && s.ObsCount > 0) {
         RelativeError();
-        chkError->setChecked(false);
+        setCheckedAndRun(chkError, false);
     }
 }
 

@@ -31,8 +31,8 @@ void MainWindow::Timer1_Timer() {
     renderFrame();
     if (s.chkBMP) s.StarView.SaveBitmap(AnimationFramePath(s.Eta));  // a frame that cannot be written is skipped
     if (s.chkBMP && s.Eta == 0) {
-        chkBMP->setChecked(false);
-        AnimCheck->setChecked(false);
+        setCheckedAndRun(chkBMP, false);
+        setCheckedAndRun(AnimCheck, false);
         Message("All of the Bitmaps have been created.", MsgButtons::OK);
     }
     showEclipseDepth(boxValue(txtAnimSpeed));
@@ -81,11 +81,11 @@ void MainWindow::chkSave_Click() {
     if (!s.chkSave) return;
     if (!ConfirmLightCurveArming(s)) return;
     setText(txtEta, "0\u00B0");
-    AnimCheck->setChecked(true);
+    setCheckedAndRun(AnimCheck, true);  // its handler starts the timer
     Refresh_Click();
     SetArmingChannel(s);
-    chkPhotometry->setChecked(true);
-    AnimCheck->setChecked(true);
+    setCheckWithoutHandler(CheckBox::chkPhotometry, true);  // a box without handler
+    setCheckedAndRun(AnimCheck, true);
     setText(txtEta, "0\u00B0");
     Refresh_Click();
     lblMessage->setText("Creating Light Curves");
@@ -94,8 +94,8 @@ void MainWindow::chkSave_Click() {
 
 void MainWindow::mnuSaveLC_Click() {
     cmdExtras_Click();
-    DoEvents();
-    chkSave->setChecked(true);
+    DoEvents();  // events run: the extras panel shows
+    setCheckedAndRun(chkSave, true);  // chkSave_Click arms the file: two refreshes
 }
 
 }  // namespace orv

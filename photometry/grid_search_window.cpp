@@ -119,7 +119,7 @@ bool MainWindow::gridSearchCanStart(const GridRun& run) {
 // animation as it was and refuses the search.
 bool MainWindow::startGridFile(GridRun& run) {
     const bool animating = s.AnimCheck, ticking = Timer1->isActive();
-    AnimCheck->setChecked(false);
+    setCheckedAndRun(AnimCheck, false);  // its handler starts the timer; stopped next
     Timer1->stop();
     const std::tm start = CurrentDateTime();
     run.startDays = CurrentDays();
@@ -129,7 +129,7 @@ bool MainWindow::startGridFile(GridRun& run) {
     if (!AppendToFile(run.name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n")) {
         if (!existed && std::filesystem::is_regular_file(run.name, ec))
             std::filesystem::remove(run.name, ec);
-        AnimCheck->setChecked(animating);
+        setCheckedAndRun(AnimCheck, animating);
         if (ticking)
             Timer1->start();
         else
@@ -183,9 +183,9 @@ std::string MainWindow::visitGridPoints(const GridRun& run) {
 bool MainWindow::compareGridPoint() {
     RelErrorComputed = false;
     ObsLoadFailed = false;
-    chkError->setChecked(true);
+    setCheckedAndRun(chkError, true);  // loads, renders, compares; clears itself
     if (!ObsLoadFailed) chkError_Click();
-    DoEvents();
+    DoEvents();  // events run: clearing " Activate" stops the search
     return !ObsLoadFailed;
 }
 
@@ -216,7 +216,7 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
     if (onGridPoint) onGridPoint(i, j, parameters, cell, completedAt);
     Text2->setPlainText(QString::fromStdString(
         GridProgressText(i, run.rows.Steps, j, run.cols.Steps, CurrentDays() - run.startDays)));
-    DoEvents();
+    DoEvents();  // events run: clearing " Activate" stops the search
     return {};
 }
 
@@ -225,13 +225,13 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
 // parameter 1 at its final value.
 void MainWindow::finishGridSearch(const GridRun& run, const std::string& failure) {
     if (!failure.empty()) {
-        chkDC->setChecked(false);
+        setCheckedAndRun(chkDC, false);
         Message(failure, MsgButtons::OK);
         return;
     }
     if (s.chkDC) {
         appendText(Text2, "Saved As " + run.name + "\n");
-        chkDC->setChecked(false);
+        setCheckedAndRun(chkDC, false);
         Message("Done!", MsgButtons::OK);
     }
 }

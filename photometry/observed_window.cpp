@@ -71,7 +71,7 @@ void MainWindow::loadObservedFile(const std::string& path) {
     frameMessage->show();
     frameMessage->raise();
     frmLoadLight->hide();
-    DoEvents();
+    DoEvents();  // events run: the notice shows; the timer is stopped
 
     std::vector<ObservedPoint> points;
     std::string error;
@@ -94,7 +94,7 @@ void MainWindow::loadObservedFile(const std::string& path) {
     s.ObsMax = s.ModelMax = -1e14;
     s.ObsMin = s.ModelMin = 1e14;
     s.ObsCount = 0;
-    chkPhotometry->setChecked(true);
+    setCheckWithoutHandler(CheckBox::chkPhotometry, true);  // a box without handler
     Text1->show();
 
     for (const ObservedPoint& p : points) {
@@ -112,7 +112,7 @@ void MainWindow::loadObservedFile(const std::string& path) {
             if (s.FrameLight > s.ModelMax) s.ModelMax = s.FrameLight;
             if (s.FrameLight < s.ModelMin) s.ModelMin = s.FrameLight;
         }
-        DoEvents();
+        DoEvents();  // events run: a key or click may refresh between two points
     }
     MirrorObservedValues(s);
 
@@ -135,7 +135,7 @@ void MainWindow::RelativeError() {
     Text1->setPlainText(QString::fromStdString(table));
     lblError->setText(QString::fromStdString(RelativeErrorText(s.RelError)));
     RelErrorComputed = true;
-    DoEvents();
+    DoEvents();  // events run: a key or click may refresh here
 }
 
 }  // namespace orv

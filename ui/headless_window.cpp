@@ -178,7 +178,7 @@ private:
                 break;
             case K::Size:
                 w().resize(o.width, o.height);
-                MainWindow::DoEvents();
+                MainWindow::DoEvents();  // events run: the resize refreshes
                 break;
         }
     }

@@ -83,12 +83,12 @@ void MainWindow::chkGran_Click() {
 }
 
 void MainWindow::chkDots_Click() {
-    chkPhotometry->setChecked(false);
+    setCheckWithoutHandler(CheckBox::chkPhotometry, false);  // a box without handler
     Refresh_Click();
 }
 
 void MainWindow::chkGrid_Click() {
-    chkPhotometry->setChecked(false);
+    setCheckWithoutHandler(CheckBox::chkPhotometry, false);  // a box without handler
     Refresh_Click();
 }
 

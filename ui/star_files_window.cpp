@@ -97,21 +97,21 @@ void MainWindow::chkBMP_Click() {
         "Do you want create Bitmap files?",
         MsgButtons::YesNo, MsgIcon::Question, "Bitmaps");
     if (s.Answer == MsgAnswer::No) {
-        chkBMP->setChecked(false);
+        setCheckedAndRun(chkBMP, false);
         return;
     }
     createFolderWithMessage(*this, AppSubfolder("Animation"),
                             "An Animation folder has been created at ");
     setText(txtEta, "0\u00B0");
-    AnimCheck->setChecked(true);  // a change of state enables the timer
+    setCheckedAndRun(AnimCheck, true);  // its handler enables the timer
     Refresh_Click();
     lblMessage->setText("Creating Bitmaps");
 }
 
 void MainWindow::mnuSaveAnimation_Click() {
     cmdExtras_Click();
-    DoEvents();
-    chkBMP->setChecked(true);
+    DoEvents();  // events run: the extras panel shows
+    setCheckedAndRun(chkBMP, true);  // chkBMP_Click asks, then refreshes
 }
 
 void MainWindow::cmdExtras_Click() {
@@ -124,8 +124,8 @@ void MainWindow::Command2_Click() {
     cmdExtras_Click();
     setText(txtRotPer, "0.21");
     setText(txtN1, "15");
-    chkGran->setChecked(true);
-    TwoStarsCheck->setChecked(false);
+    setCheckedAndRun(chkGran, true);          // a refresh when it changes
+    setCheckedAndRun(TwoStarsCheck, false);  // a refresh when it changes
 }
 
 }  // namespace orv
