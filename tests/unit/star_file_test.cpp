@@ -164,13 +164,26 @@ TEST_F(StarFileTest, FilesThatCannotBeOpenedReportWhy) {
     EXPECT_FALSE(fs::exists(folder / "nofolder")) << "writing never creates folders";
 }
 
-TEST_F(StarFileTest, ReadOnlyPlacesGiveAnAccessError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
+// Places the program cannot use. A path under a regular file can be opened by
+// no one, the superuser included, so this runs under root too; a file without
+// permissions only stops other users.
+TEST_F(StarFileTest, PlacesThatCannotBeUsedAreRefused) {
+    const std::string plain = write("plain.txt", "x");
+    const std::string under = plain + "/a.txt";
+    FileError error;
+    StarFileFields boxes = Typed;
+    int read = -1;
+    EXPECT_FALSE(WriteStarFile(under, Typed, error));
+    EXPECT_EQ(error.number, 76);  // its folder is a file
+    EXPECT_FALSE(ReadStarFile(under, boxes, read, error));
+    EXPECT_EQ(error.number, 53);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(boxes, Typed);
+    EXPECT_EQ(bytesOf(plain), "x");
+
+    if (::geteuid() == 0) return;  // the superuser may use a file without permissions
     const std::string locked = write("locked.txt", "x");
     fs::permissions(locked, fs::perms::none);
-    FileError error;
-    StarFileFields boxes;
-    int read = 0;
     EXPECT_FALSE(ReadStarFile(locked, boxes, read, error));
     EXPECT_EQ(error.number, 75);
     EXPECT_FALSE(WriteStarFile(locked, Typed, error));
