@@ -1,0 +1,845 @@
+#include "photometry/binary_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace orv {
+namespace {
+
+constexpr double PiD = 3.141592653589793;
+constexpr double TwoPiD = 2 * PiD;
+constexpr double DegD = PiD / 180;
+constexpr double ReferenceK = 5772;  // the flux unit is B_S of a blackbody at this temperature
+
+// The single spinning star: a solar mass with a polar radius of one solar
+// radius (the constants of the window's solver).
+constexpr double SolarRadiusM = 6.95e8;   // m
+constexpr double SolarMassKg = 1.989e30;  // kg
+constexpr double GravityG = 6.672e-11;    // m^3 kg^-1 s^-2
+
+// Gauss-Legendre points and weights on [0, 1], two points.
+constexpr double Gauss2[2] = {0.5 - 0.28867513459481287, 0.5 + 0.28867513459481287};
+
+// Subdivision of an element cut by the horizon, an eclipsing limb or the spot edge.
+constexpr int RefineSteps = 6;
+constexpr int SpotRefineSteps = 4;
+// Samples of an eclipsing star's limb around its projected centre.
+constexpr int LimbSamples = 64;
+
+inline double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vec3 cross(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline Vec3 add(const Vec3& a, const Vec3& b, double t) {
+    return {a[0] + t * b[0], a[1] + t * b[1], a[2] + t * b[2]};
+}
+inline Vec3 sub3(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+
+// The potential whose equipotential is a star's surface: Roche, or the rigidly
+// spinning single star in units of its polar radius R,
+//   Omega_s = R/|p| + K (x^2 + y^2)/R^2,  K = 2 pi^2 R_sun^3/(G M_sun P^2),
+// whose surface is Omega_s = 1 (the pole at |p| = R).
+struct Field {
+    bool spin = false;
+    double q = 0;
+    double K = 0, R = 1;
+
+    double value(const Vec3& p) const {
+        if (!spin) return rochePotential(q, p);
+        return R / norm(p) + K * (p[0] * p[0] + p[1] * p[1]) / (R * R);
+    }
+    Vec3 gradient(const Vec3& p) const {
+        if (!spin) return rochePotentialGradient(q, p);
+        const double r = norm(p);
+        const double a = R / (r * r * r), b = 2 * K / (R * R);
+        return {-a * p[0] + b * p[0], -a * p[1] + b * p[1], -a * p[2]};
+    }
+};
+
+// Distance from c along the unit direction d to the equipotential Omega: the
+// first crossing outwards, to 1e-13 relative; -1 if there is none before rMax.
+double surfaceRadius(const Field& f, double Omega, const Vec3& c, const Vec3& d, double rGuess,
+                     double rMax) {
+    auto excess = [&](double r) { return f.value(add(c, d, r)) - Omega; };
+    double lo = 0.7 * rGuess;
+    while (excess(lo) <= 0 && lo > 1e-9) lo *= 0.5;
+    const double step = 0.05 * rGuess;
+    double hi = lo;
+    for (;;) {
+        if (hi >= rMax) return -1;
+        hi = std::fmin(hi + step, rMax);
+        if (excess(hi) <= 0) break;
+        lo = hi;
+    }
+    double r = 0.5 * (lo + hi);
+    for (int n = 0; n < 100; ++n) {
+        const Vec3 p = add(c, d, r);
+        const double e = f.value(p) - Omega;
+        if (e > 0)
+            lo = r;
+        else
+            hi = r;
+        const double slope = dot(f.gradient(p), d);
+        double next = slope < 0 ? r - e / slope : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (std::fabs(next - r) <= 1e-14 * r || hi - lo <= 1e-14 * r) return next;
+        r = next;
+    }
+    return r;
+}
+
+using Lobe = PreciseSurface::Lobe;
+using Point = PreciseSurface::Point;
+using Cell = PreciseSurface::Cell;
+
+Vec3 direction(const Lobe& L, double alpha, double beta) {
+    const double sa = std::sin(alpha), ca = std::cos(alpha);
+    const double cb = std::cos(beta), sb = std::sin(beta);
+    return {ca * L.axisA[0] + sa * (cb * L.axisU[0] + sb * L.axisW[0]),
+            ca * L.axisA[1] + sa * (cb * L.axisU[1] + sb * L.axisW[1]),
+            ca * L.axisA[2] + sa * (cb * L.axisU[2] + sb * L.axisW[2])};
+}
+
+// Catmull-Rom weights at fraction f between the second and third of four nodes.
+inline void cubicWeights(double f, double w[4]) {
+    const double f2 = f * f, f3 = f2 * f;
+    w[0] = 0.5 * (-f3 + 2 * f2 - f);
+    w[1] = 0.5 * (3 * f3 - 5 * f2 + 2);
+    w[2] = 0.5 * (-3 * f3 + 4 * f2 + f);
+    w[3] = 0.5 * (f3 - f2);
+}
+
+double periodic(const std::vector<double>& v, double u) {
+    const int n = static_cast<int>(v.size());
+    const double fl = std::floor(u);
+    const double f = u - fl;
+    int k = static_cast<int>(fl) % n;
+    if (k < 0) k += n;
+    double w[4];
+    cubicWeights(f, w);
+    double sum = 0;
+    for (int m = 0; m < 4; ++m) sum += w[m] * v[(k - 1 + m + n) % n];
+    return sum;
+}
+
+double alphaStartAt(const Lobe& L, double beta) {
+    if (L.cutDistance <= 0) return 0;
+    return periodic(L.alphaStart, beta / TwoPiD * L.nB);
+}
+
+// Vertex radius at row j (any integer) and column k (periodic). Beyond a closed
+// pole the grid continues on the opposite meridian; beyond the neck cut the
+// radius is extrapolated linearly.
+double vertex(const Lobe& L, int j, int k) {
+    const int nB = L.nB;
+    auto at = [&](int jj, int kk) { return L.radius[jj * nB + ((kk % nB) + nB) % nB]; };
+    if (j < 0) {
+        if (L.cutDistance > 0) return at(0, k) + j * (at(1, k) - at(0, k));
+        return at(-j, k + nB / 2);
+    }
+    if (j > L.nA) return at(2 * L.nA - j, k + nB / 2);
+    return at(j, k);
+}
+
+double radiusAt(const Lobe& L, double s, double beta) {
+    if (L.sphere) return L.extent;
+    const double t = s * L.nA;
+    const double u = beta / TwoPiD * L.nB;
+    int j = static_cast<int>(std::floor(t));
+    if (j >= L.nA) j = L.nA - 1;
+    if (j < 0) j = 0;
+    const int k = static_cast<int>(std::floor(u));
+    double wj[4], wk[4];
+    cubicWeights(t - j, wj);
+    cubicWeights(u - k, wk);
+    double sum = 0;
+    for (int a = 0; a < 4; ++a) {
+        double row = 0;
+        for (int b = 0; b < 4; ++b) row += wk[b] * vertex(L, j - 1 + a, k - 1 + b);
+        sum += wj[a] * row;
+    }
+    return sum;
+}
+
+// Radius of the lobe's solid in any direction from its centre: the surface, or
+// for a contact half the plane of the cut inside the neck's opening.
+double solidRadius(const Lobe& L, const Vec3& d) {
+    if (L.sphere) return L.extent;
+    const double ca = std::clamp(dot(d, L.axisA), -1.0, 1.0);
+    const double alpha = std::acos(ca);
+    double beta = std::atan2(dot(d, L.axisW), dot(d, L.axisU));
+    if (beta < 0) beta += TwoPiD;
+    const double a0 = alphaStartAt(L, beta);
+    if (alpha < a0) return L.cutDistance / ca;
+    return radiusAt(L, (alpha - a0) / (PiD - a0), beta);
+}
+
+struct StarLaw {
+    double tPole = 0, gPole = 1, beta = 0, albedo = 0;
+    LimbDarkening limb;
+    double fluxFactor = 1;
+    bool spotted = false;
+    Vec3 spotDir{};
+    double spotCos = 1;  // cos of the spot radius
+    double spotT = 0;
+};
+
+// The context of a build: model, fields, per-star laws.
+struct Builder {
+    const BinaryModel& m;
+    Field field;
+    StarLaw law[3];
+    double bRef = 1;
+};
+
+// A point of the surface at grid coordinates (s, beta) with the quadrature area
+// ds dbeta; returns its gravity |grad Omega| in g.
+Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double area, double& g,
+                   Vec3& dir) {
+    const double a0 = alphaStartAt(L, beta);
+    const double alpha = a0 + s * (PiD - a0);
+    dir = direction(L, alpha, beta);
+    const double r = radiusAt(L, s, beta);
+    Point P;
+    P.p = add(L.centre, dir, r);
+    if (L.sphere) {
+        P.n = dir;
+        g = 1;
+    } else {
+        const Vec3 grad = f.gradient(P.p);
+        g = norm(grad);
+        P.n = g > 0 ? Vec3{-grad[0] / g, -grad[1] / g, -grad[2] / g} : dir;
+    }
+    const double cosNormal = std::max(dot(dir, P.n), 1e-6);
+    P.w = r * r * std::sin(alpha) * (PiD - a0) / cosNormal * area;
+    return P;
+}
+
+bool inSpot(const StarLaw& law, const Vec3& dir) {
+    return law.spotted && dot(dir, law.spotDir) > law.spotCos;
+}
+
+// T^4 of a surface point before reflection.
+double localT4(const StarLaw& law, double g, bool spot) {
+    if (spot) return std::pow(law.spotT, 4);
+    const double tp4 = std::pow(law.tPole, 4);
+    if (law.beta == 0) return tp4;
+    return tp4 * std::pow(std::max(g, 0.0) / law.gPole, law.beta);
+}
+
+double normalIntensity(const Builder& b, const StarLaw& law, double t4) {
+    return bandRadiance(b.m.passband, std::pow(t4, 0.25)) / b.bRef / law.fluxFactor;
+}
+
+// The lobes of the model, with their grids of vertex radii.
+std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& out) {
+    std::vector<Lobe> lobes;
+    const int res = std::max(1, m.resolution);
+    const int nA = 12 * res, nB = 24 * res;
+    auto base = [&](int star) {
+        Lobe L;
+        L.star = star;
+        L.nA = nA;
+        L.nB = nB;
+        return L;
+    };
+
+    if (!m.twoStars) {
+        // One star spinning about z; the grid's axis is the rotation axis.
+        Lobe L = base(1);
+        L.centre = {0, 0, 0};
+        L.axisA = {0, 0, 1};
+        L.axisU = {1, 0, 0};
+        L.axisW = {0, 1, 0};
+        const double P = m.spinPeriodDays * 86400;
+        field.spin = true;
+        field.R = m.star1.polarRadius;
+        field.K = m.tidal ? 2 * PiD * PiD * std::pow(SolarRadiusM, 3) / (GravityG * SolarMassKg * P * P)
+                          : 0;
+        if (field.K > 4.0 / 27) throw std::domain_error("the single star spins faster than break-up");
+        L.sphere = !m.tidal;
+        lobes.push_back(L);
+    } else {
+        for (int star = 1; star <= 2; ++star) {
+            Lobe L = base(star);
+            L.centre = star == 1 ? Vec3{0, 0, 0} : Vec3{1, 0, 0};
+            L.axisA = star == 1 ? Vec3{1, 0, 0} : Vec3{-1, 0, 0};
+            L.axisU = {0, 0, 1};
+            L.axisW = cross(L.axisA, L.axisU);
+            L.sphere = !m.tidal;
+            lobes.push_back(L);
+        }
+        field.q = m.q;
+    }
+
+    const CriticalPoint l1 = m.twoStars ? innerCriticalPoint(m.q) : CriticalPoint{};
+    for (Lobe& L : lobes) {
+        const StarModel& sm = L.star == 1 ? m.star1 : m.star2;
+        if (L.sphere) {
+            L.extent = sm.polarRadius;
+            continue;
+        }
+        // The potential of the surface.
+        double Omega = 1;
+        const StarId id = L.star == 1 ? StarId::Star1 : StarId::Star2;
+        const double l1Distance = L.star == 1 ? l1.x : 1 - l1.x;
+        bool atLobe = false;
+        if (m.twoStars) {
+            Omega = m.contact ? polarPotential(m.q, StarId::Star1, m.star1.polarRadius)
+                              : polarPotential(m.q, id, sm.polarRadius);
+            if (m.contact && !(Omega < l1.Omega)) {
+                // A "contact" pair inside its lobes is two detached stars on
+                // star 1's potential: nothing to join.
+                atLobe = false;
+            } else if (!m.contact && Omega <= l1.Omega) {
+                Omega = l1.Omega;  // overflowing a lobe without contact: held on the lobe
+                atLobe = true;
+            }
+            if (m.contact && Omega < l1.Omega) L.cutDistance = l1Distance;
+        }
+        L.Omega = Omega;
+        if (L.star == 1) out.star1AtLobe = atLobe;
+        if (L.star == 2) out.star2AtLobe = atLobe;
+
+        const double rPole = m.twoStars ? std::max(polarRadiusOnPotential(m.q, id, Omega), 1e-6)
+                                        : sm.polarRadius;
+        // The opening of the neck in the cut plane, per column.
+        L.alphaStart.assign(L.nB, 0);
+        if (L.cutDistance > 0) {
+            const Vec3 planeCentre = add(L.centre, L.axisA, L.cutDistance);
+            for (int k = 0; k < L.nB; ++k) {
+                const double beta = TwoPiD * k / L.nB;
+                const Vec3 e = direction(L, PiD / 2, beta);
+                const double rho = surfaceRadius(field, Omega, planeCentre, e, rPole, 2);
+                L.alphaStart[k] = std::atan2(std::max(rho, 0.0), L.cutDistance);
+            }
+        }
+        L.radius.assign((L.nA + 1) * L.nB, rPole);
+        for (int k = 0; k < L.nB; ++k) {
+            const double beta = TwoPiD * k / L.nB;
+            const double a0 = L.alphaStart[k];
+            double guess = rPole;
+            for (int j = 0; j <= L.nA; ++j) {
+                const double s = static_cast<double>(j) / L.nA;
+                const double alpha = a0 + s * (PiD - a0);
+                const Vec3 d = direction(L, alpha, beta);
+                const double towards = dot(d, L.axisA);
+                double r;
+                if (j == 0 && L.cutDistance > 0) {
+                    r = L.cutDistance / std::cos(a0);
+                } else if (j == 0 && atLobe) {
+                    r = l1Distance;  // the tip of the lobe at L1
+                } else {
+                    double rMax = m.twoStars ? 2.0 : 3 * sm.polarRadius;
+                    if (m.twoStars && towards > 1e-9)
+                        rMax = std::min(rMax, l1Distance / towards * (1 + 1e-12));
+                    r = surfaceRadius(field, Omega, L.centre, d, guess, rMax);
+                    if (r < 0) r = L.cutDistance > 0 ? L.cutDistance / towards : rMax;
+                }
+                L.radius[j * L.nB + k] = r;
+                guess = r;
+                L.extent = std::max(L.extent, r);
+            }
+        }
+    }
+    return lobes;
+}
+
+// Base points of every element: 2 x 2 Gauss points, more where the spot's edge
+// crosses the element. Fills the cells' geometry and the points' position,
+// normal and area; gravities and spot flags are returned for the temperatures.
+void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<double>& gravity,
+                  std::vector<char>& spotted) {
+    const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
+    for (int j = 0; j < L.nA; ++j) {
+        for (int k = 0; k < L.nB; ++k) {
+            Cell c;
+            c.j = j;
+            c.k = k;
+            c.first = static_cast<int>(L.points.size());
+            double g;
+            Vec3 dir;
+            const Point mid = surfacePoint(L, f, (j + 0.5) * ds, (k + 0.5) * db, 0, g, dir);
+            c.centre = mid.p;
+            c.normal = mid.n;
+            // Corners: the bounding radius and the spread of the normals.
+            double size = 0, spread = 0;
+            bool anySpot = inSpot(law, dir), allSpot = anySpot;
+            for (int cj = 0; cj <= 1; ++cj)
+                for (int ck = 0; ck <= 1; ++ck) {
+                    Vec3 cdir;
+                    const Point corner = surfacePoint(L, f, (j + cj) * ds, (k + ck) * db, 0, g, cdir);
+                    size = std::max(size, norm(sub3(corner.p, c.centre)));
+                    spread = std::max(spread, norm(cross(corner.n, c.normal)));
+                    const bool s = inSpot(law, cdir);
+                    anySpot = anySpot || s;
+                    allSpot = allSpot && s;
+                }
+            c.size = size;
+            c.spread = std::min(1.0, 1.5 * spread + 1e-9);
+            const int steps = anySpot != allSpot ? SpotRefineSteps : 1;
+            const double sub = 1.0 / steps;
+            for (int a = 0; a < steps; ++a)
+                for (int b = 0; b < steps; ++b)
+                    for (double ga : Gauss2)
+                        for (double gb : Gauss2) {
+                            const double s = (j + (a + ga) * sub) * ds;
+                            const double beta = (k + (b + gb) * sub) * db;
+                            Vec3 pdir;
+                            Point P = surfacePoint(L, f, s, beta, 0.25 * ds * db * sub * sub, g, pdir);
+                            L.points.push_back(P);
+                            gravity.push_back(g);
+                            spotted.push_back(inSpot(law, pdir) ? 1 : 0);
+                        }
+            c.count = static_cast<int>(L.points.size()) - c.first;
+            L.cells.push_back(c);
+        }
+    }
+}
+
+// Reflection: the bolometric T^4 each element gains from the other star's light.
+// Sources are blocks of 4 x 4 elements of the other lobe (their area-weighted
+// position, vector area and mean emitted T^4); receivers are the elements.
+void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t4,
+             const StarLaw laws[3]) {
+    struct Source {
+        Vec3 p, areaVector;
+        double t4;
+    };
+    std::vector<std::vector<Source>> sources(lobes.size());
+    for (std::size_t l = 0; l < lobes.size(); ++l) {
+        const Lobe& L = lobes[l];
+        constexpr int block = 4;
+        for (int j0 = 0; j0 < L.nA; j0 += block)
+            for (int k0 = 0; k0 < L.nB; k0 += block) {
+                Source src{{0, 0, 0}, {0, 0, 0}, 0};
+                double area = 0;
+                for (int j = j0; j < std::min(j0 + block, L.nA); ++j)
+                    for (int k = k0; k < std::min(k0 + block, L.nB); ++k) {
+                        const Cell& c = L.cells[j * L.nB + k];
+                        for (int i = c.first; i < c.first + c.count; ++i) {
+                            const Point& P = L.points[i];
+                            area += P.w;
+                            src.p = add(src.p, P.p, P.w);
+                            src.areaVector = add(src.areaVector, P.n, P.w);
+                            src.t4 += t4[l][i] * P.w;
+                        }
+                    }
+                if (area <= 0) continue;
+                src.p = {src.p[0] / area, src.p[1] / area, src.p[2] / area};
+                src.t4 /= area;
+                sources[l].push_back(src);
+            }
+    }
+    for (std::size_t l = 0; l < lobes.size(); ++l) {
+        Lobe& R = lobes[l];
+        const StarLaw& recv = laws[R.star];
+        for (std::size_t o = 0; o < lobes.size(); ++o) {
+            if (lobes[o].star == R.star) continue;
+            const StarLaw& emit = laws[lobes[o].star];
+            for (Cell& c : R.cells) {
+                double E = 0;  // in T^4 units: sigma T'^4 = sigma T^4 + albedo E
+                for (const Source& src : sources[o]) {
+                    const Vec3 d = sub3(src.p, c.centre);
+                    const double dist2 = dot(d, d);
+                    const double dist = std::sqrt(dist2);
+                    const double muRecv = dot(c.normal, d) / dist;
+                    if (muRecv <= 0) continue;
+                    const double projected = -dot(src.areaVector, d) / dist;  // source area seen from c
+                    if (projected <= 0) continue;
+                    const double area = norm(src.areaVector);
+                    const double muSrc = projected / area;
+                    // I_bol = (sigma T^4/pi) L(mu)/fluxFactor
+                    E += src.t4 / PiD * limbDarkening(emit.limb, muSrc) / emit.fluxFactor * projected *
+                         muRecv / dist2;
+                }
+                c.heatT4 += recv.albedo * E;
+            }
+        }
+    }
+}
+
+StarLaw starLaw(const BinaryModel& m, int star) {
+    const StarModel& sm = star == 1 ? m.star1 : m.star2;
+    StarLaw law;
+    law.limb = sm.limb;
+    law.fluxFactor = limbDarkeningFluxFactor(sm.limb);
+    law.beta = m.tidal ? sm.beta.value_or(automaticBeta(sm.temperatureK)) : 0;
+    law.albedo = sm.albedo.value_or(automaticAlbedo(sm.temperatureK));
+    law.tPole = sm.temperatureK;
+    if (m.spot.active && m.spot.star == star && (star == 1 || m.twoStars)) {
+        law.spotted = true;
+        const double lat = m.spot.latitudeDeg * DegD, lon = m.spot.longitudeDeg * DegD;
+        // Longitude from the companion's direction (+x seen from star 1, -x
+        // from star 2), growing with the orbital motion (about +z).
+        const double side = star == 1 ? 1 : -1;
+        law.spotDir = {side * std::cos(lat) * std::cos(lon), side * std::cos(lat) * std::sin(lon),
+                       std::sin(lat)};
+        law.spotCos = std::cos(m.spot.radiusDeg * DegD);
+        law.spotT = m.spot.temperatureK;
+    }
+    return law;
+}
+
+// Everything the per-phase sum needs of the view.
+struct View {
+    Vec3 v, e1, e2;
+};
+
+View viewAt(double inclination, double phase) {
+    // Observer direction in the rotating frame; at phase 0 star 2 (at +x) is
+    // in front, and the hemisphere below the orbital plane faces the observer
+    // as in the window's drawing.
+    const double si = std::sin(inclination), ci = std::cos(inclination);
+    const double c = std::cos(TwoPiD * phase), s = std::sin(TwoPiD * phase);
+    View w;
+    w.v = {si * c, -si * s, -ci};
+    // Sky axes: any orthonormal pair perpendicular to v.
+    const Vec3 up = std::fabs(w.v[2]) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    Vec3 e1 = cross(up, w.v);
+    const double n1 = norm(e1);
+    w.e1 = {e1[0] / n1, e1[1] / n1, e1[2] / n1};
+    w.e2 = cross(w.v, w.e1);
+    return w;
+}
+
+// The limb of an occulting lobe as a function of the position angle psi about
+// its projected centre: on the plane through the centre spanned by the sky
+// direction e(psi) and the line of sight, the largest extent along e(psi).
+struct Limb {
+    bool circle = false;
+    double radius = 0;
+    std::vector<double> samples;  // at psi = 2 pi n / LimbSamples
+    double at(double psi) const {
+        if (circle) return radius;
+        double u = psi / TwoPiD * LimbSamples;
+        return periodic(samples, u);
+    }
+};
+
+Limb limbOf(const Lobe& K, const View& w) {
+    Limb limb;
+    if (K.sphere) {
+        limb.circle = true;
+        limb.radius = K.extent;
+        return limb;
+    }
+    limb.samples.resize(LimbSamples);
+    double aStar = 0;
+    for (int n = 0; n < LimbSamples; ++n) {
+        const double psi = TwoPiD * n / LimbSamples;
+        const Vec3 e = add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]},
+                           w.e2, std::sin(psi));
+        auto extent = [&](double a) {
+            const Vec3 d = add(Vec3{std::cos(a) * e[0], std::cos(a) * e[1], std::cos(a) * e[2]}, w.v,
+                               std::sin(a));
+            return solidRadius(K, d) * std::cos(a);
+        };
+        // Golden-section search for the first sample, then parabolic steps
+        // from the neighbour's optimum (the limb moves smoothly with psi).
+        if (n == 0) {
+            double lo = -1.5, hi = 1.5;
+            constexpr double gr = 0.6180339887498949;
+            double x1 = hi - gr * (hi - lo), x2 = lo + gr * (hi - lo);
+            double f1 = extent(x1), f2 = extent(x2);
+            for (int it = 0; it < 40; ++it) {
+                if (f1 < f2) {
+                    lo = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = lo + gr * (hi - lo);
+                    f2 = extent(x2);
+                } else {
+                    hi = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = hi - gr * (hi - lo);
+                    f1 = extent(x1);
+                }
+            }
+            aStar = 0.5 * (lo + hi);
+        } else {
+            double h = 0.05;
+            for (int it = 0; it < 4; ++it) {
+                const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
+                const double curv = fm - 2 * f0 + fp;
+                double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
+                stepTo = std::clamp(stepTo, -h, h);
+                aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
+                h *= 0.1;
+            }
+        }
+        limb.samples[n] = extent(aStar);
+    }
+    return limb;
+}
+
+struct Occulter {
+    const Lobe* lobe = nullptr;
+    Limb limb;
+    double cx = 0, cy = 0;  // sky position of its centre
+};
+
+double intensityFactor(const LimbDarkening& ld, double mu) { return limbDarkening(ld, mu) * mu; }
+
+// Uncovered fraction of a point at sky position (x, y) whose footprint on the
+// sky has the edges ta and tb (the sky images of its two grid steps): 1 well
+// outside the occulter's limb, 0 well inside, and across the limb the fraction
+// of a footprint of that width along the radius from the occulter's centre
+// that lies outside, taking the limb as straight over the footprint.
+double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2]) {
+    if (occ == nullptr) return 1;
+    const double dx = x - occ->cx, dy = y - occ->cy;
+    const double rho = std::sqrt(dx * dx + dy * dy);
+    double psi = std::atan2(dy, dx);
+    if (psi < 0) psi += TwoPiD;
+    const double R = occ->limb.at(psi);
+    if (rho <= 0) return R > 0 ? 0 : 1;
+    const double ux = dx / rho, uy = dy / rho;
+    const double width = std::fabs(ta[0] * ux + ta[1] * uy) + std::fabs(tb[0] * ux + tb[1] * uy);
+    if (width <= 0) return rho > R ? 1 : 0;
+    return std::clamp(0.5 + (rho - R) / width, 0.0, 1.0);
+}
+
+// Flux of one element cut by the horizon or an eclipsing limb: its area
+// subdivided, every point made afresh from the surface.
+// What the subdivision of an element needs of its star, made once per view.
+struct RefineContext {
+    Field field;
+    StarLaw law;
+    double bRef = 1;
+    Passband band = Passband::Bolometric;
+};
+
+RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
+    const BinaryModel& m = S.model;
+    RefineContext rc;
+    rc.field.spin = !m.twoStars;
+    rc.field.q = m.q;
+    if (rc.field.spin) {
+        const double P = m.spinPeriodDays * 86400;
+        rc.field.R = m.star1.polarRadius;
+        rc.field.K = m.tidal ? 2 * PiD * PiD * std::pow(SolarRadiusM, 3) / (GravityG * SolarMassKg * P * P) : 0;
+    }
+    rc.law = starLaw(m, L.star);
+    rc.law.tPole = L.tPole;
+    rc.law.gPole = L.gPole;
+    rc.law.beta = L.beta;
+    rc.bRef = bandRadiance(m.passband, ReferenceK);
+    rc.band = m.passband;
+    return rc;
+}
+
+double refinedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
+                   const Occulter* occ) {
+    const Field& f = rc.field;
+    const StarLaw& law = rc.law;
+    // Without gravity darkening the unspotted intensity is the same at every point.
+    const double uniformI0 =
+        law.beta == 0 ? bandRadiance(rc.band, std::pow(localT4(law, 1, false) + c.heatT4, 0.25)) /
+                            rc.bRef / law.fluxFactor
+                      : 0;
+    const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
+    const double sub = 1.0 / RefineSteps;
+    // Midpoints of a regular subdivision: every point stands at the centre of
+    // its own footprint, which the partial covering below assumes.
+    double sum = 0;
+    for (int a = 0; a < RefineSteps; ++a)
+        for (int b = 0; b < RefineSteps; ++b) {
+            const double s = (c.j + (a + 0.5) * sub) * ds;
+            const double beta = (c.k + (b + 0.5) * sub) * db;
+            double g;
+            Vec3 dir;
+            const Point P = surfacePoint(L, f, s, beta, ds * db * sub * sub, g, dir);
+            const double mu = dot(P.n, w.v);
+            if (mu <= 0) continue;
+            double seen = 1;
+            if (occ != nullptr) {
+                // Sky images of the footprint's edges (the radius taken as
+                // locally constant; this only sets the width of the partial band).
+                const double a0 = alphaStartAt(L, beta);
+                const double alpha = a0 + s * (PiD - a0);
+                const double r = norm(sub3(P.p, L.centre));
+                const double sa = std::sin(alpha), ca = std::cos(alpha);
+                const double cb = std::cos(beta), sb = std::sin(beta);
+                const double dAlpha = (PiD - a0) * ds * sub * r, dBeta = db * sub * r;
+                Vec3 tA, tB;
+                for (int x = 0; x < 3; ++x) {
+                    tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
+                    tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+                }
+                const double ta[2] = {dot(tA, w.e1), dot(tA, w.e2)};
+                const double tb[2] = {dot(tB, w.e1), dot(tB, w.e2)};
+                seen = uncovered(occ, dot(P.p, w.e1), dot(P.p, w.e2), ta, tb);
+                if (seen <= 0) continue;
+            }
+            const bool spot = inSpot(law, dir);
+            double i0 = uniformI0;
+            if (law.beta != 0 || spot)
+                i0 = bandRadiance(rc.band, std::pow(localT4(law, g, spot) + c.heatT4, 0.25)) /
+                     rc.bRef / law.fluxFactor;
+            sum += seen * i0 * intensityFactor(law.limb, mu) * P.w;
+        }
+    return sum;
+}
+
+double starsFlux(const PreciseSurface& S, double phase) {
+    const View w = viewAt(S.model.inclinationDeg * DegD, phase);
+    const std::size_t n = S.lobes.size();
+    // Who eclipses whom: a lobe whose centre is nearer the observer covers the
+    // other where their projections overlap.
+    std::vector<Occulter> occ(n);
+    std::vector<int> occulterOf(n, -1);
+    for (std::size_t b = 0; b < n; ++b) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k == b) continue;
+            const Lobe& B = S.lobes[b];
+            const Lobe& K = S.lobes[k];
+            if (dot(K.centre, w.v) <= dot(B.centre, w.v)) continue;
+            const Vec3 d = sub3(B.centre, K.centre);
+            const double x = dot(d, w.e1), y = dot(d, w.e2);
+            if (std::sqrt(x * x + y * y) >= B.extent + K.extent) continue;
+            occulterOf[b] = static_cast<int>(k);
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        bool used = false;
+        for (std::size_t b = 0; b < n; ++b) used = used || occulterOf[b] == static_cast<int>(k);
+        if (!used) continue;
+        occ[k].lobe = &S.lobes[k];
+        occ[k].limb = limbOf(S.lobes[k], w);
+        occ[k].cx = dot(S.lobes[k].centre, w.e1);
+        occ[k].cy = dot(S.lobes[k].centre, w.e2);
+    }
+
+    double total = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const Lobe& L = S.lobes[b];
+        const Occulter* o = occulterOf[b] >= 0 ? &occ[occulterOf[b]] : nullptr;
+        const LimbDarkening& ld = L.limb;
+        const RefineContext rc = refineContext(S, L);
+        for (const Cell& c : L.cells) {
+            const double muC = dot(c.normal, w.v);
+            if (muC < -c.spread) continue;
+            bool refine = muC <= c.spread;
+            if (o != nullptr) {
+                const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                double psi = std::atan2(dy, dx);
+                if (psi < 0) psi += TwoPiD;
+                const double R = o->limb.at(psi);
+                if (rho < R - c.size) continue;  // wholly eclipsed
+                if (rho <= R + c.size) refine = true;
+            }
+            if (refine) {
+                total += refinedCell(rc, L, c, w, o);
+                continue;
+            }
+            for (int i = c.first; i < c.first + c.count; ++i) {
+                const Point& P = L.points[i];
+                const double mu = dot(P.n, w.v);
+                if (mu > 0) total += P.i0 * intensityFactor(ld, mu) * P.w;
+            }
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+double limbDarkening(const LimbDarkening& ld, double mu) {
+    switch (ld.law) {
+        case LimbLaw::Linear: return 1 - ld.a * (1 - mu);
+        case LimbLaw::Quadratic: return 1 - ld.a * (1 - mu) - ld.b * (1 - mu) * (1 - mu);
+        case LimbLaw::SquareRoot: return 1 - ld.a * (1 - mu) - ld.b * (1 - std::sqrt(mu));
+        case LimbLaw::Power2: return 1 - ld.a * (1 - std::pow(mu, ld.b));
+    }
+    return 1;
+}
+
+double limbDarkeningFluxFactor(const LimbDarkening& ld) {
+    switch (ld.law) {
+        case LimbLaw::Linear: return 1 - ld.a / 3;
+        case LimbLaw::Quadratic: return 1 - ld.a / 3 - ld.b / 6;
+        case LimbLaw::SquareRoot: return 1 - ld.a / 3 - ld.b / 5;
+        case LimbLaw::Power2: return 1 - ld.a * ld.b / (ld.b + 2);
+    }
+    return 1;
+}
+
+double automaticBeta(double temperatureK) { return temperatureK < ConvectiveBelowK ? 0.32 : 1.0; }
+double automaticAlbedo(double temperatureK) { return temperatureK < ConvectiveBelowK ? 0.5 : 1.0; }
+
+bool overflowsOuterCriticalSurface(double q, StarId star, double polarRadius) {
+    return polarPotential(q, star, polarRadius) < outerCriticalPoint(q).Omega;
+}
+
+PreciseSurface buildSurface(const BinaryModel& model) {
+    PreciseSurface S;
+    S.model = model;
+    Builder b{model, {}, {}, bandRadiance(model.passband, ReferenceK)};
+    S.lobes = makeLobes(model, b.field, S);
+    b.law[1] = starLaw(model, 1);
+    b.law[2] = starLaw(model, 2);
+
+    std::vector<std::vector<double>> t4(S.lobes.size());
+    for (std::size_t l = 0; l < S.lobes.size(); ++l) {
+        Lobe& L = S.lobes[l];
+        StarLaw& law = b.law[L.star];
+        std::vector<double> gravity;
+        std::vector<char> spotted;
+        makeElements(L, b.field, law, gravity, spotted);
+        // Gravity at the pole, and the polar temperature that gives the star
+        // its effective temperature: mean T^4 over the unspotted area.
+        if (!L.sphere) {
+            const Vec3 up = {0, 0, 1};
+            const double rp = surfaceRadius(b.field, L.Omega, L.centre, up,
+                                            L.extent * 0.8, 3);
+            law.gPole = norm(b.field.gradient(add(L.centre, up, rp)));
+        }
+        double area = 0, weighted = 0;
+        for (std::size_t i = 0; i < L.points.size(); ++i) {
+            if (spotted[i]) continue;
+            area += L.points[i].w;
+            weighted += L.points[i].w *
+                        (law.beta == 0 ? 1 : std::pow(gravity[i] / law.gPole, law.beta));
+        }
+        law.tPole = model.star1.temperatureK;
+        const double tEff = L.star == 1 ? model.star1.temperatureK : model.star2.temperatureK;
+        law.tPole = weighted > 0 ? tEff * std::pow(area / weighted, 0.25) : tEff;
+        L.tPole = law.tPole;
+        L.gPole = law.gPole;
+        L.beta = law.beta;
+        L.limb = law.limb;
+        t4[l].resize(L.points.size());
+        for (std::size_t i = 0; i < L.points.size(); ++i)
+            t4[l][i] = localT4(law, gravity[i], spotted[i] != 0);
+    }
+    if (model.reflection && S.lobes.size() > 1) reflect(S.lobes, t4, b.law);
+    for (std::size_t l = 0; l < S.lobes.size(); ++l) {
+        Lobe& L = S.lobes[l];
+        const StarLaw& law = b.law[L.star];
+        for (const Cell& c : L.cells)
+            for (int i = c.first; i < c.first + c.count; ++i)
+                L.points[i].i0 = normalIntensity(b, law, t4[l][i] + c.heatT4);
+    }
+    if (model.thirdLight > 0 && model.thirdLight < 1)
+        S.thirdLightFlux = model.thirdLight / (1 - model.thirdLight) * starsFlux(S, 0.25);
+    return S;
+}
+
+double fluxAt(const PreciseSurface& surface, double phase) {
+    return starsFlux(surface, phase) + surface.thirdLightFlux;
+}
+
+std::vector<double> flux(const BinaryModel& model, std::span<const double> phases) {
+    const PreciseSurface S = buildSurface(model);
+    std::vector<double> out;
+    out.reserve(phases.size());
+    for (double p : phases) out.push_back(fluxAt(S, p));
+    return out;
+}
+
+}  // namespace orv

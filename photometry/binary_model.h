@@ -1,0 +1,161 @@
+#pragma once
+// The precise light of a binary: the flux integral over the visible, uneclipsed
+// surface of both stars (and the neck of a contact pair),
+//
+//   F(phase) = sum over surface elements with mu > 0 and not eclipsed of
+//              I(mu) mu dA,
+//   I(mu)    = B_S(T_local) L(mu) / (2 Int_0^1 L(mu) mu dmu),
+//
+// mu the cosine between the outward normal and the line of sight, B_S the
+// blackbody radiance integrated over the passband S (photometry/passbands.h),
+// L the limb-darkening law (L(1) = 1). The normalisation makes every element
+// emit the flux pi B_S(T_local) whatever its law, so limb darkening moves light
+// towards the disc centre without changing a star's luminosity.
+//
+// Surfaces are the Roche equipotentials through the stars' poles (the same
+// surfaces the window's solvers draw), solved to 1e-13, or spheres, or the
+// common envelope of a contact pair, or a single star spinning rigidly.
+// Local temperature (gravity darkening, von Zeipel's law generalised):
+//   T_local = T_pole (g / g_pole)^(beta/4),  g = |grad Omega|,
+// with T_pole chosen so that the area-weighted mean of T_local^4 over the star
+// (spot excluded) is temperatureK^4: the temperature given is the star's
+// effective temperature, the mean in the sense of its luminosity.
+// Reflection: every element of one star is heated by the bolometric light of
+// the other that reaches it (single reflection, sources and receivers facing
+// each other, no shadowing by a third body):
+//   T'^4 = T^4 + albedo E / sigma,  E = Int I_bol(mu_src) mu_src mu_rec dA_src / d^2.
+//
+// Units: lengths in separations; flux in B_S(5772 K) x separation^2, so an
+// uneclipsed sphere of radius r at 5772 K, seen alone, gives pi r^2 in every band.
+//
+// Phase in cycles, 0 at the primary conjunction: star 2 in front of star 1
+// (the window's orbital angle Eta = 90 degrees, phase 0 of the light-curve file).
+//
+// Numerics: each star (or each half of a contact envelope, cut at the plane
+// through L1) is gridded in angle about an axis along the line of centres;
+// radii are solved on the grid's vertices and interpolated (cubic) elsewhere.
+// Elements are integrated with 2 x 2 Gauss points; elements cut by the horizon,
+// by an eclipsing star's limb or by the spot's edge are subdivided, and points
+// near an eclipsing limb are weighted by their uncovered fraction. The limb of
+// the eclipsing star is found exactly on each plane through the line of sight.
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "photometry/passbands.h"
+#include "roche/roche_critical.h"
+
+namespace orv {
+
+enum class LimbLaw {
+    Linear,      // 1 - a (1 - mu)
+    Quadratic,   // 1 - a (1 - mu) - b (1 - mu)^2
+    SquareRoot,  // 1 - a (1 - mu) - b (1 - sqrt(mu))
+    Power2,      // 1 - a (1 - mu^b)
+};
+
+struct LimbDarkening {
+    LimbLaw law = LimbLaw::Linear;
+    double a = 0.5;
+    double b = 0;
+};
+
+// L(mu) of the law, and 2 Int_0^1 L(mu) mu dmu.
+double limbDarkening(const LimbDarkening& ld, double mu);
+double limbDarkeningFluxFactor(const LimbDarkening& ld);
+
+// Stars with an effective temperature below this have convective envelopes.
+inline constexpr double ConvectiveBelowK = 7200;
+// Automatic gravity darkening: 1.0 radiative (von Zeipel), 0.32 convective (Lucy).
+double automaticBeta(double temperatureK);
+// Automatic bolometric albedo: 1.0 radiative, 0.5 convective (Rucinski).
+double automaticAlbedo(double temperatureK);
+
+struct StarModel {
+    double polarRadius = 0.3;     // separations
+    double temperatureK = 5800;   // effective temperature (see above)
+    LimbDarkening limb;
+    std::optional<double> beta;   // gravity darkening exponent; none: automatic
+    std::optional<double> albedo; // bolometric albedo; none: automatic
+};
+
+struct SpotModel {
+    bool active = false;
+    int star = 1;  // 1 or 2
+    // Centre of the spot seen from the star's centre: latitude towards the
+    // orbital angular momentum; longitude from the direction of the companion,
+    // growing in the sense of the orbital motion.
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double radiusDeg = 10;  // angular radius about the star's centre
+    double temperatureK = 5000;
+};
+
+struct BinaryModel {
+    double q = 0.47;  // m2/m1
+    double inclinationDeg = 80;
+    StarModel star1;
+    StarModel star2;
+    bool tidal = true;     // Roche shapes; false: spheres of the polar radii
+    bool contact = false;  // common envelope through star 1's pole, with the neck
+    bool twoStars = true;  // false: star 1 alone, spinning rigidly
+    double spinPeriodDays = 0.3;  // of the single star (1 solar mass, polar radius 1 solar radius)
+    bool reflection = false;
+    double thirdLight = 0;  // fraction of the total light at phase 0.25, in the band
+    SpotModel spot;
+    Passband passband = Passband::Bolometric;
+    // Grid of (12 resolution) x (24 resolution) elements per star; 2 is the
+    // default, 4 halves the element size.
+    int resolution = 2;
+};
+
+// The built surfaces of a model: everything that does not depend on the phase.
+// A plain value; building it is the expensive part, a phase is cheap.
+struct PreciseSurface {
+    struct Point {
+        Vec3 p;          // position, separations
+        Vec3 n;          // outward unit normal
+        double w = 0;    // area, separations^2
+        double i0 = 0;   // normal intensity B_S(T)/(2 Int L mu dmu), flux units per area
+    };
+    struct Cell {
+        int first = 0, count = 0;  // its points
+        int j = 0, k = 0;          // grid indices (s, beta)
+        Vec3 centre;               // centre point and normal
+        Vec3 normal;
+        double size = 0;           // bounding radius of the element, separations
+        double spread = 0;         // sine of the largest normal deviation within it
+        double heatT4 = 0;         // reflection heating, added to T^4 (K^4)
+    };
+    struct Lobe {
+        int star = 1;
+        Vec3 centre;
+        Vec3 axisA, axisU, axisW;  // grid pole axis, and the zero and quarter of beta
+        int nA = 0, nB = 0;
+        std::vector<double> radius;      // (nA + 1) x nB vertex radii
+        std::vector<double> alphaStart;  // per beta column: start of the grid (neck cut)
+        double cutDistance = 0;          // to the cut plane along axisA; 0 when closed
+        double Omega = 0;                // potential of the surface
+        double extent = 0;               // largest radius
+        bool sphere = false;             // exact sphere of radius `extent`
+        std::vector<Point> points;
+        std::vector<Cell> cells;
+        // For the points made when an element is subdivided.
+        double tPole = 0, gPole = 1, beta = 0;
+        LimbDarkening limb;
+    };
+    BinaryModel model;
+    std::vector<Lobe> lobes;
+    double thirdLightFlux = 0;
+    bool star1AtLobe = false, star2AtLobe = false;  // overflowed L1 and held on the lobe
+};
+
+PreciseSurface buildSurface(const BinaryModel& model);
+double fluxAt(const PreciseSurface& surface, double phase);
+std::vector<double> flux(const BinaryModel& model, std::span<const double> phases);
+
+// Does a star of this polar radius reach beyond the outer critical surface
+// (the equipotential through L2)?
+bool overflowsOuterCriticalSurface(double q, StarId star, double polarRadius);
+
+}  // namespace orv
