@@ -118,6 +118,29 @@ TEST(RenderFrame, FarStarIsDrawnFirst) {
     }
 }
 
+// Each star is darkened towards its limb with its own coefficient. Two equal
+// spheres side by side (star 1 centred at x = 300, star 2 at x = 500, radius
+// 40 pixels): 36 pixels from a centre the cells face the observer at about
+// Mu = sqrt(1 - 0.9^2) = 0.44, so full darkening (1) leaves under 0.6 of the
+// colour there, none (0) all of it; the middle of each disc stays near full.
+TEST(RenderFrame, EachStarHasItsOwnLimbDarkening) {
+    for (const bool star2Darkened : {true, false}) {
+        SimState s;
+        prepareFrame(s);
+        s.R1Pole = s.R2Pole = 0.2;
+        s.Limb1 = star2Darkened ? 0 : 1;
+        s.Limb2 = star2Darkened ? 1 : 0;
+        DrawStar(s);
+        const int limb1 = RedOf(s.StarView.pixel(300 - 36, 300));
+        const int limb2 = RedOf(s.StarView.pixel(500 + 36, 300));
+        const int darkened = star2Darkened ? limb2 : limb1, clear = star2Darkened ? limb1 : limb2;
+        EXPECT_EQ(clear, RedOf(At5000K)) << "star 2 darkened " << star2Darkened;
+        EXPECT_GT(darkened, 0) << "star 2 darkened " << star2Darkened;
+        EXPECT_LT(darkened, 0.6 * RedOf(At5000K)) << "star 2 darkened " << star2Darkened;
+        EXPECT_GT(RedOf(s.StarView.pixel(star2Darkened ? 500 : 300, 300)), 0.9 * RedOf(At5000K));
+    }
+}
+
 // After the frame ShiftY, ShiftZ hold the centre of the surface drawn last,
 // the near star, also in a contact system. With q = 0.5 star 1 sits 2/3 of
 // ZoomScale from the middle and star 2 4/3 of it, on the left for the near

@@ -166,6 +166,52 @@ TEST_F(WindowTest, AutoLeavesStar2AsTypedWhenStar1IsInsideItsLobe) {
     EXPECT_EQ(w->FrameStar1->palette().color(QPalette::WindowText), QColor(192, 192, 192));
 }
 
+// Semi-detached pairs: exactly one star fills its lobe. Only that star's frame
+// is marked, and "Auto" clears "Contact Neck", which needs both. With star 2
+// the one over its lobe, "Auto" keeps the typed radius of star 2 (star 1 does
+// not fill its lobe); with star 1 over, "Auto" would size star 2 onto star 1's
+// equipotential, so that case runs with "Auto" clear and the neck box untouched.
+TEST_F(WindowTest, ExactlyOneStarOverItsLobeMarksOnlyThatStar) {
+    struct Case {
+        const char* r1;
+        const char* r2;
+        bool autoSize;
+        bool star1Over, star2Over;
+    };
+    const double q = 0.47;
+    // The polar radius at which each star reaches the potential of L1.
+    const double lobe1 = bisect([&](double r) { return star1PolePotential(q, r) - criticalPotential(q); },
+                                0.05, 0.9);
+    const double lobe2 = bisect([&](double r) { return star2PolePotential(q, r) - criticalPotential(q); },
+                                0.05, 0.9);
+    ASSERT_NEAR(lobe1, 0.4194, 1e-4);
+    ASSERT_NEAR(lobe2, 0.2949, 1e-4);
+    const Case cases[] = {
+        {"0.35", "0.32", true, false, true},
+        {"0.45", "0.25", false, true, false},
+    };
+    const QColor red(255, 0, 0), grey(192, 192, 192);
+    for (const Case& c : cases) {
+        ASSERT_EQ(parseLeading(c.r1) > lobe1, c.star1Over);
+        ASSERT_EQ(parseLeading(c.r2) > lobe2, c.star2Over);
+        w->chkAuto->setChecked(false);
+        w->chkNeck->setChecked(true);
+        w->Qratio->setText("0.47");
+        w->txtRadius1->setText(c.r1);
+        w->txtRadius2->setText(c.r2);
+        w->chkAuto->setChecked(c.autoSize);  // a change of either box refreshes
+        w->Refresh_Click();
+        EXPECT_EQ(textOf(w->txtRadius2), c.r2) << c.r1;
+        EXPECT_EQ(w->chkNeck->isChecked(), !c.autoSize) << c.r1;
+        EXPECT_EQ(w->s.Omega1 < w->s.Omega, c.star1Over) << c.r1;
+        EXPECT_EQ(w->s.Omega2 < w->s.Omega, c.star2Over) << c.r1;
+        EXPECT_EQ(w->FrameStar1->title().toStdString(), c.star1Over ? " Star 1 - Contact " : " Star 1 ");
+        EXPECT_EQ(w->FrameStar2->title().toStdString(), c.star2Over ? " Star 2 - Contact " : " Star 2 ");
+        EXPECT_EQ(w->FrameStar1->palette().color(QPalette::WindowText), c.star1Over ? red : grey);
+        EXPECT_EQ(w->FrameStar2->palette().color(QPalette::WindowText), c.star2Over ? red : grey);
+    }
+}
+
 TEST_F(WindowTest, Star2RadiusIsBlockedWhileAutoIsChecked) {
     w->txtRadius1->setText("0.2");
     w->chkAuto->setChecked(true);
