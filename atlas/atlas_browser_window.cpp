@@ -78,7 +78,7 @@ void MainWindow::Timer2_Timer() {
 
 void MainWindow::mnuRandomBinaryStar_Click() {
     const float r = nextRandom();
-    s.LoopK = std::floor(r * s.AtlasCount) + 1;
+    s.LoopK = RandomAtlasIndex(r, s.AtlasCount);
     const int k = static_cast<int>(s.LoopK);
     SetWindowCaption(ProductCaption() + std::to_string(k));
     putAtlasEntry(k);

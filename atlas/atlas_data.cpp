@@ -1,6 +1,7 @@
 #include "atlas/atlas_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -353,6 +354,8 @@ std::string AtlasTooltip(int index) {
     }
     return {};
 }
+
+float RandomAtlasIndex(float r, int count) { return std::floor(r * count) + 1; }
 
 std::string AtlasValueText(double v) {
     return formatGeneral(v);

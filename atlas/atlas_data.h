@@ -42,6 +42,11 @@ void AddStars(SimState& s);
 // come from, in words a student understands. Empty for an index outside the atlas.
 std::string AtlasTooltip(int index);
 
+// The atlas index the random binary takes for a draw r in [0, 1) of the
+// process-wide generator: Int(r count) + 1, so 1 .. count, each for an equal
+// share of the draws (computed in single precision, as the draw is).
+float RandomAtlasIndex(float r, int count);
+
 // The text an atlas value takes in its parameter box: the general number form, so
 // whole numbers show without a point ("82", "5800") and others in their shortest
 // form ("1.997", "0.0005").

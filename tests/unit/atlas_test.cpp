@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "atlas/atlas_data.h"
+#include "core/random.h"
 #include "core/sim_state.h"
 #include "tests/test_files.h"
 
@@ -269,6 +271,27 @@ TEST(AtlasValueText, WholeNumbersWithoutPointOthersInShortestForm) {
 }
 
 // ---- Tooltips ---------------------------------------------------------------------------
+
+// The random binary reaches every entry, not only entries in range: the ends of
+// [0, 1) give the first and the last, and the generator's draws from start-up
+// reach all 324 (about 324 ln 324 = 1900 draws are expected; 50000 is ample).
+TEST(RandomAtlasIndex, EveryEntryIsReached) {
+    EXPECT_EQ(RandomAtlasIndex(0.0f, 324), 1);
+    EXPECT_EQ(RandomAtlasIndex(std::nextafter(1.0f, 0.0f), 324), 324);
+    EXPECT_EQ(RandomAtlasIndex(0.5f, 324), 163);  // Int(162) + 1
+
+    resetRandomForTesting();
+    std::vector<int> hits(325, 0);
+    int reached = 0;
+    for (int n = 0; n < 50000 && reached < 324; ++n) {
+        const float k = RandomAtlasIndex(nextRandom(), AtlasTableSize);
+        ASSERT_GE(k, 1);
+        ASSERT_LE(k, 324);
+        if (hits[static_cast<int>(k)]++ == 0) ++reached;
+    }
+    resetRandomForTesting();
+    EXPECT_EQ(reached, 324);
+}
 
 TEST(AtlasTooltip, SaysWhereTheValuesComeFrom) {
     struct Case {
