@@ -13,6 +13,57 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QJsonValue& v) { return v.toString().toStdString(); }
 
+QJsonObject reportJson(const GridWorkerReport& report) {
+    QJsonArray points;
+    for (const GridPointRecord& p : report.points)
+        points.append(QJsonObject{{"i", p.i}, {"j", p.j}, {"cell", q(p.cell)},
+                                  {"completedAt", q(p.completedAt)}});
+    return QJsonObject{{"startBoxes", q(report.startBoxes)},
+                       {"endBoxes", q(report.endBoxes)},
+                       {"parameters", q(report.parameters)},
+                       {"points", points}};
+}
+
+GridWorkerReport reportFromJson(const QJsonObject& root) {
+    GridWorkerReport report;
+    report.startBoxes = s(root["startBoxes"]);
+    report.endBoxes = s(root["endBoxes"]);
+    report.parameters = s(root["parameters"]);
+    for (const QJsonValue& v : root["points"].toArray()) {
+        const QJsonObject o = v.toObject();
+        report.points.push_back({o["i"].toInt(), o["j"].toInt(), s(o["cell"]), s(o["completedAt"])});
+    }
+    return report;
+}
+
+// The file from the reports, in order, as far as the points run on from the
+// first one and each share starts from the boxes its neighbour ended with.
+// Returns the number of points composed; error says why it stopped early.
+long composeGridFile(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
+                     const GridAxis& cols, const std::tm& start, std::string& text,
+                     std::string& error) {
+    text = GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n";
+    long expected = 0;
+    for (std::size_t w = 0; w < reports.size(); ++w) {
+        if (w > 0 && reports[w].startBoxes != reports[w - 1].endBoxes) {
+            error = "worker " + std::to_string(w + 1) +
+                    " did not start from the boxes its neighbour ended with";
+            return expected;
+        }
+        for (const GridPointRecord& p : reports[w].points) {
+            const long index = static_cast<long>(p.i) * (cols.Steps + 1) + p.j;
+            if (index != expected || p.j > cols.Steps || p.i > rows.Steps) {
+                error = "the workers' points are not the grid's points in order";
+                return expected;
+            }
+            ++expected;
+            text += GridPointText(p.i, p.j, rows.Value(p.i), cols, reports[w].parameters, p.cell,
+                                  p.completedAt);
+        }
+    }
+    return expected;
+}
+
 }  // namespace
 
 std::vector<GridShare> SplitGrid(long points, int jobs) {
@@ -24,17 +75,9 @@ std::vector<GridShare> SplitGrid(long points, int jobs) {
 }
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report) {
-    QJsonArray points;
-    for (const GridPointRecord& p : report.points)
-        points.append(QJsonObject{{"i", p.i}, {"j", p.j}, {"cell", q(p.cell)},
-                                  {"completedAt", q(p.completedAt)}});
-    const QJsonObject root{{"startBoxes", q(report.startBoxes)},
-                           {"endBoxes", q(report.endBoxes)},
-                           {"parameters", q(report.parameters)},
-                           {"points", points}};
     QSaveFile file(q(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    file.write(QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact));
     return file.commit();
 }
 
@@ -50,14 +93,55 @@ bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std
         error = "the worker's report " + path + " is not complete";
         return false;
     }
+    report = reportFromJson(doc.object());
+    return true;
+}
+
+std::string GridShareResultBytes(const GridShareResult& result) {
+    QJsonArray reports;
+    for (const GridWorkerReport& r : result.reports) reports.append(reportJson(r));
+    const QJsonObject root{{"share", result.share},
+                           {"first", static_cast<double>(result.points.First)},
+                           {"last", static_cast<double>(result.points.Last)},
+                           {"failure", q(result.failure)},
+                           {"reports", reports}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool ReadGridShareResult(const std::string& bytes, int share, const GridShare& expected,
+                         const GridAxis& cols, GridShareResult& result, std::string& error) {
+    // Points counted from 1, as a user counts them.
+    const std::string which = "share " + std::to_string(share + 1) + " (points " +
+                              std::to_string(expected.First + 1) + " to " +
+                              std::to_string(expected.Last + 1) + ")";
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        error = which + " sent a message that is not a share's result";
+        return false;
+    }
     const QJsonObject root = doc.object();
-    report = GridWorkerReport{};
-    report.startBoxes = s(root["startBoxes"]);
-    report.endBoxes = s(root["endBoxes"]);
-    report.parameters = s(root["parameters"]);
-    for (const QJsonValue& v : root["points"].toArray()) {
-        const QJsonObject o = v.toObject();
-        report.points.push_back({o["i"].toInt(), o["j"].toInt(), s(o["cell"]), s(o["completedAt"])});
+    if (root["share"].toInt(-1) != share || root["first"].toDouble(-1) != expected.First ||
+        root["last"].toDouble(-1) != expected.Last) {
+        error = which + " sent the result of another share";
+        return false;
+    }
+    result = GridShareResult{share, expected, s(root["failure"]), {}};
+    long next = expected.First;
+    for (const QJsonValue& v : root["reports"].toArray()) {
+        result.reports.push_back(reportFromJson(v.toObject()));
+        for (const GridPointRecord& p : result.reports.back().points) {
+            const long index = static_cast<long>(p.i) * (cols.Steps + 1) + p.j;
+            if (p.i < 0 || p.j < 0 || p.j > cols.Steps || index != next || index > expected.Last) {
+                error = which + " sent points that are not its own in order";
+                return false;
+            }
+            ++next;
+        }
+    }
+    if (result.failure.empty() && next != expected.Last + 1) {
+        error = which + " did not send every point of its share";
+        return false;
     }
     return true;
 }
@@ -65,30 +149,23 @@ bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std
 bool MergeGridReports(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
                       const GridAxis& cols, const std::tm& start, std::string& text,
                       std::string& error) {
-    text = GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n";
-    long expected = 0;
-    for (std::size_t w = 0; w < reports.size(); ++w) {
-        if (w > 0 && reports[w].startBoxes != reports[w - 1].endBoxes) {
-            error = "worker " + std::to_string(w + 1) +
-                    " did not start from the boxes its neighbour ended with";
-            return false;
-        }
-        for (const GridPointRecord& p : reports[w].points) {
-            const long index = static_cast<long>(p.i) * (cols.Steps + 1) + p.j;
-            if (index != expected || p.j > cols.Steps || p.i > rows.Steps) {
-                error = "the workers' points are not the grid's points in order";
-                return false;
-            }
-            ++expected;
-            text += GridPointText(p.i, p.j, rows.Value(p.i), cols, reports[w].parameters, p.cell,
-                                  p.completedAt);
-        }
-    }
-    if (expected != static_cast<long>(rows.Steps + 1) * (cols.Steps + 1)) {
+    error.clear();
+    const long composed = composeGridFile(reports, rows, cols, start, text, error);
+    if (!error.empty()) return false;
+    if (composed != static_cast<long>(rows.Steps + 1) * (cols.Steps + 1)) {
         error = "the workers did not compute every point of the grid";
         return false;
     }
     return true;
+}
+
+long ComposeFinishedGridPoints(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
+                               const GridAxis& cols, const std::tm& start, std::string& text) {
+    std::string stoppedBecause;
+    const long composed = composeGridFile(reports, rows, cols, start, text, stoppedBecause);
+    // The search itself ends a row it stopped inside with a whole line.
+    if (composed > 0 && (composed - 1) % (cols.Steps + 1) != cols.Steps) text += "\r\n";
+    return composed;
 }
 
 }  // namespace orv

@@ -50,6 +50,25 @@ struct GridWorkerReport {
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report);
 bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error);
 
+// What a share sends when it is split over MPI ranks: the share's number and
+// points, and either the reports of its local worker processes (one when the
+// rank works alone) in order, or why it failed.
+struct GridShareResult {
+    int share = 0;
+    GridShare points;
+    std::string failure;  // empty when the share finished
+    std::vector<GridWorkerReport> reports;
+};
+
+std::string GridShareResultBytes(const GridShareResult& result);
+
+// Reads what share number `share` sent, which must cover exactly `expected`:
+// its number and points as sent, each of its points inside them and in order,
+// and, unless it reports a failure, every one of them. False with the reason
+// otherwise; nothing is taken on trust.
+bool ReadGridShareResult(const std::string& bytes, int share, const GridShare& expected,
+                         const GridAxis& cols, GridShareResult& result, std::string& error);
+
 // The whole error-grid file from the shares' reports, in share order, composed
 // as the search itself composes it. False with a reason when a point is
 // missing, repeated or out of order, or when two neighbouring shares did not
@@ -57,5 +76,12 @@ bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std
 bool MergeGridReports(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
                       const GridAxis& cols, const std::tm& start, std::string& text,
                       std::string& error);
+
+// What the search's own file holds when it stops part-way: the reports
+// composed as MergeGridReports does, as far as they run on in order from the
+// first point with matching hand-overs, a row left open ended with a line
+// end. Returns the number of points kept.
+long ComposeFinishedGridPoints(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
+                               const GridAxis& cols, const std::tm& start, std::string& text);
 
 }  // namespace orv

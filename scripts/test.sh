@@ -8,7 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$root/build-asan"
-  "$root/scripts/build.sh" "$dir" Debug -DORVANDE_SANITIZE=ON
+  # OpenMPI's own start-up allocations would read as leaks, so the sanitizer
+  # build leaves MPI out; the MPI runs are tested in the normal build.
+  "$root/scripts/build.sh" "$dir" Debug -DORVANDE_SANITIZE=ON -DORVANDE_MPI=OFF
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
   export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

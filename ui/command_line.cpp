@@ -445,6 +445,12 @@ std::string CommandHelp(Command command) {
                        "              before its share, so that its first point starts from the\n"
                        "              same boxes as in one process; the hand-over is checked,\n"
                        "              and the file is the same as one process writes.\n"
+                       "Under mpirun (mpirun -n R orvande grid ...) the grid is split the same\n"
+                       "way over the R ranks, rank 0 writing the file; --jobs N then splits each\n"
+                       "rank's share over N local processes (default 1, since mpirun already\n"
+                       "puts a rank on each core; give such ranks their cores, for instance\n"
+                       "with mpirun --map-by ppr:1:node --bind-to none). When a rank fails,\n"
+                       "rank 0 names its share, keeps the finished points in FILE and stops.\n"
                        "  --worker FIRST LAST, --worker-out FILE\n"
                        "              used by --jobs for its worker processes\n\n") +
                    SystemHelp;

@@ -21,21 +21,28 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/constants.h"
 #include "core/guard.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
+#include "photometry/grid_ranks.h"
 #include "photometry/grid_search.h"
 #include "photometry/grid_split.h"
 #include "photometry/light_curve_file.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/message_box_window.h"
+#include "platform/mpi_ranks.h"
+#include "platform/stop_signals.h"
 #include "ui/command_line.h"
 #include "ui/headless.h"
 
@@ -110,9 +117,41 @@ QByteArray readFile(const std::string& path) {
     return file.readAll();
 }
 
+// The search's axes as the command line gives them.
+bool requestedAxes(const CommandRequest& r, GridAxis& rows, GridAxis& cols) {
+    return ReadGridAxis(r.p1.From, r.p1.To, r.p1.Steps, rows) &&
+           ReadGridAxis(r.p2.From, r.p2.To, r.p2.Steps, cols);
+}
+
+// What rank 0 of a search over MPI ranks has finished, for the file it keeps
+// when it is stopped; shared with the thread that takes the stop signals.
+struct KeptGridRows {
+    std::mutex lock;
+    std::string output;      // the -o file
+    std::string scratch;     // the scratch folder, removed on a stop
+    std::string text;        // the finished points as the search's file holds them
+    long points = 0;
+    std::string unfinished;  // the shares whose results had not come in
+};
+
+// Writes what rank 0 has finished; says where it went, for the message.
+std::string writeKeptRows(KeptGridRows& kept) {
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.points == 0) return "no point of the grid was finished";
+    try {
+        writeFile(kept.output, QByteArray::fromStdString(kept.text));
+    } catch (const Stop& stop) {
+        return "the " + std::to_string(kept.points) + " finished points could not be kept: " + stop.why;
+    }
+    return "the " + std::to_string(kept.points) + " finished points (in the grid's order) were kept in " +
+           kept.output;
+}
+
 class Run {
 public:
-    explicit Run(const CommandRequest& r) : r_(r) {}
+    // ranks and kept: the MPI ranks of a search under mpirun, or null.
+    Run(const CommandRequest& r, MpiRanks* ranks, KeptGridRows* kept)
+        : r_(r), ranks_(ranks), kept_(kept) {}
 
     int go() {
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
@@ -123,8 +162,10 @@ public:
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
         SetMessageAnswerer([this](const MessageRecord& m) {
             messages_.push_back(m.text);
-            std::fprintf(stderr, "[%s] %s\n", m.title.empty() ? "Orvande Pro" : m.title.c_str(),
-                         m.text.c_str());
+            // Under mpirun rank 0 speaks for the job.
+            if (!ranks_ || ranks_->rank() == 0)
+                std::fprintf(stderr, "[%s] %s\n", m.title.empty() ? "Orvande Pro" : m.title.c_str(),
+                             m.text.c_str());
             return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
         });
 
@@ -347,8 +388,7 @@ private:
                w().txtSteps);
         choose(w().cmbParameter2, &MainWindow::cmbParameter2_Click, r_.p2, w().txtInitial2,
                w().txtFinal2, w().txtSteps2);
-        if (!ReadGridAxis(r_.p1.From, r_.p1.To, r_.p1.Steps, rows) ||
-            !ReadGridAxis(r_.p2.From, r_.p2.To, r_.p2.Steps, cols))
+        if (!requestedAxes(r_, rows, cols))
             throw Stop{"the steps of the search cannot be used", ExitUsage};
     }
 
@@ -366,6 +406,7 @@ private:
         prepareSearch(rows, cols);
         const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
         if (!r_.workerOut.empty()) return worker(points);
+        if (ranks_) return rankSearch(rows, cols);
 
         int jobs = r_.jobs > 0 ? r_.jobs : QThread::idealThreadCount();
         if (jobs > points) jobs = static_cast<int>(points);
@@ -397,22 +438,38 @@ private:
     void worker(long points) {
         if (r_.workerLast >= points) throw Stop{"the worker's share lies outside the grid", ExitUsage};
         GridWorkerReport report;
-        w().GridFirstPoint = r_.workerFirst;
-        w().GridLastPoint = r_.workerLast;
+        computeShare({r_.workerFirst, r_.workerLast}, report, [] {
+            std::fputs("point\n", stdout);
+            std::fflush(stdout);
+        });
+        if (!WriteGridWorkerReport(r_.workerOut, report))
+            throw Stop{"cannot write the worker's report " + r_.workerOut};
+    }
+
+    // One share of the search in this process, its points recorded in report
+    // as they finish (so that a share stopped part-way keeps them); onPoint
+    // runs after each.
+    void computeShare(const GridShare& share, GridWorkerReport& report,
+                      const std::function<void()>& onPoint) {
+        w().GridFirstPoint = share.First;
+        w().GridLastPoint = share.Last;
         w().onGridHandOff = [&] { report.startBoxes = boxes(); };
         w().onGridPoint = [&](int i, int j, const std::string& parameters, const std::string& cell,
                               const std::string& completedAt) {
             if (i == 0 && j == 0) report.parameters = parameters;
             report.points.push_back({i, j, cell, completedAt});
-            std::fputs("point\n", stdout);
-            std::fflush(stdout);
             report.endBoxes = boxes();
+            onPoint();
         };
         runSearch();
         w().onGridHandOff = nullptr;
         w().onGridPoint = nullptr;
-        if (!WriteGridWorkerReport(r_.workerOut, report))
-            throw Stop{"cannot write the worker's report " + r_.workerOut};
+        w().GridFirstPoint = 0;
+        w().GridLastPoint = -1;
+        // The share's own search file is not the result; a search run again
+        // in this process must not find it.
+        for (const QString& made : QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files))
+            QFile::remove(QDir(scratch_.path()).filePath(made));
     }
 
     // The arguments a worker gets: the same system options and search, and its share.
@@ -435,8 +492,26 @@ private:
     // fails stops the run.
     bool splitSearch(const GridAxis& rows, const GridAxis& cols, int jobs, std::string& why) {
         const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
-        const std::vector<GridShare> shares = SplitGrid(points, jobs);
         const std::tm start = CurrentDateTime();
+        Progress bar("Grid search");
+        long done = 0;
+        const std::vector<GridWorkerReport> reports =
+            runWorkers(SplitGrid(points, jobs), [&](long finished) {
+                done += finished;
+                bar.update(static_cast<double>(done) / points, true);
+            });
+        bar.finish();
+        std::string text;
+        if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
+        writeFile(r_.output, QByteArray::fromStdString(text));
+        return true;
+    }
+
+    // The shares run by worker processes of this program, their reports in
+    // share order; onPoints(n) as n more points finish. A worker that fails
+    // stops the run.
+    std::vector<GridWorkerReport> runWorkers(const std::vector<GridShare>& shares,
+                                             const std::function<void(long)>& onPoints) {
         std::vector<std::unique_ptr<QProcess>> workers;
         std::vector<std::string> reportFiles;
         for (std::size_t k = 0; k < shares.size(); ++k) {
@@ -447,23 +522,21 @@ private:
             p->start();
             workers.push_back(std::move(p));
         }
-        Progress bar("Grid search");
-        long done = 0;
         std::vector<QByteArray> errors(workers.size());
         for (bool running = true; running;) {
             running = false;
+            long finished = 0;
             for (std::size_t k = 0; k < workers.size(); ++k) {
                 QProcess& p = *workers[k];
                 if (p.state() != QProcess::NotRunning) {
                     running = true;
                     p.waitForReadyRead(20);
                 }
-                done += p.readAllStandardOutput().count('\n');
+                finished += p.readAllStandardOutput().count('\n');
                 errors[k] += p.readAllStandardError();
             }
-            bar.update(static_cast<double>(done) / points, true);
+            onPoints(finished);
         }
-        bar.finish();
         for (std::size_t k = 0; k < workers.size(); ++k) {
             QProcess& p = *workers[k];
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -476,17 +549,143 @@ private:
             std::string error;
             if (!ReadGridWorkerReport(reportFiles[k], reports[k], error)) throw Stop{error};
         }
-        std::string text;
-        if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
+        return reports;
+    }
+
+    // ---- The search over the ranks of mpirun ----
+
+    // Rank k runs share k (alone, or over --jobs local worker processes) and
+    // sends its result to rank 0, which merges every share in order and
+    // writes the one file. A share that fails, or sends what cannot be
+    // trusted, makes rank 0 keep the finished points, say which share failed
+    // and why, and stop the job.
+    void rankSearch(const GridAxis& rows, const GridAxis& cols) {
+        MpiRanks& mpi = *ranks_;
+        const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
+        const std::vector<GridShare> shares = SplitGrid(points, mpi.size());
+        if (mpi.rank() >= static_cast<int>(shares.size())) return;  // more ranks than points
+        const int k = mpi.rank();
+        const GridShare share = shares[static_cast<std::size_t>(k)];
+        // One process per rank unless --jobs says otherwise: mpirun puts a
+        // rank on each core it is given and binds it there.
+        const int jobs = r_.jobs > 0 ? r_.jobs : 1;
+        const std::vector<GridShare> parts = SplitGrid(share.Last - share.First + 1, jobs);
+        const std::tm start = CurrentDateTime();
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->output = r_.output;
+            kept_->scratch = scratch_.path().toStdString();
+        }
+
+        std::unique_ptr<GridShareGatherer> gather;
+        if (k == 0) gather = std::make_unique<GridShareGatherer>(mpi, shares, cols, static_cast<int>(parts.size()));
+        GridShareResult own{k, share, {}, {}};
+        Progress bar("Grid search");
+        long ownDone = 0;
+        auto slowestPoint = std::chrono::duration<double>(0);
+        auto last = std::chrono::steady_clock::now();
+        auto afterPoints = [&](long finished) {
+            const auto now = std::chrono::steady_clock::now();
+            if (finished > 0) slowestPoint = std::max(slowestPoint, std::chrono::duration<double>(now - last) / finished);
+            last = now;
+            ownDone += finished;
+            for (long n = 0; n < finished && k != 0; ++n) mpi.send(0, GridProgressTag, std::to_string(k));
+            if (k != 0) return;
+            gather->poll();
+            keepFinished(rows, cols, start, own, *gather, shares);
+            bar.update(static_cast<double>(ownDone + gather->pointsDone()) / points, true);
+        };
+        try {
+            if (parts.size() == 1) {
+                own.reports.resize(1);
+                computeShare(share, own.reports[0], [&] { afterPoints(1); });
+            } else {
+                std::vector<GridShare> local = parts;
+                for (GridShare& part : local) {
+                    part.First += share.First;
+                    part.Last += share.First;
+                }
+                own.reports = runWorkers(local, afterPoints);
+            }
+        } catch (const Stop& stop) {
+            own.failure = stop.why;
+        }
+        if (k != 0) {
+            mpi.send(0, GridResultTag, GridShareResultBytes(own));
+            return;
+        }
+        if (!own.failure.empty()) rankFault(GridShareName(shares, 0) + " failed: " + own.failure);
+        const double catchUp = slowestPoint.count();
+        if (!gather->waitForAll(std::chrono::duration<double>(std::max(120.0, 30 * catchUp)),
+                                std::chrono::duration<double>(catchUp))) {
+            keepFinished(rows, cols, start, own, *gather, shares);
+            rankFault(gather->error());
+        }
+        bar.finish();
+        std::vector<GridWorkerReport> all = own.reports;
+        const std::vector<GridWorkerReport> rest = gather->reportsAfterShareZero();
+        all.insert(all.end(), rest.begin(), rest.end());
+        std::string text, why;
+        if (!MergeGridReports(all, rows, cols, start, text, why)) {
+            std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
+            return serialSearch(points);
+        }
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->text = text;
+            kept_->points = points;
+        }
         writeFile(r_.output, QByteArray::fromStdString(text));
-        return true;
+    }
+
+    // The points finished so far in the serial order, for the file rank 0
+    // keeps when the search stops part-way.
+    void keepFinished(const GridAxis& rows, const GridAxis& cols, const std::tm& start,
+                      const GridShareResult& own, const GridShareGatherer& gather,
+                      const std::vector<GridShare>& shares) {
+        std::vector<GridWorkerReport> reports = own.reports;
+        const std::vector<GridWorkerReport> rest = gather.reportsAfterShareZero();
+        reports.insert(reports.end(), rest.begin(), rest.end());
+        std::string text;
+        const long kept = ComposeFinishedGridPoints(reports, rows, cols, start, text);
+        std::string unfinished;
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            if (shares[k].Last >= kept) unfinished += (unfinished.empty() ? "" : ", ") + GridShareName(shares, static_cast<int>(k));
+        std::lock_guard<std::mutex> hold(kept_->lock);
+        kept_->text = text;
+        kept_->points = kept;
+        kept_->unfinished = unfinished;
+    }
+
+    // Rank 0 writes the finished points, says what failed and stops every rank.
+    [[noreturn]] void rankFault(const std::string& why) {
+        std::string message = why + "; " + writeKeptRows(*kept_);
+        printError(message);
+        std::fflush(nullptr);
+        ranks_->abortJob(ExitFailed);
     }
 
     const CommandRequest& r_;
+    MpiRanks* ranks_;
+    KeptGridRows* kept_;
     QTemporaryDir scratch_;
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;
 };
+
+// A rank that stops before or outside its share tells rank 0 why, as its
+// share's result; rank 0 itself stops the job, so that no rank waits for it.
+void reportRankFailure(MpiRanks& ranks, const CommandRequest& request, const Stop& stop) {
+    std::fflush(nullptr);
+    if (ranks.rank() == 0) ranks.abortJob(stop.status);
+    GridAxis rows, cols;
+    if (!requestedAxes(request, rows, cols)) return;  // every rank refuses the same steps
+    const std::vector<GridShare> shares =
+        SplitGrid(static_cast<long>(rows.Steps + 1) * (cols.Steps + 1), ranks.size());
+    if (ranks.rank() >= static_cast<int>(shares.size())) return;
+    ranks.send(0, GridResultTag,
+               GridShareResultBytes({ranks.rank(), shares[static_cast<std::size_t>(ranks.rank())], stop.why, {}}));
+}
 
 }  // namespace
 
@@ -505,15 +704,41 @@ int RunHeadless(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     qInstallMessageHandler(quietQtMessages);
+    // A grid search started by mpirun runs as one of its ranks; its workers
+    // and every other run never touch MPI.
+    std::unique_ptr<MpiRanks> ranks;
+    static KeptGridRows& kept = *new KeptGridRows;  // reached by the signal thread until the end
+    if (request.command == Command::Grid && request.workerOut.empty() && StartedByMpiLauncher()) {
+        BlockStopSignals();  // before MPI and Qt start threads of their own
+        ranks = MpiRanks::Start(error);
+        if (!ranks) {
+            printError(error);
+            return ExitFailed;
+        }
+        const bool first = ranks->rank() == 0;
+        WatchStopSignals([first](int signal) {
+            if (!first) return;
+            std::string message = std::string("the search was stopped by ") +
+                                  (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  " (mpirun stops every rank when one fails, and names it)";
+            {
+                std::lock_guard<std::mutex> hold(kept.lock);
+                if (!kept.unfinished.empty()) message += "; unfinished: " + kept.unfinished;
+                if (!kept.scratch.empty()) QDir(QString::fromStdString(kept.scratch)).removeRecursively();
+            }
+            printError(message + "; " + writeKeptRows(kept));
+        });
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvande Pro");
     try {
-        Run run(request);
+        Run run(request, ranks.get(), &kept);
         const int status = run.go();
         std::fflush(stdout);
         return status;
     } catch (const Stop& stop) {
         printError(stop.why);
+        if (ranks) reportRankFailure(*ranks, request, stop);
         return stop.status;
     }
 }

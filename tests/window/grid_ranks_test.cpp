@@ -1,0 +1,281 @@
+// The grid search run by mpirun over MPI ranks, against the same search in one
+// process, and the faults of a rank: one that fails, one that sends what
+// cannot be trusted, one that is killed. Every wait is bounded.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cmath>
+#include <string>
+
+#include "platform/mpi_ranks.h"
+#include "tests/test_files.h"
+
+namespace orv {
+namespace {
+
+struct RunResult {
+    int status = -1;  // -1: did not end by itself within the bound
+    std::string err;
+};
+
+class GridRanksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!MpiBuilt()) GTEST_SKIP() << "built without MPI";
+        mpiexec = QStandardPaths::findExecutable("mpirun");
+        ASSERT_FALSE(mpiexec.isEmpty()) << "MPI is built in, but mpirun is not on the PATH";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
+        writeObservedCurve("observed.csv", 16);
+    }
+
+    // The environment OpenMPI needs on a CI machine: run as root, shared
+    // memory without cross-process copies (containers forbid them), its
+    // key-value store without shared-memory locks; scratch folders in tmp.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+        env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+        env.insert("OMPI_MCA_btl", "self,vader");
+        env.insert("OMPI_MCA_btl_vader_single_copy_mechanism", "none");
+        env.insert("OMPI_MCA_rmaps_base_oversubscribe", "1");
+        env.insert("PMIX_MCA_gds", "hash");
+        env.insert("TMPDIR", dir.filePath("tmp"));
+        return env;
+    }
+
+    void start(QProcess& p, const QString& program, const QStringList& args) const {
+        p.setWorkingDirectory(dir.path());
+        p.setProcessEnvironment(environment());
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    // A run that has not ended within the bound is killed: a hang fails the
+    // test instead of stalling the suite.
+    static RunResult finish(QProcess& p, int milliseconds = 90000) {
+        RunResult r;
+        if (p.waitForFinished(milliseconds) && p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    RunResult run(const QString& program, const QStringList& args) {
+        QProcess p;
+        start(p, program, args);
+        return finish(p);
+    }
+    RunResult mpirun(int ranks, const QStringList& args) {
+        return run(mpiexec, QStringList{"-n", QString::number(ranks), exe} + args);
+    }
+
+    // An observed curve in magnitudes with a primary and a secondary minimum.
+    void writeObservedCurve(const char* name, int points) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int k = 0; k < points; ++k) {
+            const double phase = static_cast<double>(k) / points;
+            const double value = 0.35 * std::exp(-std::pow(phase / 0.06, 2)) +
+                                 0.35 * std::exp(-std::pow((phase - 1) / 0.06, 2)) +
+                                 0.2 * std::exp(-std::pow((phase - 0.5) / 0.06, 2));
+            f.write(QByteArray::number(phase, 'g', 6) + "," + QByteArray::number(value, 'g', 6) + "\n");
+        }
+    }
+
+    // The scratch folders the runs left in tmp (not those of Qt's runtime
+    // folder or OpenMPI's session); paths of those holding a search file with
+    // the given text.
+    QStringList scratchFolders(const QByteArray& holding = {}) const {
+        QStringList found;
+        for (const QFileInfo& entry : QDir(dir.filePath("tmp")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry.fileName().startsWith("runtime-") || entry.fileName().startsWith("ompi.")) continue;
+            bool holds = holding.isEmpty();
+            for (const QFileInfo& file : QDir(entry.filePath()).entryInfoList({"RelativeErrors*.csv"}, QDir::Files)) {
+                QFile f(file.filePath());
+                holds = holds || (f.open(QIODevice::ReadOnly) && f.readAll().contains(holding));
+            }
+            if (holds) found << entry.filePath();
+        }
+        return found;
+    }
+
+    std::string bytes(const char* name) const {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+
+    // The search's file without its time stamps (the start time and each
+    // row's completion time).
+    static std::string withoutTimes(const std::string& text) {
+        static const QRegularExpression times(
+            "\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d|,\\d+:\\d\\d:\\d\\d\\r\\n");
+        return QString::fromStdString(text).replace(times, "@").toStdString();
+    }
+
+    // With "Auto", star 2 follows star 1 in contact and keeps its last radius
+    // out of contact, so later points depend on earlier ones; the shares cut
+    // the 3 x 3 points inside rows.
+    static QStringList search(const char* observed, const char* output) {
+        return {"grid", "--check", "auto=on", "--observed", observed, "--p1", "r1", "0.46",
+                "0.30", "2", "--p2", "q", "0.5", "0.7", "2", "-o", output};
+    }
+
+    QTemporaryDir dir;
+    QString mpiexec;
+    const QString exe = QString::fromStdString(besideTestProgram("orvande"));
+};
+
+TEST_F(GridRanksTest, EveryNumberOfRanksGivesTheOneProcessResult) {
+    const RunResult one = run(exe, search("observed.csv", "one.csv") + QStringList{"--jobs", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string serial = withoutTimes(bytes("one.csv"));
+    ASSERT_NE(serial.find(" 0.3 ,"), std::string::npos) << serial;
+
+    const struct {
+        int ranks;
+        QStringList more;
+    } cases[] = {{2, {}}, {4, {}}, {2, {"--jobs", "2"}}};
+    for (const auto& c : cases) {
+        const QString name = QString("ranks%1.csv").arg(c.ranks) + (c.more.isEmpty() ? "" : "hybrid");
+        const RunResult r = mpirun(c.ranks, search("observed.csv", name.toUtf8().constData()) + c.more);
+        ASSERT_EQ(r.status, 0) << c.ranks << " ranks: " << r.err;
+        EXPECT_EQ(r.err.find("run again in one process"), std::string::npos) << r.err;
+        EXPECT_EQ(withoutTimes(bytes(name.toUtf8().constData())), serial) << c.ranks << " ranks";
+    }
+    EXPECT_EQ(scratchFolders(), QStringList());
+}
+
+// Rank 1 started with other arguments than rank 0 (an MPMD launch): it fails,
+// sends another share's points, or starts from other boxes.
+TEST_F(GridRanksTest, ARankThatFailsOrCannotBeTrustedIsNamed) {
+    const RunResult one = run(exe, search("observed.csv", "one.csv") + QStringList{"--jobs", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const struct {
+        const char* what;
+        QStringList rank1;
+        bool done;
+        const char* message;
+    } cases[] = {
+        {"fails", search("missing.csv", "out.csv"), false,
+         "share 2 of 2 (points 5 to 9) failed: the observed light curve missing.csv was not loaded"},
+        {"computes another grid",
+         {"grid", "--check", "auto=on", "--observed", "observed.csv", "--p1", "r1", "0.46", "0.30",
+          "3", "--p2", "q", "0.5", "0.7", "2", "-o", "out.csv"},
+         false, "share 2 (points 5 to 9) sent"},
+        {"starts from other boxes", search("observed.csv", "out.csv") + QStringList{"--set", "t1=6000"},
+         true, "did not start from the boxes its neighbour ended with; the search is run again in one process"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(dir.filePath("out.csv"));
+        const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} +
+                                                     search("observed.csv", "out.csv") +
+                                                     QStringList{":", "-n", "1", exe} + c.rank1);
+        ASSERT_NE(r.status, -1) << c.what << ": did not end";
+        EXPECT_EQ(r.status == 0, c.done) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        const std::string out = withoutTimes(bytes("out.csv"));
+        if (c.done) {
+            EXPECT_EQ(out, withoutTimes(bytes("one.csv"))) << c.what;
+        } else {
+            // Rank 0's own share, points 1 to 5, is kept: the first row whole
+            // and the second as far as it went.
+            const std::string serial = withoutTimes(bytes("one.csv"));
+            const std::size_t second = serial.find(" 0.38 ,");
+            ASSERT_NE(second, std::string::npos);
+            const std::string kept = serial.substr(0, serial.find(',', serial.find(',', second) + 1)) + "\r\n";
+            EXPECT_EQ(out, kept) << c.what << ": " << r.err;
+        }
+    }
+}
+
+// True while the process runs (a zombie that nobody reaps has ended).
+bool running(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype name = text.lastIndexOf(')');
+    return name >= 0 && text.mid(name + 2, 1) != "Z";
+}
+
+// The pid of the running process of this test's job that is rank `rank`, or 0.
+pid_t rankProcess(const QString& program, int rank) {
+    QDirIterator it("/proc");
+    while (it.hasNext()) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(QFileInfo(it.next()).fileName().toInt(&number));
+        if (!number || !running(pid) || QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != program)
+            continue;
+        QFile environ(QString("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) &&
+            environ.readAll().split('\0').contains("OMPI_COMM_WORLD_RANK=" + QByteArray::number(rank)))
+            return pid;
+    }
+    return 0;
+}
+
+TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
+    // A longer observed curve makes each point take a while.
+    writeObservedCurve("long.csv", 250);
+    QProcess job;
+    start(job, mpiexec, QStringList{"-n", "2", exe} + search("long.csv", "out.csv"));
+    const QString self = QFileInfo(exe).canonicalFilePath();
+
+    // Rank 1 is killed once rank 0 has finished its first point, which its
+    // own search file in its scratch folder shows.
+    QElapsedTimer clock;
+    clock.start();
+    bool firstPointDone = false;
+    while (!firstPointDone && clock.elapsed() < 60000 && job.state() != QProcess::NotRunning) {
+        QDirIterator files(dir.filePath("tmp"), {"RelativeErrors*.csv"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext() && !firstPointDone) {
+            QFile f(files.next());
+            firstPointDone = f.open(QIODevice::ReadOnly) && f.readAll().contains("\r\n 0.46 ,0.");
+        }
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(firstPointDone) << "rank 0 never finished a point";
+    const pid_t victim = rankProcess(self, 1), first = rankProcess(self, 0);
+    ASSERT_GT(victim, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(victim, SIGKILL), 0);
+
+    const RunResult r = finish(job, 30000);
+    ASSERT_NE(r.status, -1) << "the job did not end: " << r.err;
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the search was stopped by SIGTERM"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("share 2 of 2 (points 5 to 9)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("finished points (in the grid's order) were kept in out.csv"), std::string::npos)
+        << r.err;
+    // Nothing is left running, and rank 0 removed its scratch folder (the
+    // killed rank could not).
+    EXPECT_FALSE(running(first));
+    EXPECT_EQ(rankProcess(self, 1), 0);
+    EXPECT_EQ(scratchFolders("\r\n 0.46 ,"), QStringList());
+
+    // The kept points are those of the search in one process.
+    const std::string kept = withoutTimes(bytes("out.csv"));
+    ASSERT_NE(kept.find("\r\n 0.46 ,0."), std::string::npos) << kept;
+    const RunResult one = run(exe, search("long.csv", "one.csv") + QStringList{"--jobs", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string serial = withoutTimes(bytes("one.csv"));
+    const std::string keptWithoutEnd = kept.substr(0, kept.size() - 2);
+    EXPECT_EQ(serial.substr(0, keptWithoutEnd.size()), keptWithoutEnd);
+}
+
+}  // namespace
+}  // namespace orv
