@@ -211,8 +211,9 @@ bool running(pid_t pid) {
     return name >= 0 && text.mid(name + 2, 1) != "Z";
 }
 
-// The pid of the running process of this test's job that is rank `rank`, or 0.
-pid_t rankProcess(const QString& program, int rank) {
+// The pid of the running process of this test's job (the program, with this
+// test's scratch folder in its environment) that is rank `rank`, or 0.
+pid_t rankProcess(const QString& program, const QString& tmp, int rank) {
     QDirIterator it("/proc");
     while (it.hasNext()) {
         bool number = false;
@@ -220,8 +221,10 @@ pid_t rankProcess(const QString& program, int rank) {
         if (!number || !running(pid) || QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != program)
             continue;
         QFile environ(QString("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) &&
-            environ.readAll().split('\0').contains("OMPI_COMM_WORLD_RANK=" + QByteArray::number(rank)))
+        const QList<QByteArray> variables = environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0')
+                                                                              : QList<QByteArray>();
+        if (variables.contains("OMPI_COMM_WORLD_RANK=" + QByteArray::number(rank)) &&
+            variables.contains("TMPDIR=" + tmp.toUtf8()))
             return pid;
     }
     return 0;
@@ -249,7 +252,8 @@ TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
         QThread::msleep(10);
     }
     ASSERT_TRUE(firstPointDone) << "rank 0 never finished a point";
-    const pid_t victim = rankProcess(self, 1), first = rankProcess(self, 0);
+    const pid_t victim = rankProcess(self, dir.filePath("tmp"), 1);
+    const pid_t first = rankProcess(self, dir.filePath("tmp"), 0);
     ASSERT_GT(victim, 0);
     ASSERT_GT(first, 0);
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
@@ -264,7 +268,7 @@ TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
     // Nothing is left running, and rank 0 removed its scratch folder (the
     // killed rank could not).
     EXPECT_FALSE(running(first));
-    EXPECT_EQ(rankProcess(self, 1), 0);
+    EXPECT_EQ(rankProcess(self, dir.filePath("tmp"), 1), 0);
     EXPECT_EQ(scratchFolders("\r\n 0.46 ,"), QStringList());
 
     // The kept points are those of the search in one process.
