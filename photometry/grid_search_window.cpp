@@ -67,6 +67,10 @@ void MainWindow::chkDC_Click() {
         return;
     }
     if (!gridSearchCanStart(run)) return;
+    // A click runs this handler from inside the box's own click, which would
+    // redraw the box only after the search: it is redrawn now, checked, so that
+    // clearing it to stop makes sense while the search runs.
+    chkDC->update();
     if (!startGridFile(run)) return;
     finishGridSearch(run, visitGridPoints(run));
 }

@@ -152,6 +152,32 @@ std::string progress(int i, int j, const char* percent, const char* minutes, con
     return text;
 }
 
+// A click runs the search from inside the box's own click handling. The box
+// must still be drawn checked while the search runs, so that "clear the box to
+// stop" makes sense: it is painted, checked, before the first point is done.
+TEST_F(GridSearchTest, ActivateIsDrawnCheckedWhileTheSearchRuns) {
+    loadEclipse();
+    twoByTwo();
+    struct PaintWatch : QObject {
+        QCheckBox* box = nullptr;
+        int checkedPaints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && box->isChecked()) ++checkedPaints;
+            return false;
+        }
+    } watch;
+    watch.box = w->chkDC;
+    w->chkDC->installEventFilter(&watch);
+    int paintsBeforeFirstPoint = -1;
+    w->onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
+        if (paintsBeforeFirstPoint < 0) paintsBeforeFirstPoint = watch.checkedPaints;
+    };
+    QTest::mouseClick(w->chkDC, Qt::LeftButton);
+    EXPECT_GT(paintsBeforeFirstPoint, 0);
+    EXPECT_FALSE(w->chkDC->isChecked());  // and cleared at the end
+    w->chkDC->removeEventFilter(&watch);
+}
+
 TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
     // Start-up chose "Inclination" and "Mass Ratio".
     EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
