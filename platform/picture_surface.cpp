@@ -1,6 +1,9 @@
 #include "platform/picture_surface.h"
 
+#include <QBuffer>
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +11,14 @@
 
 namespace orv {
 namespace {
+
+// A name ending in ".png", in any case.
+bool namesPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
 
 int px(double v) {
     if (!std::isfinite(v)) return 0;
@@ -222,7 +233,16 @@ bool PictureSurface::ReadPixels(std::vector<std::uint8_t>& buf) const {
 
 bool PictureSurface::SaveBitmap(const std::string& path) const {
     if (!bits_) return false;
-    return writeBitmapFile(path, bits_, width_, height_, stride_);
+    if (!namesPng(path)) return writeBitmapFile(path, bits_, width_, height_, stride_);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), f) ==
+              static_cast<std::size_t>(png.size());
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
 }
 
 void PictureSurface::MoveCursor(double x) {

@@ -49,7 +49,8 @@ public:
     // allocation when it already has the size). Returns false when there is no
     // image.
     bool ReadPixels(std::vector<std::uint8_t>& buf) const;
-    // Writes the image as a Windows bitmap file, replacing an existing one.
+    // Writes the image in the format its name asks for, replacing an existing
+    // file: PNG for a name ending in ".png" (any case), else a Windows bitmap.
     bool SaveBitmap(const std::string& path) const;
 
     // The vertical cursor line drawn over the plot (not part of the image).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,26 @@ TEST(PictureSurface, SavesAWindowsBitmapAndReplacesAnExistingFile) {
     EXPECT_EQ(b[54 + 2 * rowBytes + 2], 1);
     std::filesystem::remove(path);
     EXPECT_FALSE(s.SaveBitmap("/nonexistent-folder/x.bmp"));
+}
+
+// A name ending in .png asks for PNG: the file starts with the PNG signature
+// and holds the same pixels.
+TEST(PictureSurface, SaveBitmapToAPngNameWritesPng) {
+    PictureSurface s;
+    s.resize(5, 3);
+    s.DrawLine(0, 0, 0, 0, Rgb(1, 2, 3));
+    s.DrawLine(4, 2, 4, 2, Rgb(7, 8, 9));
+    const auto path = std::filesystem::temp_directory_path() / "orvande_surface_test.PNG";
+    ASSERT_TRUE(s.SaveBitmap(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(b.size(), 8u);
+    EXPECT_TRUE(std::equal(signature, signature + 8, b.begin()));
+    const QImage read(QString::fromStdString(path.string()));
+    ASSERT_EQ(read.size(), QSize(5, 3));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), s.image());
+    std::filesystem::remove(path);
 }
 
 }  // namespace
