@@ -89,7 +89,8 @@ void MainWindow::connectControls() {
 
     // Key releases in the parameter boxes.
     for (QLineEdit* box : {txtIota, Qratio, txtN1, txtRadius1, txtLimb1, txtTemp1, txtLimb2, txtTemp2,
-                           txtAnimSpeed, txtGamma, txtRotPer, txtZoom})
+                           txtAnimSpeed, txtGamma, txtRotPer, txtZoom, txtTempSpot1, txtSpotLat1,
+                           txtSpotLon1, txtRadSpot1})
         keyUpHandlers_[box] = &MainWindow::ParameterBox_KeyUp;
     keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
     keyUpHandlers_[txtRadius2] = &MainWindow::txtRadius2_KeyUp;
@@ -119,6 +120,7 @@ void MainWindow::connectControls() {
     connect(cmbSaveBMP, &QPushButton::clicked, this, &MainWindow::cmbSaveBMP_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &MainWindow::cmdCancel_Click);
     connect(cmbFilter, &QComboBox::activated, this, &MainWindow::cmbFilter_Click);
+    connect(cmbStarSpot1, &QComboBox::activated, this, &MainWindow::Refresh_Click);
     connect(cmbParameter, &QComboBox::activated, this, &MainWindow::cmbParameter_Click);
     connect(cmbParameter2, &QComboBox::activated, this, &MainWindow::cmbParameter2_Click);
     connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);
@@ -156,7 +158,8 @@ void MainWindow::runCheckHandler(CheckBox box) {
         case CheckBox::chkSpherical:
         case CheckBox::chkStefan:
         case CheckBox::chkSimAreas:
-        case CheckBox::chkPaint: Refresh_Click(); break;
+        case CheckBox::chkPaint:
+        case CheckBox::chkSpot1: Refresh_Click(); break;
         case CheckBox::chkGran: chkGran_Click(); break;
         case CheckBox::chkDots: chkDots_Click(); break;
         case CheckBox::chkGrid: chkGrid_Click(); break;
@@ -167,8 +170,7 @@ void MainWindow::runCheckHandler(CheckBox box) {
         case CheckBox::chkBMP: chkBMP_Click(); break;
         case CheckBox::chkError: chkError_Click(); break;
         case CheckBox::chkDC: chkDC_Click(); break;
-        case CheckBox::chkPhotometry:  // no handler of its own
-        case CheckBox::chkSpot1: break;
+        case CheckBox::chkPhotometry: break;  // no handler of its own
     }
 }
 

@@ -3,6 +3,7 @@
 // run in a fixed order; each stands on its own, so a step whose arithmetic fails
 // leaves the members it would have set unchanged and the next step still runs.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,16 +185,18 @@ void MainWindow::correctAndReadParameters() {
 }
 
 // The hottest temperature in the scene, with the spot while it is active; the
-// spot's place and size are read only then (its latitude box gives both
-// angles: the longitude box is not read).
+// spot's star, place and size are read only then. Its longitude is measured
+// from the line of centres (0 faces the companion) in the sense of the orbit.
 void MainWindow::readHottestTemperatureAndSpot() {
     s.TempMax = s.Temp1;
     if (s.Temp2 > s.TempMax) s.TempMax = s.Temp2;
     if (s.chkSpot1) {
         s.SpotTemp = boxValue(txtTempSpot1);
         if (s.SpotTemp > s.TempMax) s.TempMax = s.SpotTemp;
+        s.SpotStar = cmbStarSpot1->currentText().trimmed() == "2" ? 2 : 1;
+        const double towardsCompanion = s.SpotStar == 1 ? Pi : 0;
         s.SpotPhi = -1 * boxValue(txtSpotLat1) * Pi / 180;
-        s.SpotTheta = boxValue(txtSpotLat1) * Pi / 180 + Pi;
+        s.SpotTheta = towardsCompanion + boxValue(txtSpotLon1) * Pi / 180;
         s.SpotRadius = boxValue(txtRadSpot1) * Pi / 180;
     }
 }

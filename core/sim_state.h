@@ -56,10 +56,26 @@ struct SimState {
     double Temp1 = 5250;    // effective temperatures, K
     double Temp2 = 5250;
     double TempMax = 0;        // hottest of Temp1, Temp2 and the active spot
-    double SpotTemp = 5000;    // star-spot temperature, read only while the spot is active
-    double SpotPhi = 0;        // spot centre latitude angle: minus the typed latitude
-    double SpotTheta = 0;      // spot centre longitude angle: typed latitude + Pi
-    double SpotRadius = 10 * Pi / 180;  // angular radius of the spot
+    // The star spot, read from the "Star Spots" group while it is active: a
+    // circle of angular radius SpotRadius on star SpotStar, at the cool (or
+    // hot) temperature SpotTemp, centred on the surface direction
+    // (cos SpotPhi cos SpotTheta, cos SpotPhi sin SpotTheta, sin SpotPhi) of
+    // that star's frame (X along the line of centres, away from the companion
+    // seen from star 1; Z the orbital pole; Theta = Pi faces the companion on
+    // star 1, Theta = 0 on star 2). The panel's latitude b and longitude l give
+    //   SpotPhi = -b,  SpotTheta = (Pi on star 1, 0 on star 2) + l,
+    // so the longitude is measured from the line of centres (0 faces the
+    // companion) in the sense of the orbital motion, counter-clockwise seen
+    // from +Z (90 degrees is the hemisphere that trails the star's own orbital
+    // motion), and a positive latitude is the hemisphere drawn uppermost
+    // edge-on. A point (Phi, Theta) is in the spot when
+    //   sqrt((Phi - SpotPhi)^2 + (cos Phi dTheta)^2) < SpotRadius,
+    // with dTheta = Theta - SpotTheta reduced to -Pi .. Pi.
+    int SpotStar = 1;
+    double SpotTemp = 5000;
+    double SpotPhi = 0;
+    double SpotTheta = 0;
+    double SpotRadius = 10 * Pi / 180;
     double Gamma = 0;                   // tilt of the orbital axis on the view
     double Eta = 0;                     // orbital phase angle, 0 .. below 2 Pi
     double SpinPeriod = 0.3 * 24 * 3600;  // rotation period of a single spinning star, s

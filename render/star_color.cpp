@@ -4,18 +4,20 @@
 
 namespace orv {
 
-// Temperature of a surface point: inside the spot on star 1 the spot
-// temperature, everywhere else T. The spot is a circle of angular radius
-// SpotRadius about (SpotPhi, SpotTheta), its distance measured on the sphere
-// as sqrt(dPhi^2 + (cos Phi dTheta)^2) with the longitude difference taken
-// as it stands (never reduced by 2 Pi); a point at exactly SpotRadius is
-// outside. Only star 1 can carry the spot; the neck passes another number.
+// Temperature of a surface point: inside the spot the spot temperature,
+// everywhere else T. The spot is a circle of angular radius SpotRadius about
+// (SpotPhi, SpotTheta) on star SpotStar, its distance measured on the sphere
+// as sqrt(dPhi^2 + (cos Phi dTheta)^2) with the longitude difference brought
+// within -Pi .. Pi (the meshes run over different longitude ranges); a point
+// at exactly SpotRadius is outside. The neck passes a star number of neither.
 void StarColor(SimState& s, double T, double& RR, double& GG, double& BB, int StarNum, double Phi,
                double Theta) {
     bool inSpot = false;
-    if (StarNum == 1 && s.chkSpot1) {
+    if (StarNum == s.SpotStar && s.chkSpot1) {
         const double dPhi = Phi - s.SpotPhi;
-        const double dTheta = std::cos(Phi) * (Theta - s.SpotTheta);
+        double dLongitude = std::remainder(Theta - s.SpotTheta, TwoPi);
+        if (!std::isfinite(dLongitude)) dLongitude = Theta - s.SpotTheta;
+        const double dTheta = std::cos(Phi) * dLongitude;
         assignFinite(s.SpotDist, std::sqrt(dPhi * dPhi + dTheta * dTheta));
         inSpot = s.SpotDist < s.SpotRadius;
     }

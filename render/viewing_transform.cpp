@@ -38,9 +38,14 @@ const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
 //   phase:        RotU = -RotX cos A + RotY sin A,  RotV = RotX sin A + RotY cos A
 //   inclination:  XP = -RotU sin Iota - RotZ cos Iota,  ZP = -RotU cos Iota + RotZ sin Iota
 //   axis tilt:    YP = -RotV cos Gamma + ZP sin Gamma,  ZP' = RotV sin Gamma + ZP cos Gamma
-//   placement:    YP += ScaleWidth/2 + ShiftY,  ZP' += ScaleHeight/2 + ShiftZ
+//   placement:    YP += ScaleWidth/2 + ShiftY',  ZP' += ScaleHeight/2 + ShiftZ'
 // XP is the depth (larger is nearer the observer), YP runs to the right and
-// ZP downwards.
+// ZP downwards. The tilt turns the orbital axis on the sky, so it turns the
+// whole system about the centre of mass (the middle of the view): the star
+// centre's offset turns with the point's,
+//   ShiftY' = ShiftY cos Gamma + ShiftZ sin Gamma,  ShiftZ' = -ShiftY sin Gamma + ShiftZ cos Gamma,
+// and the neck stays joined to both stars at every tilt. With no tilt the
+// offsets are added exactly as they stand.
 void projectRotated(SimState& s, double Eta, double Iota, double Gamma, double& XP, double& YP, double& ZP) {
     const ViewAngles& v = viewAngles(Eta, Iota, Gamma);
     s.RotU = -s.RotX * v.cosA + s.RotY * v.sinA;
@@ -49,8 +54,10 @@ void projectRotated(SimState& s, double Eta, double Iota, double Gamma, double& 
     const double zInclined = -s.RotU * v.cosIota + s.RotZ * v.sinIota;
     YP = -s.RotV * v.cosGamma + zInclined * v.sinGamma;
     ZP = s.RotV * v.sinGamma + zInclined * v.cosGamma;
-    YP = YP + s.StarView.ScaleWidth() / 2.0 + s.ShiftY;
-    ZP = ZP + s.StarView.ScaleHeight() / 2.0 + s.ShiftZ;
+    const double shiftY = s.ShiftY * v.cosGamma + s.ShiftZ * v.sinGamma;
+    const double shiftZ = -s.ShiftY * v.sinGamma + s.ShiftZ * v.cosGamma;
+    YP = YP + s.StarView.ScaleWidth() / 2.0 + shiftY;
+    ZP = ZP + s.StarView.ScaleHeight() / 2.0 + shiftZ;
 }
 
 }  // namespace

@@ -96,39 +96,44 @@ TEST(RenderColour, StefanBoltzmannScalesByTheFourthPowerOfTheTemperatureRatio) {
     EXPECT_NEAR(g, 228.46, 0.005);
 }
 
-TEST(RenderColour, SpotColoursOnlyStarOneAndOnlyStrictlyInside) {
+TEST(RenderColour, SpotColoursOnlyItsStarAndOnlyStrictlyInside) {
     SimState s;
     s.chkStefan = false;
     s.chkSpot1 = true;
     s.SpotTemp = 3000;
-    s.SpotPhi = 0;
-    s.SpotTheta = Pi;
     s.SpotRadius = 0.25;
     struct Case {
-        int star;
-        double spotPhi, phi, theta;
+        int spotStar, star;
+        double spotPhi, spotTheta, phi, theta;
         bool spotted;
         const char* what;
     } cases[] = {
-        {1, 0, 0.1, Pi, true, "inside"},
-        {1, 0, 0.25, Pi, false, "exactly on the rim is outside"},
-        {1, 0, 0, Pi + 0.3, false, "outside in longitude"},
-        {1, 0, 0, Pi + TwoPi, false, "a full turn away: the longitude difference is not reduced"},
+        {1, 1, 0, Pi, 0.1, Pi, true, "inside"},
+        {1, 1, 0, Pi, 0.25, Pi, false, "exactly on the rim is outside"},
+        {1, 1, 0, Pi, 0, Pi + 0.3, false, "outside in longitude"},
+        {1, 1, 0, Pi, 0, Pi + TwoPi, true, "a full turn away is the same place"},
+        {1, 1, 0, Pi + 220 * Pi / 180, 0.1, 40 * Pi / 180, true, "a longitude beyond a turn"},
+        {1, 1, 0, Pi - 0.1, 0, -Pi + 0.05, true, "across the longitude seam"},
         // Near the pole cos Phi shrinks the longitude difference: 0.5 cos 1.2 = 0.18.
-        {1, 1.2, 1.2, Pi + 0.5, true, "far in longitude, close on the sphere"},
+        {1, 1, 1.2, Pi, 1.2, Pi + 0.5, true, "far in longitude, close on the sphere"},
         // sqrt(0.24^2 + (0.2 cos 0.96)^2) = 0.266.
-        {1, 1.2, 0.96, Pi + 0.2, false, "both differences together reach outside"},
-        {2, 0, 0.1, Pi, false, "star 2 never carries the spot"},
-        {0, 0, 0.1, Pi, false, "the neck never carries the spot"},
+        {1, 1, 1.2, Pi, 0.96, Pi + 0.2, false, "both differences together reach outside"},
+        {1, 2, 0, Pi, 0.1, Pi, false, "a spot on star 1 leaves star 2 alone"},
+        {2, 2, 0, 0.5, 0.1, 0.5, true, "a spot on star 2"},
+        {2, 1, 0, 0.5, 0.1, 0.5, false, "... leaves star 1 alone"},
+        {1, 0, 0, Pi, 0.1, Pi, false, "the neck never carries the spot"},
     };
     for (const Case& c : cases) {
+        s.SpotStar = c.spotStar;
         s.SpotPhi = c.spotPhi;
+        s.SpotTheta = c.spotTheta;
         double r, g, b;
         StarColor(s, 5800, r, g, b, c.star, c.phi, c.theta);
         const double expectedGreen = c.spotted ? 177.36 : 243.31;
         EXPECT_NEAR(g, expectedGreen, 0.005) << c.what;
     }
 
+    s.SpotStar = 1, s.SpotPhi = 0, s.SpotTheta = Pi;
     s.chkSpot1 = false;  // spot switched off: star 1 in its own colour everywhere
     double r, g, b;
     StarColor(s, 5800, r, g, b, 1, 0, Pi);

@@ -126,19 +126,18 @@ TEST(RenderTransform, PoleOnViewShowsTheSouthernHemisphere) {
     }
 }
 
-// The axis tilt turns each star's image about that star's own centre: depth and
-// distances from the centre stay, every point turns through Gamma, and the
-// centres themselves do not move.
-TEST(RenderTransform, AxisTiltTurnsEachImageAboutItsOwnCentre) {
+// The axis tilt turns the whole system on the sky about the centre of mass,
+// the middle of the view: depth and distances from the middle stay, and every
+// point of either star, its centre included, turns through Gamma.
+TEST(RenderTransform, AxisTiltTurnsTheWholeSystemAboutTheCentreOfMass) {
     const double gamma = 30 * Deg;
     const double points[][2] = {{0, Pi}, {0.4, 0.3}, {-0.9, 2.5}, {1.2, -1.0}};
+    const double cy = 400, cz = 300;  // the middle of the 800 x 600 view
     for (int star : {1, 2}) {
         SimState s;
         prepareView(s);
         s.Iota = 70 * Deg, s.Eta = 50 * Deg, s.QCenter = 0.6, s.R1Pole = 0.3, s.R2Pole = 0.2;
         PlaceStarCentre(s, star);
-        const double shiftY = s.ShiftY, shiftZ = s.ShiftZ;
-        const double cy = 400 + shiftY, cz = 300 + shiftZ;
         for (const auto& pt : points) {
             s.Gamma = 0;
             const ViewPoint flat = project(s, star, pt[0], pt[1]);
@@ -152,9 +151,6 @@ TEST(RenderTransform, AxisTiltTurnsEachImageAboutItsOwnCentre) {
             EXPECT_NEAR((y0 * y1 + z0 * z1) / r2, std::cos(gamma), 1e-9) << star;
             EXPECT_NEAR((y0 * z1 - z0 * y1) / r2, -std::sin(gamma), 1e-9) << star;
         }
-        PlaceStarCentre(s, star);
-        EXPECT_EQ(s.ShiftY, shiftY);
-        EXPECT_EQ(s.ShiftZ, shiftZ);
     }
     // Edge-on with a tilt of 90 degrees the north pole, below the centre
     // untilted, turns to the right of it.

@@ -73,8 +73,10 @@ TEST_F(WindowTest, HotterSpotCountsOnlyWhileTheSpotIsActive) {
     w->chkSpot1->setChecked(true);  // the spot box has no handler: the next refresh reads it
     typeInto(w->txtTemp1, "6000");
     EXPECT_EQ(w->s.TempMax, 9000);
+    // Latitude 45 and longitude 220 on star 1, whose companion lies at Theta = Pi.
+    EXPECT_EQ(w->s.SpotStar, 1);
     EXPECT_NEAR(w->s.SpotPhi, -45 * Pi / 180, 1e-15);
-    EXPECT_NEAR(w->s.SpotTheta, 45 * Pi / 180 + Pi, 1e-15);
+    EXPECT_NEAR(w->s.SpotTheta, Pi + 220 * Pi / 180, 1e-15);
 }
 
 // ---- Start-up ----

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
 #include "window_fixture.h"
@@ -68,6 +69,89 @@ TEST_F(UsabilityTest, CorrectionIsUsedAtOnceAndWrittenWhenTheEditEnds) {
     EXPECT_EQ(textOf(w->txtTemp1), "0");
     QTest::mouseClick(w->chkStefan, Qt::LeftButton);
     EXPECT_EQ(textOf(w->txtTemp1), "1");
+}
+
+// A tilt of the orbital axis turns the whole contact system about the middle
+// of the view: the tilted frame is the untilted one turned by the tilt (to
+// rounding at the edges of the cells), so the neck stays joined, and the light
+// measured is the same.
+TEST_F(UsabilityTest, TiltedFrameIsTheUntiltedOneTurnedAboutTheMiddle) {
+    typeInto(w->Qratio, "0.5");
+    typeInto(w->txtRadius1, "0.45");
+    typeInto(w->txtRadius2, "0.33");
+    w->chkSpherical->setChecked(true);
+    w->chkNeck->setChecked(true);
+    w->AnimCheck->setChecked(false);
+    typeInto(w->txtEta, "60");
+    const QImage flat = w->s.StarView.image().copy();
+    const double flatLight = w->s.FrameLight;
+    typeInto(w->txtGamma, "30");
+    typeInto(w->txtEta, "60");
+    const QImage tilted = w->s.StarView.image().copy();
+    const double gamma = 30 * Pi / 180, cy = flat.width() / 2.0, cz = flat.height() / 2.0;
+    int lit = 0, differing = 0;
+    for (int y = 0; y < tilted.height(); ++y)
+        for (int x = 0; x < tilted.width(); ++x) {
+            // The untilted point that the tilt (y, z) -> (y cos + z sin, -y sin + z cos) brings here.
+            const double dy = x - cy, dz = y - cz;
+            const int sx = static_cast<int>(std::lround(cy + dy * std::cos(gamma) - dz * std::sin(gamma)));
+            const int sy = static_cast<int>(std::lround(cz + dy * std::sin(gamma) + dz * std::cos(gamma)));
+            const QRgb a = tilted.pixel(x, y);
+            const QRgb b = flat.valid(sx, sy) ? flat.pixel(sx, sy) : qRgb(0, 0, 0);
+            if (qGray(a) > 0 || qGray(b) > 0) ++lit;
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+                ++differing;
+        }
+    ASSERT_GT(lit, 10000);
+    EXPECT_LT(differing, lit / 50) << differing << " of " << lit;
+    EXPECT_NEAR(w->s.FrameLight, flatLight, 0.002 * std::fabs(flatLight));
+}
+
+// The spot sits at the typed longitude, from the line of centres, on the
+// chosen star. Edge-on at 270 degrees star 1 stands in front with its far side
+// from star 2 (longitude 180) facing the observer, at 90 degrees star 2 does:
+// the middle of the view shows the cool spot only at that longitude. Two
+// longitudes also give two light curves.
+TEST_F(UsabilityTest, SpotSitsAtItsLongitudeOnTheChosenStar) {
+    typeInto(w->txtIota, "90");
+    w->AnimCheck->setChecked(false);
+    w->txtTempSpot1->setText("3000");
+    w->txtSpotLat1->setText("0");
+    w->txtRadSpot1->setText("20");
+    w->chkSpot1->setChecked(true);
+    auto middle = [&] {
+        const QImage& image = w->s.StarView.image();
+        return qGray(image.pixel(image.width() / 2, image.height() / 2));
+    };
+    for (int star : {1, 2}) {
+        w->cmbStarSpot1->setCurrentIndex(star - 1);
+        w->cmbStarSpot1->activated(star - 1);
+        EXPECT_EQ(w->s.SpotStar, star);
+        const char* phase = star == 1 ? "270" : "90";
+        typeInto(w->txtSpotLon1, "0");
+        typeInto(w->txtEta, phase);
+        const int away = middle();
+        typeInto(w->txtSpotLon1, "180");
+        typeInto(w->txtEta, phase);
+        const int facing = middle();
+        EXPECT_LT(facing, 0.8 * away) << "star " << star;
+    }
+
+    w->cmbStarSpot1->setCurrentIndex(0);
+    w->cmbStarSpot1->activated(0);
+    typeInto(w->txtIota, "80");
+    w->AnimCheck->setChecked(true);
+    auto revolution = [&](const char* longitude) {
+        typeInto(w->txtSpotLon1, longitude);
+        std::vector<double> curve;
+        for (int tick = 0; tick < 72; ++tick) {
+            w->Timer1_Timer();
+            curve.push_back(w->s.FrameLight);
+        }
+        return curve;
+    };
+    const std::vector<double> at90 = revolution("90"), at270 = revolution("270");
+    EXPECT_NE(at90, at270);
 }
 
 }  // namespace
