@@ -1,7 +1,7 @@
 #pragma once
 // The built-in atlas of 324 eclipsing binaries: the table generated at build time
-// from atlas/atlas.csv, the procedure that writes it into the shared state, and
-// the texts the atlas list shows with each entry.
+// from atlas/atlas.csv (with the text the atlas list shows with each entry), and
+// the procedure that writes it into the shared state.
 #include <string>
 
 namespace orv {
@@ -28,6 +28,7 @@ struct AtlasEntry {
     AtlasProvenance provenance;
     const char* source;  // the publication or catalogue the values were taken from
     const char* notes;   // how the values were obtained from it
+    const char* tooltip;  // AtlasTooltip's text, composed by the generator
 };
 
 // AtlasTable[i - 1] is atlas index i, for i = 1 .. AtlasTableSize.

@@ -11,6 +11,8 @@
 // doubled, lines end in LF or CR LF. The six values are plain decimal numbers;
 // each is written into the table in the shortest form that reads back as the
 // very same double, so the built-in table holds exactly the numbers of the text.
+// Each entry also carries the text the atlas list shows with it, composed here
+// from its provenance, source and notes (atlas_tooltip.h).
 //
 // Anything else is refused with a message naming the line, and a non-zero exit
 // status, so the build stops instead of compiling a damaged table. Nothing is
@@ -26,6 +28,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "atlas/atlas_data.h"
+#include "atlas/tools/atlas_tooltip.h"
 
 namespace {
 
@@ -118,12 +123,22 @@ bool parseNumber(const std::string& text, double& value) {
     return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-const char* provenanceEnumerator(const std::string& text) {
-    if (text == "fixed") return "Fixed";
-    if (text == "published") return "Published";
-    if (text == "derived") return "Derived";
-    if (text == "estimated") return "Estimated";
-    if (text == "stand-in") return "StandIn";
+struct Provenance {
+    const char* text;        // as the CSV writes it
+    const char* enumerator;  // as the table writes it
+    orv::AtlasProvenance value;
+};
+constexpr Provenance Provenances[] = {
+    {"fixed", "Fixed", orv::AtlasProvenance::Fixed},
+    {"published", "Published", orv::AtlasProvenance::Published},
+    {"derived", "Derived", orv::AtlasProvenance::Derived},
+    {"estimated", "Estimated", orv::AtlasProvenance::Estimated},
+    {"stand-in", "StandIn", orv::AtlasProvenance::StandIn},
+};
+
+const Provenance* provenanceOf(const std::string& text) {
+    for (const Provenance& p : Provenances)
+        if (text == p.text) return &p;
     return nullptr;
 }
 
@@ -194,15 +209,19 @@ std::string generate(const std::string& text) {
                 throw Failure{rec.line, std::string(valueNames[k]) + " \"" + f[2 + k] +
                                             "\" is not a decimal number"};
         }
-        const char* provenance = provenanceEnumerator(f[8]);
+        const Provenance* provenance = provenanceOf(f[8]);
         if (!provenance)
             throw Failure{rec.line,
                           "provenance \"" + f[8] +
                               "\" is none of fixed, published, derived, estimated, stand-in"};
         out << "    {" << literal(f[1]);
         for (double v : values) out << ", " << exactNumber(v);
-        out << ", AtlasProvenance::" << provenance << ",\n     " << literal(f[9]) << ",\n     "
-            << literal(f[10]) << "},\n";
+        const orv::AtlasEntry entry{f[1].c_str(), values[0], values[1], values[2], values[3],
+                                    values[4], values[5], provenance->value, f[9].c_str(),
+                                    f[10].c_str(), ""};
+        out << ", AtlasProvenance::" << provenance->enumerator << ",\n     " << literal(f[9])
+            << ",\n     " << literal(f[10]) << ",\n     "
+            << literal(orv::ComposeAtlasTooltip(entry)) << "},\n";
     }
     int count = static_cast<int>(records.size()) - 1;
     if (count != EntryCount)
