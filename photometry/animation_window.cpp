@@ -29,7 +29,15 @@ void MainWindow::Timer1_Timer() {
     // A phase being typed is not overwritten under the user's cursor.
     if (!txtEta->isModified()) setText(txtEta, formatGeneral(shown) + "\u00B0");
     renderFrame();
-    if (s.chkBMP) s.StarView.SaveBitmap(AnimationFramePath(s.Eta));  // a frame that cannot be written is skipped
+    std::string frameError;
+    if (s.chkBMP && !s.StarView.SaveBitmap(AnimationFramePath(s.Eta), frameError)) {
+        // A series with a frame missing is no series: it stops, and says why.
+        chkBMP->setChecked(false);
+        AnimCheck->setChecked(false);
+        Message("The bitmap series has stopped: " + frameError + ".", MsgButtons::OK);
+        inTick_ = false;
+        return;
+    }
     if (s.chkBMP && s.Eta == 0) {
         setCheckedAndRun(chkBMP, false);
         setCheckedAndRun(AnimCheck, false);

@@ -1,10 +1,10 @@
 #include "photometry/grid_search.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "core/number_format.h"
+#include "platform/safe_file.h"
 
 namespace orv {
 
@@ -91,11 +91,8 @@ std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
 }
 
 bool AppendToFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out << text;
-    out.close();
-    return !out.fail();
+    std::string error;
+    return appendFileSafely(path, text, error);
 }
 
 }  // namespace orv

@@ -102,7 +102,9 @@ std::string GridPointText(int i, int j, double y, const GridAxis& cols,
 std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays);
 
 // Appends text to a file, creating it when needed; false when it cannot be
-// opened or written.
+// opened or written. Every write, the flush and the close are checked, and a
+// failed append is cut back, so the file keeps exactly the points finished
+// before (platform/safe_file.h, appendFileSafely).
 bool AppendToFile(const std::string& path, const std::string& text);
 
 }  // namespace orv

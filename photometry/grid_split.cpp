@@ -5,7 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
@@ -75,10 +76,10 @@ std::vector<GridShare> SplitGrid(long points, int jobs) {
 }
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report) {
-    QSaveFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact));
-    return file.commit();
+    const QByteArray bytes = QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact);
+    std::string error;
+    return writeFileSafely(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                           error);
 }
 
 bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error) {

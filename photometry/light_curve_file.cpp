@@ -1,11 +1,11 @@
 #include "photometry/light_curve_file.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "core/constants.h"
 #include "core/number_format.h"
 #include "platform/app_dir.h"
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
@@ -82,15 +82,10 @@ void SaveFile(SimState& s) {
     s.CurveComplete = true;
     const std::string path = LightCurvePath(s);
     // The text is composed before the file is replaced, so that a value that
-    // cannot be computed leaves the last good file in place.
-    std::string text;
-    bool written = composeFile(s, text);
-    if (written) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        written = !file.fail();
-    }  // the file is closed here whatever happened
+    // cannot be computed leaves the last good file in place; the write itself
+    // replaces it only with a complete file (a full disk leaves the old one).
+    std::string text, error;
+    const bool written = composeFile(s, text) && writeFileSafely(path, text, error);
     if (!written) {
         s.Ui->Message(LightCurveWriteFailedMessage, MsgButtons::OK);
         return;

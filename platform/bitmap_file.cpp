@@ -1,7 +1,8 @@
 #include "platform/bitmap_file.h"
 
-#include <cstdio>
 #include <vector>
+
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
@@ -17,8 +18,11 @@ void put32(std::vector<unsigned char>& b, std::uint32_t v) {
 }  // namespace
 
 bool writeBitmapFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
-                     int strideWords) {
-    if (width <= 0 || height <= 0) return false;
+                     int strideWords, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "cannot write " + path + ": there is no image";
+        return false;
+    }
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
     const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
     const std::uint32_t offset = 14 + 40;
@@ -53,11 +57,8 @@ bool writeBitmapFile(const std::string& path, const std::uint32_t* pixels, int w
         for (std::uint32_t p = static_cast<std::uint32_t>(width) * 3; p < rowBytes; ++p) out.push_back(0);
     }
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return writeFileSafely(
+        path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), error);
 }
 
 }  // namespace orv

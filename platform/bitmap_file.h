@@ -6,9 +6,11 @@ namespace orv {
 
 // Writes a Windows bitmap file (BITMAPFILEHEADER + BITMAPINFOHEADER, 24 bits per
 // pixel, rows bottom-up and padded to 4 bytes, no compression) from 32-bit
-// pixels 0xAARRGGBB laid out top row first, strideWords pixels per row. An
-// existing file is replaced. Returns false when the file cannot be written.
+// pixels 0xAARRGGBB laid out top row first, strideWords pixels per row. The
+// file is composed in memory and written safely (platform/safe_file.h): an
+// existing file is replaced only by a complete one. Returns false with the
+// reason when the file cannot be written.
 bool writeBitmapFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
-                     int strideWords);
+                     int strideWords, std::string& error);
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/bitmap_file.h"
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
@@ -232,17 +233,28 @@ bool PictureSurface::ReadPixels(std::vector<std::uint8_t>& buf) const {
 }
 
 bool PictureSurface::SaveBitmap(const std::string& path) const {
-    if (!bits_) return false;
-    if (!namesPng(path)) return writeBitmapFile(path, bits_, width_, height_, stride_);
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), f) ==
-              static_cast<std::size_t>(png.size());
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    std::string error;
+    return SaveBitmap(path, error);
+}
+
+bool PictureSurface::SaveBitmap(const std::string& path, std::string& error) const {
+    if (!bits_) {
+        error = "cannot write " + path + ": there is no image";
+        return false;
+    }
+    if (namesPng(path)) return SavePng(path, error);
+    return writeBitmapFile(path, bits_, width_, height_, stride_, error);
+}
+
+bool PictureSurface::SavePng(const std::string& path, std::string& error) const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!bits_ || !buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) {
+        error = "cannot write " + path + ": the image could not be encoded as PNG";
+        return false;
+    }
+    return writeFileSafely(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                           error);
 }
 
 void PictureSurface::MoveCursor(double x) {

@@ -49,9 +49,14 @@ public:
     // allocation when it already has the size). Returns false when there is no
     // image.
     bool ReadPixels(std::vector<std::uint8_t>& buf) const;
-    // Writes the image in the format its name asks for, replacing an existing
-    // file: PNG for a name ending in ".png" (any case), else a Windows bitmap.
+    // Writes the image in the format its name asks for: PNG for a name ending
+    // in ".png" (any case), else a Windows bitmap. An existing file is
+    // replaced only with a complete one; false (with the reason) when it cannot.
     bool SaveBitmap(const std::string& path) const;
+    bool SaveBitmap(const std::string& path, std::string& error) const;
+    // The same image as a PNG file, encoded in memory first so that a failing
+    // encoder or a full disk is caught, then written safely.
+    bool SavePng(const std::string& path, std::string& error) const;
 
     // The vertical cursor line drawn over the plot (not part of the image).
     void MoveCursor(double x);

@@ -305,6 +305,9 @@ private:
         if (needsOutput && r_.output.empty()) return fail(c + " needs -o FILE");
         if (r_.command == Command::Render) {
             if (!phaseGiven_) return fail("render needs --phase DEGREES");
+            if (r_.output == "-")
+                return fail("render writes a .bmp or .png file; -o - (standard output) is for the "
+                            "text outputs of lightcurve and grid");
             const std::string ext = extension(r_.output);
             if (!equalsIgnoringCase(ext, ".bmp") && !equalsIgnoringCase(ext, ".png"))
                 return fail("render writes .bmp or .png files, not '" + r_.output + "'");
@@ -418,8 +421,9 @@ std::string CommandHelp(Command command) {
                        "Usage: orvande lightcurve [system options] -o FILE\n"
                        "Arms \"Save Light Curve\" and runs the orbit, one animation step after\n"
                        "another, until the light-curve file is complete; then writes it to FILE\n"
-                       "(\"Phase, Red, Green, Blue, Luminance\", CR LF line ends). A progress bar\n"
-                       "goes to standard error when that is a terminal.\n\n") +
+                       "(\"Phase, Red, Green, Blue, Luminance\", CR LF line ends); -o - writes it\n"
+                       "to standard output. A progress bar goes to standard error when that is a\n"
+                       "terminal.\n\n") +
                    SystemHelp;
         case Command::Compare:
             return std::string(
@@ -438,8 +442,11 @@ std::string CommandHelp(Command command) {
                        "parameter 1 down the rows, parameter 2 along the columns, STEPS\n"
                        "intervals each (1 to 32767). NAME is Inclination, \"Mass Ratio\",\n"
                        "\"Pole Radius #1\", \"Temperature #1\", \"Temperature #2\" or incl, q, r1,\n"
-                       "t1, t2. The error-grid file is written to FILE; a progress bar and a\n"
-                       "time estimate go to standard error when that is a terminal.\n"
+                       "t1, t2. The error-grid file is written to FILE (-o - for standard\n"
+                       "output), which is checked before any work; a search that stops part-way\n"
+                       "(an error, a failed worker, Ctrl+C) still writes its finished rows there.\n"
+                       "A progress bar and a time estimate go to standard error when that is a\n"
+                       "terminal.\n"
                        "  --jobs N    split the grid over N processes (default: the number of\n"
                        "              cores). Each process first sets and refreshes the points\n"
                        "              before its share, so that its first point starts from the\n"

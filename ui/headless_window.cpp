@@ -16,15 +16,17 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +44,7 @@
 #include "platform/clock.h"
 #include "platform/message_box_window.h"
 #include "platform/mpi_ranks.h"
+#include "platform/safe_file.h"
 #include "platform/stop_signals.h"
 #include "ui/command_line.h"
 #include "ui/headless.h"
@@ -101,13 +104,24 @@ private:
     QElapsedTimer clock_;
 };
 
-// Writes bytes to a file through a temporary one, so that a failed write
-// leaves no half file.
-void writeFile(const std::string& path, const QByteArray& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Stop{"cannot write " + path + ": " + file.errorString().toStdString()};
+// "-o -": the text goes to standard output.
+bool isStandardOutput(const std::string& path) { return path == "-"; }
+
+// Writes bytes to the -o file through a temporary one (platform/safe_file.h),
+// so that a failed write leaves the old file as it was; "-" is standard output.
+void writeFile(const std::string& path, std::string_view bytes) {
+    if (isStandardOutput(path)) {
+        std::fflush(stdout);
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            throw Stop{std::string("cannot write to standard output: ") + std::strerror(errno)};
+        return;
+    }
+    std::string error;
+    if (!writeFileSafely(path, bytes, error)) throw Stop{error};
     std::fprintf(stderr, "orvande: wrote %s\n", path.c_str());
+}
+void writeFile(const std::string& path, const QByteArray& bytes) {
+    writeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QByteArray readFile(const std::string& path) {
@@ -154,6 +168,10 @@ public:
         : r_(r), ranks_(ranks), kept_(kept) {}
 
     int go() {
+        // Refused before any work: an output that cannot be created.
+        std::string error;
+        for (const std::string* out : {&r_.output, &r_.workerOut})
+            if (!out->empty() && !isStandardOutput(*out) && !checkWritable(*out, error)) throw Stop{error};
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
         // The run's files are made in a scratch application directory, which
         // already holds the program's folders, and are copied to where the
@@ -165,7 +183,7 @@ public:
             // Under mpirun rank 0 speaks for the job.
             if (!ranks_ || ranks_->rank() == 0)
                 std::fprintf(stderr, "[%s] %s\n", m.title.empty() ? "Orvande Pro" : m.title.c_str(),
-                             m.text.c_str());
+                             shownText(m.text).c_str());
             return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
         });
 
@@ -194,6 +212,20 @@ public:
 
 private:
     MainWindow& w() { return *w_; }
+
+    // A message as the user is shown it: the run's files are made in a
+    // scratch folder that is removed at the end, so a file named there is
+    // named as the -o file it is copied to.
+    std::string shownText(const std::string& text) const {
+        const QString output = isStandardOutput(r_.output) ? QString("standard output")
+                                                           : QString::fromStdString(r_.output);
+        QString shown = QString::fromStdString(text);
+        if (!output.isEmpty())
+            shown.replace(QRegularExpression(QRegularExpression::escape(scratch_.path()) +
+                                             R"([/\\]\S*?\.(csv|bmp|png|txt))"),
+                          output);
+        return shown.toStdString();
+    }
 
     // ---- System options, as a user applies them ----
 
@@ -297,13 +329,11 @@ private:
             throw Stop{"the phase cannot be used", ExitUsage};
         MainWindow::setText(w().txtEta, formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
         w().renderFrame();
-        const QString out = QString::fromStdString(r_.output);
-        const bool png = out.endsWith(".png", Qt::CaseInsensitive);
-        const std::string made = JoinPath(scratch_.path().toStdString(), png ? "view.png" : "view.bmp");
-        const bool written = png ? s.StarView.image().save(QString::fromStdString(made), "PNG")
-                                 : s.StarView.SaveBitmap(made);
-        if (!written) throw Stop{"the star view could not be drawn into a file"};
-        writeFile(r_.output, readFile(made));
+        const bool png = QString::fromStdString(r_.output).endsWith(".png", Qt::CaseInsensitive);
+        std::string error;
+        const bool written = png ? s.StarView.SavePng(r_.output, error) : s.StarView.SaveBitmap(r_.output, error);
+        if (!written) throw Stop{error};
+        std::fprintf(stderr, "orvande: wrote %s\n", r_.output.c_str());
     }
 
     // File, Save Light Curve, then the orbit tick by tick until the file is
@@ -393,12 +423,12 @@ private:
     }
 
     // Ticks "Compute Differential Corrections", which runs the whole search;
-    // it ends with "Done!" unless something stopped it.
-    void runSearch() {
+    // it ends with "Done!" unless something stopped it. False when it did not
+    // complete.
+    bool runSearch() {
         const std::size_t before = messages_.size();
         w().chkDC->click();
-        if (messages_.size() == before || messages_.back() != "Done!")
-            throw Stop{"the search did not complete"};
+        return messages_.size() > before && messages_.back() == "Done!";
     }
 
     void grid() {
@@ -424,14 +454,19 @@ private:
         w().onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
             bar.update(static_cast<double>(++done) / points, true);
         };
-        runSearch();
+        const bool complete = runSearch();
         w().onGridPoint = nullptr;
         bar.finish();
         const QStringList made =
             QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files, QDir::Name);
         if (made.size() != 1) throw Stop{"the search wrote no error-grid file"};
+        // A search stopped part-way still leaves its finished rows in the -o file.
         writeFile(r_.output, readFile(JoinPath(scratch_.path().toStdString(), made.front().toStdString())));
+        if (!complete)
+            throw Stop{"the search did not complete; the rows finished so far are in " + shownOutput()};
     }
+
+    std::string shownOutput() const { return isStandardOutput(r_.output) ? "standard output" : r_.output; }
 
     // A worker's share: the points before it set and refreshed only; a line on
     // standard output after each point for the parent's progress bar.
@@ -461,7 +496,7 @@ private:
             report.endBoxes = boxes();
             onPoint();
         };
-        runSearch();
+        if (!runSearch()) throw Stop{"the search did not complete"};
         w().onGridHandOff = nullptr;
         w().onGridPoint = nullptr;
         w().GridFirstPoint = 0;

@@ -1,7 +1,11 @@
 #include "ui/star_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
@@ -76,19 +80,19 @@ std::string StarFileText(const StarFileFields& boxes) {
 }
 
 bool WriteStarFile(const std::string& path, const StarFileFields& boxes, FileError& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
+    if (path.empty()) {
         error = FileOpenError(path, true);
         return false;
     }
-    const std::string text = StarFileText(boxes);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (file.fail()) {
-        error = {ErrAccess, "Path/File access error"};
-        return false;
-    }
-    return true;
+    // Written through a temporary file: a failed write leaves the old file.
+    std::string reason;
+    if (writeFileSafely(path, StarFileText(boxes), reason)) return true;
+    const std::string full = std::strerror(ENOSPC);
+    if (reason.size() >= full.size() && reason.compare(reason.size() - full.size(), full.size(), full) == 0)
+        error = {ErrDiskFull, "Disk full"};
+    else
+        error = FileOpenError(path, true);
+    return false;
 }
 
 bool ReadStarFile(const std::string& path, StarFileFields& boxes, int& read, FileError& error) {

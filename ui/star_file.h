@@ -29,6 +29,7 @@ struct FileError {
 // Error numbers of the file panel.
 inline constexpr long ErrBadFileName = 52;   // "Bad file name or number": an empty name
 inline constexpr long ErrFileNotFound = 53;  // "File not found": a file to read that is missing
+inline constexpr long ErrDiskFull = 61;      // "Disk full": the file did not fit (the old one is kept)
 inline constexpr long ErrPastEnd = 62;       // "Input past end of file": fewer than sixteen fields
 inline constexpr long ErrAccess = 75;        // "Path/File access error": exists but cannot be used
 inline constexpr long ErrPathNotFound = 76;  // "Path not found": the folder of a file to write
@@ -42,8 +43,9 @@ FileError FileOpenError(const std::string& path, bool forWriting);
 // comma or a line end, or beginning with a blank) is written in double quotes.
 std::string StarFileText(const StarFileFields& boxes);
 
-// Creates (replaces) the file at path with StarFileText(boxes). False with the
-// error filled in when it cannot be created or written.
+// Creates (replaces) the file at path with StarFileText(boxes), through a
+// temporary file, so that a failed write leaves an older file as it was.
+// False with the error filled in when it cannot be created or written.
 bool WriteStarFile(const std::string& path, const StarFileFields& boxes, FileError& error);
 
 // Reads the eight box texts. boxes[0 .. read-1] receive the fields that were

@@ -1,0 +1,107 @@
+// The command line's outputs never lie: a failed write keeps the old file and
+// fails the run, stream targets are written into, a missing folder is refused
+// before any work, a search stopped part-way keeps its finished rows.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QProcess>
+#include <cmath>
+#include <filesystem>
+
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class OutputSafetyTest : public ::testing::Test {
+protected:
+    CliRun run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setProcessEnvironment(env);
+        p.start(ORVANDE_EXE, args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
+        CliRun r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    QString path(const char* name) const { return dir.filePath(name); }
+    void write(const char* name, const QByteArray& bytes) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray bytes(const char* name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A small observed curve in magnitudes with two eclipses.
+    void writeObservedCurve(const char* name = "observed.csv") {
+        QByteArray text;
+        for (int k = 0; k < 12; ++k) {
+            const double phase = k / 12.0;
+            const double value = 0.35 * std::exp(-std::pow(phase / 0.08, 2)) +
+                                 0.35 * std::exp(-std::pow((phase - 1) / 0.08, 2)) +
+                                 0.2 * std::exp(-std::pow((phase - 0.5) / 0.08, 2));
+            text += QByteArray::number(phase, 'g', 6) + "," + QByteArray::number(value, 'g', 6) + "\n";
+        }
+        write(name, text);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(OutputSafetyTest, AFullDiskFailsTheRunAndKeepsTheOldFile) {
+    write("view.bmp", "the earlier picture");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANDE_TEST_WRITE_LIMIT", "1000");  // the disk fills after 1000 bytes
+    const CliRun r = run({"render", "--phase", "90", "-o", "view.bmp"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("orvande: cannot write view.bmp: No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(bytes("view.bmp"), "the earlier picture");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"view.bmp"});
+}
+
+TEST_F(OutputSafetyTest, StreamTargetsAreWrittenIntoAndFoldersRefused) {
+    // The text outputs to standard output.
+    const CliRun lc = run({"lightcurve", "--filter", "L", "--set", "step=30", "-o", "-"});
+    ASSERT_EQ(lc.status, 0) << lc.err;
+    EXPECT_EQ(lc.out.rfind("Phase, Red, Green, Blue, Luminance\r\n", 0), 0u) << lc.out;
+
+    // The null device stays the null device, whoever runs the program.
+    const CliRun device = run({"lightcurve", "--filter", "L", "--set", "step=30", "-o", "/dev/null"});
+    EXPECT_EQ(device.status, 0) << device.err;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    const CliRun folder = run({"lightcurve", "--set", "step=30", "-o", "folder.csv"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("cannot write folder.csv: it is a folder"), std::string::npos) << folder.err;
+    EXPECT_TRUE(QFileInfo(path("folder.csv")).isDir());
+}
+
+TEST_F(OutputSafetyTest, AMissingFolderIsRefusedBeforeTheFirstPoint) {
+    writeObservedCurve();
+    const CliRun r = run({"grid", "--observed", "observed.csv", "--p1", "q", "0.2", "0.3", "2", "--p2", "incl",
+                          "80", "85", "2", "--jobs", "1", "-o", "no/such/folder/grid.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("orvande: cannot write no/such/folder/grid.csv: the folder no/such/folder does not exist"),
+              std::string::npos)
+        << r.err;
+    // Refused at once: the observed curve was not even loaded.
+    EXPECT_EQ(r.err.find("Comparing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Done!"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace orv
