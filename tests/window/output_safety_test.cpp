@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tests/test_files.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -26,7 +27,7 @@ protected:
         QProcess p;
         p.setWorkingDirectory(dir.path());
         p.setProcessEnvironment(env);
-        p.start(ORVANDE_EXE, args);
+        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
         CliRun r;
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
