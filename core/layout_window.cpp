@@ -94,6 +94,7 @@ void MainWindow::createControls() {
     createParameterFrames();
     createSettingsFrame();
     createAtlasControls();
+    createOrbitControls();
     createStarView();
     createTabButtons();
     createPlotView();
@@ -205,6 +206,25 @@ void MainWindow::createAtlasControls() {
     lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7140), 150, 16);
     StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7410), tw(2415), tw(2205));
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
+}
+
+// The orbit's own controls in the " Settings " frame, under the phase box:
+// single steps back and forward with Pause between them, and the speed in
+// seconds per orbit. The rows below move down to make room, and the atlas list
+// under the frame gives up the same height (the views keep their sizes).
+void MainWindow::createOrbitControls() {
+    constexpr int Room = 46;
+    for (QWidget* c : FramePhotometry->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->y() >= 60) c->move(c->x(), c->y() + Room);
+    FramePhotometry->resize(FramePhotometry->width(), FramePhotometry->height() + Room);
+    lblAtlas->move(lblAtlas->x(), lblAtlas->y() + Room);
+    StarNameList->setGeometry(StarNameList->x(), StarNameList->y() + Room, StarNameList->width(),
+                              StarNameList->height() - Room);
+    cmdStepBack = makeButton(FramePhotometry, "cmdStepBack", "<", 72, 60, 20, 22);
+    cmdPause = makeButton(FramePhotometry, "cmdPause", "Pause", 92, 60, 44, 22);
+    cmdStepForward = makeButton(FramePhotometry, "cmdStepForward", ">", 136, 60, 20, 22);
+    makeLabel(FramePhotometry, "Seconds per Orbit", 8, 84, 104, 20);
+    txtSecondsPerOrbit = makeBox(FramePhotometry, "txtSecondsPerOrbit", "4", 114, 84, 42);
 }
 
 // The star view, with the slide-show caption in its top left corner.

@@ -93,6 +93,7 @@ void MainWindow::connectControls() {
                            txtSpotLon1, txtRadSpot1})
         keyUpHandlers_[box] = &MainWindow::ParameterBox_KeyUp;
     keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
+    keyUpHandlers_[txtSecondsPerOrbit] = &MainWindow::applyTickInterval;  // the speed alone: no refresh
     keyUpHandlers_[txtRadius2] = &MainWindow::txtRadius2_KeyUp;
     for (const auto& entry : keyUpHandlers_) {
         entry.first->installEventFilter(this);
@@ -121,6 +122,9 @@ void MainWindow::connectControls() {
     connect(cmdCancel, &QPushButton::clicked, this, &MainWindow::cmdCancel_Click);
     connect(cmbFilter, &QComboBox::activated, this, &MainWindow::cmbFilter_Click);
     connect(cmbStarSpot1, &QComboBox::activated, this, &MainWindow::Refresh_Click);
+    connect(cmdPause, &QPushButton::clicked, this, &MainWindow::cmdPause_Click);
+    connect(cmdStepForward, &QPushButton::clicked, this, &MainWindow::cmdStepForward_Click);
+    connect(cmdStepBack, &QPushButton::clicked, this, &MainWindow::cmdStepBack_Click);
     connect(cmbParameter, &QComboBox::activated, this, &MainWindow::cmbParameter_Click);
     connect(cmbParameter2, &QComboBox::activated, this, &MainWindow::cmbParameter2_Click);
     connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);

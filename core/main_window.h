@@ -81,6 +81,13 @@ public:
     // Renders the frame at the current phase (DrawStar) and shows it.
     void renderFrame();
     void AnimCheck_Click();
+    // The orbit's speed and single steps. The tick interval follows from the
+    // animation step and "Seconds per Orbit" (0: as fast as frames are drawn);
+    // each tick is still one frame and one measured sample.
+    void applyTickInterval();
+    void cmdPause_Click();
+    void cmdStepForward_Click();
+    void cmdStepBack_Click();
     void cmbFilter_Click();
     void chkMag_Click();
     void cmdPlot_Click();
@@ -191,6 +198,11 @@ public:
     QRadioButton* chkPaint = nullptr;
     QRadioButton* chkDots = nullptr;
     QRadioButton* chkGrid = nullptr;
+
+    QPushButton* cmdStepBack = nullptr;
+    QPushButton* cmdPause = nullptr;
+    QPushButton* cmdStepForward = nullptr;
+    QLineEdit* txtSecondsPerOrbit = nullptr;
 
     // Scroll bars by their number: VScroll[1] .. VScroll[14].
     QScrollBar* VScroll[15] = {};
@@ -332,6 +344,7 @@ private:
     void createParameterFrames();
     void createSettingsFrame();
     void createAtlasControls();
+    void createOrbitControls();
     void createStarView();
     void createTabButtons();
     void createPlotView();
@@ -402,6 +415,7 @@ private:
     // brightest frame of the revolution.
     void noteFrameLight();
     void showEclipseDepth(double stepDegrees);
+    void stepOrbit(int direction);
     double frameLight_ = 0;
     RevolutionMaximum revolutionMax_;
 };

@@ -86,6 +86,7 @@ void MainWindow::Refresh_Click() {
     correctAndReadParameters();
     readHottestTemperatureAndSpot();
     correctAnimationStepAndReadTilt();
+    applyTickInterval();  // the animation step sets the pace of the ticks
     ResetLightCurve(s, PicturePlot->width());  // the light curve in use starts afresh
     reportRocheLobes();
     reportCurrentParameters();

@@ -1,5 +1,7 @@
 #include "photometry/animation.h"
 
+#include <cmath>
+
 #include "core/constants.h"
 #include "core/guard.h"
 #include "core/number_format.h"
@@ -16,6 +18,12 @@ double AdvancePhase(SimState& s, double stepDegrees) {
     const double shown = WholeDegrees(s.Eta);
     if (s.Eta >= TwoPi) s.Eta = 0;
     return shown;
+}
+
+int TickIntervalMs(double secondsPerOrbit, double stepDegrees) {
+    const double ms = 1000 * secondsPerOrbit * stepDegrees / 360;
+    if (!(ms >= 1)) return 1;  // also a NaN
+    return ms > 60000 ? 60000 : static_cast<int>(std::lround(ms));
 }
 
 std::string AnimationFrameFileName(double Eta) {

@@ -22,6 +22,13 @@ double WholeDegrees(double Eta);
 // is what starts a new revolution in the photometry.
 double AdvancePhase(SimState& s, double stepDegrees);
 
+// Milliseconds between animation ticks for one orbit in secondsPerOrbit
+// seconds at stepDegrees a frame: 1000 secondsPerOrbit stepDegrees / 360,
+// rounded, at least 1 and at most 60000. An orbit of 0 seconds (or less, or
+// not a number) and a standing orbit (step 0) tick every millisecond, as fast
+// as frames can be drawn.
+int TickIntervalMs(double secondsPerOrbit, double stepDegrees);
+
 // Name of the animation frame file for the phase Eta: "frame" + the angle in
 // degrees as "000" + ".bmp" (frame005.bmp, frame360.bmp, frame000.bmp).
 std::string AnimationFrameFileName(double Eta);

@@ -4,8 +4,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
+#include "core/constants.h"
+#include "core/guard.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
@@ -70,8 +73,40 @@ void MainWindow::showEclipseDepth(double stepDegrees) {
 }
 
 // Whatever the box's new state: clearing it pauses the orbit, since a tick
-// with the box clear does nothing.
-void MainWindow::AnimCheck_Click() { Timer1->start(); }
+// with the box clear does nothing. The Pause button says what it will do.
+void MainWindow::AnimCheck_Click() {
+    cmdPause->setText(s.AnimCheck ? "Pause" : "Play");
+    Timer1->start();
+}
+
+void MainWindow::applyTickInterval() {
+    Timer1->setInterval(TickIntervalMs(boxValue(txtSecondsPerOrbit), boxValue(txtAnimSpeed)));
+}
+
+void MainWindow::cmdPause_Click() { AnimCheck->setChecked(!AnimCheck->isChecked()); }
+
+void MainWindow::cmdStepForward_Click() { stepOrbit(+1); }
+void MainWindow::cmdStepBack_Click() { stepOrbit(-1); }
+
+// One animation step by hand, forward or back, with the orbit paused: the
+// frame is drawn and measured as a tick's is (a step forward past the full
+// turn starts a new revolution at exactly 0, as the animation does).
+void MainWindow::stepOrbit(int direction) {
+    AnimCheck->setChecked(false);
+    const double step = boxValue(txtAnimSpeed);
+    double shown = 0;
+    if (direction > 0) {
+        shown = AdvancePhase(s, step);
+    } else {
+        assignFinite(s.Eta, s.Eta - step * Pi / 180);
+        if (s.Eta < 0) s.Eta += TwoPi;
+        shown = WholeDegrees(s.Eta);
+    }
+    setText(txtEta, formatGeneral(shown) + "\u00B0");
+    txtEta->setModified(false);
+    renderFrame();
+    showEclipseDepth(step);
+}
 
 void MainWindow::cmbFilter_Click() {
     ApplyFilter(s, cmbFilter->currentText().toStdString());

@@ -91,6 +91,22 @@ TEST(AnimationFrames, OneDegreeSavesFrame360BeforeFrame000) {
     EXPECT_EQ(names[360], "frame000.bmp");
 }
 
+// 1000 ms x seconds x step / 360: an orbit of 4 s at 5 degrees a frame is 72
+// frames of 55.6 ms.
+TEST(AnimationSpeed, TickIntervalFollowsFromTheStepAndTheSecondsPerOrbit) {
+    struct Case {
+        double seconds, step;
+        int ms;
+    } cases[] = {
+        {4, 5, 56}, {4, 10, 111}, {3.6, 1, 10}, {10, 20, 556},
+        {0, 5, 1},      // as fast as frames can be drawn
+        {4, 0, 1},      // a standing orbit
+        {-3, 5, 1},     {0.01, 5, 1}, {1e9, 5, 60000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TickIntervalMs(c.seconds, c.step), c.ms) << c.seconds << " " << c.step;
+    EXPECT_EQ(TickIntervalMs(std::nan(""), 5), 1);
+}
+
 TEST(EclipseLabels, DropInLightAndDepthInMagnitudes) {
     struct Case {
         double light, maxLight;

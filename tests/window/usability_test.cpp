@@ -154,5 +154,37 @@ TEST_F(UsabilityTest, SpotSitsAtItsLongitudeOnTheChosenStar) {
     EXPECT_NE(at90, at270);
 }
 
+// The speed setting changes the pace of the ticks and nothing else; Pause
+// and the single steps beside the phase move the orbit by hand.
+TEST_F(UsabilityTest, SecondsPerOrbitSetTheTickIntervalAndTheStepsMoveByHand) {
+    const long refreshes = w->RefreshCount;
+    typeKeys(w->txtSecondsPerOrbit, "4");
+    EXPECT_EQ(w->Timer1->interval(), 56);  // 4000 ms x 5 / 360
+    EXPECT_EQ(w->RefreshCount, refreshes);  // the orbit and the curve go on
+    typeInto(w->txtAnimSpeed, "10");
+    EXPECT_EQ(w->Timer1->interval(), 111);
+    typeInto(w->txtAnimSpeed, "5");
+
+    QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+    EXPECT_FALSE(w->AnimCheck->isChecked());
+    EXPECT_EQ(w->cmdPause->text(), "Play");
+    QTest::mouseClick(w->cmdPause, Qt::LeftButton);
+    EXPECT_TRUE(w->AnimCheck->isChecked());
+    EXPECT_EQ(w->cmdPause->text(), "Pause");
+
+    w->Refresh_Click();  // phase 0
+    const long frames = w->FramesDrawn;
+    QTest::mouseClick(w->cmdStepForward, Qt::LeftButton);
+    EXPECT_FALSE(w->AnimCheck->isChecked());  // a step pauses the orbit
+    EXPECT_EQ(w->s.Eta, 5 * Pi / 180);
+    EXPECT_EQ(textOf(w->txtEta), "5\u00B0");
+    EXPECT_EQ(w->FramesDrawn, frames + 1);
+    EXPECT_GT(w->s.LightCurve(0, static_cast<int>(w->s.LCIndex)), 0);  // measured like a tick's frame
+    QTest::mouseClick(w->cmdStepBack, Qt::LeftButton);
+    QTest::mouseClick(w->cmdStepBack, Qt::LeftButton);
+    EXPECT_NEAR(w->s.Eta, 355 * Pi / 180, 1e-12);
+    EXPECT_EQ(textOf(w->txtEta), "355\u00B0");
+}
+
 }  // namespace
 }  // namespace orv

@@ -37,6 +37,9 @@ protected:
         w = std::make_unique<MainWindow>();
         w->Form_Load();
         w->Timer1->stop();
+        // Tests run the orbit as fast as frames can be drawn.
+        w->txtSecondsPerOrbit->setText("0");
+        w->applyTickInterval();
         messages.clear();
     }
     void TearDown() override {
