@@ -150,7 +150,9 @@ struct SimState {
 
     // Photometry buffers.
     BitmapInfoHeader BmpHeader;
-    std::vector<std::uint8_t> PixelBuf;  // blue, green, red, reserved per pixel
+    // Blue, green, red, reserved per pixel. Left empty: the photometry sums the
+    // star view in place rather than copying it here.
+    std::vector<std::uint8_t> PixelBuf;
     std::int16_t RowBytes = 0;
     double PixX = 0, PixY = 0;
 

@@ -7,6 +7,7 @@
 
 #include "core/constants.h"
 #include "core/guard.h"
+#include "photometry/channel_sum.h"
 #include "photometry/light_curve_file.h"
 
 namespace orv {
@@ -22,28 +23,6 @@ constexpr double OffPlotRow = 300;
 // columns apart, so that phase indexes never measured are not bridged.
 constexpr double MaxJoinedGap = 30;
 
-// Exact sum of one channel over the pixel buffer (blue, green, red, reserved
-// per pixel). A row of W pixels sums to at most 765 W, which fits 32 bits for
-// any view; rows are added into a 64-bit total (the frame can reach
-// W x H x 765).
-std::int64_t channelSum(const std::vector<std::uint8_t>& buf, int width, int height, int channel) {
-    if (channel < 0 || channel > 3) return 0;  // channel 4 has no pixel value
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::int64_t total = 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* p = buf.data() + rowBytes * static_cast<std::size_t>(y);
-        std::uint32_t row = 0;
-        if (channel == 0) {
-            for (int x = 0; x < width; ++x) row += p[4 * x] + p[4 * x + 1] + p[4 * x + 2];
-        } else {
-            const int offset = channel == 1 ? 0 : (channel == 2 ? 1 : 2);  // blue, green, red byte
-            for (int x = 0; x < width; ++x) row += p[4 * x + offset];
-        }
-        total += row;
-    }
-    return total;
-}
-
 // Steps 1 and 2: the start of a revolution and the channel wrap. Channels run
 // downwards, red, green, blue, luminance; "RGB" skips luminance.
 void startRevolutionAndWrap(SimState& s) {
@@ -55,9 +34,9 @@ void startRevolutionAndWrap(SimState& s) {
     if (s.LCChannel < 1 && s.cmbFilterText == "RGB") s.LCChannel = 3;
 }
 
-// Step 3: the view read back into PixelBuf. ReadPixels writes every byte when
-// it succeeds; when it fails the buffer is all zero, so the frame measures 0.
-void readStarView(SimState& s, int width, int height) {
+// Step 3: the read request for the view (kept as the record of what is read).
+// The pixels themselves are summed in place (step 4): the view is not copied.
+void describeStarViewRead(SimState& s, int width, int height) {
     assignInt16(s.RowBytes, static_cast<double>((32 * width + 31) / 32 * 4));
     s.BmpHeader.biSize = 40;
     s.BmpHeader.biWidth = width;
@@ -66,10 +45,6 @@ void readStarView(SimState& s, int width, int height) {
     s.BmpHeader.biBitCount = 32;
     s.BmpHeader.biCompression = 0;
     s.BmpHeader.biSizeImage = s.RowBytes * height;
-    if (!s.StarView.ReadPixels(s.PixelBuf)) {
-        s.PixelBuf.resize(static_cast<std::size_t>(width) * height * 4);
-        std::fill(s.PixelBuf.begin(), s.PixelBuf.end(), std::uint8_t{0});
-    }
 }
 
 }  // namespace
@@ -88,10 +63,8 @@ Color ChannelColor(int channel) {
 }
 
 bool ReadFrameLight(SimState& s, int channel, double& light) {
-    const int width = s.StarView.ScaleWidth(), height = s.StarView.ScaleHeight();
-    readStarView(s, width, height);
-    if (s.PixelBuf.size() != static_cast<std::size_t>(width) * height * 4) return false;
-    light = static_cast<double>(channelSum(s.PixelBuf, width, height, channel));
+    describeStarViewRead(s, s.StarView.ScaleWidth(), s.StarView.ScaleHeight());
+    light = static_cast<double>(ChannelSum(s.StarView, channel));  // 0 without an image
     return true;
 }
 

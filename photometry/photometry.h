@@ -20,7 +20,7 @@ void Photometry_Click(SimState& s);
 
 // The star view read back and summed in one channel (0 luminance, 1 blue, 2
 // green, 3 red): the frame's light as a raw pixel sum. False, light untouched,
-// when the view cannot be read. Uses PixelBuf.
+// when the view cannot be read. The view is summed in place, not copied.
 bool ReadFrameLight(SimState& s, int channel, double& light);
 
 // Plot row of a value v on a scale running from lo to hi:

@@ -64,6 +64,12 @@ public:
 
     // Pixel access for tests and for the window's display.
     Color pixel(int x, int y) const;
+    // Row y of the image, ScaleWidth pixels of 0xFFRRGGBB; nullptr when there is
+    // no image or y lies outside it. Frame photometry sums it in place.
+    const std::uint32_t* scanLine(int y) const {
+        if (!bits_ || y < 0 || y >= height_) return nullptr;
+        return bits_ + static_cast<std::size_t>(y) * stride_;
+    }
     const QImage& image() const { return image_; }
 
     // Called after operations that change what the window shows, so that it can

@@ -18,12 +18,22 @@ int wholeCount(double n) {
 }
 
 // Projects one mesh point of a star into point k (CurPhi, CurTheta keep its
-// angles for the cell shader).
-void starPoint(SimState& s, int StarNum, double Phi, double Theta, double& XP, double& YP, double& ZP, int i,
-               int jKey, int k) {
+// angles for the cell shader); d holds the sines and cosines of the angles.
+void starPoint(SimState& s, int StarNum, double Phi, double Theta, const SurfaceDirection& d, double& XP,
+               double& YP, double& ZP, int i, int jKey, int k) {
     s.CurPhi = Phi;
     s.CurTheta = Theta;
-    CT(s, StarNum, s.CurPhi, s.CurTheta, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, jKey, k);
+    CTDirection(s, StarNum, s.CurPhi, s.CurTheta, d, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, jKey, k);
+}
+
+struct SineCosine {
+    double sin = 0, cos = 1;
+};
+
+SineCosine sineCosine(double angle) { return {std::sin(angle), std::cos(angle)}; }
+
+SurfaceDirection direction(const SineCosine& phi, const SineCosine& theta) {
+    return {phi.cos, phi.sin, theta.cos, theta.sin};
 }
 
 // One band of cells between the latitudes phi(i) = Pi i / (2N) and phi(i+1),
@@ -55,20 +65,30 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     const double sign = north ? 1 : -1;
     const int TB = north ? 0 : 1;
     const int keyShift = north ? 0 : n;
+    // The latitudes are the band's own; each longitude edge is shared with the
+    // neighbouring cell (theta(j + 1) of one cell is theta(j) of the next, the
+    // same expression), so a cell works out the trigonometry of two new
+    // angles, its far edge and its middle.
+    const double phi1 = sign * phiLow, phi2 = sign * phiHigh;
+    const double phi5 = north ? phiTooth : -phiLow;
+    const SineCosine low = sineCosine(phi1), high = sineCosine(phi2), tooth = sineCosine(phi5);
+    double theta0 = turn * jFirst / n - HalfPi;
+    SineCosine edge0 = sineCosine(theta0);
     s.CellI = i;
     for (int j = jFirst; j <= jLast; ++j) {
         s.CellJ = j;
-        const double theta0 = turn * j / n - HalfPi;
         const double theta1 = turn * (j + 1) / n - HalfPi;
         const double thetaMid = turn * (j + 0.5) / n - HalfPi;
-        const double phi5 = north ? phiTooth : -phiLow;
+        const SineCosine edge1 = sineCosine(theta1), middle = sineCosine(thetaMid);
         const int jKey = j + keyShift;
-        starPoint(s, StarNum, sign * phiLow, theta0, s.P1X, s.P1Y, s.P1Z, i, jKey, 1);
-        starPoint(s, StarNum, sign * phiHigh, theta0, s.P2X, s.P2Y, s.P2Z, i, jKey, 2);
-        starPoint(s, StarNum, sign * phiHigh, theta1, s.P3X, s.P3Y, s.P3Z, i, jKey, 3);
-        starPoint(s, StarNum, sign * phiLow, theta1, s.P4X, s.P4Y, s.P4Z, i, jKey, 4);
-        starPoint(s, StarNum, phi5, thetaMid, s.P5X, s.P5Y, s.P5Z, i, jKey, 5);
+        starPoint(s, StarNum, phi1, theta0, direction(low, edge0), s.P1X, s.P1Y, s.P1Z, i, jKey, 1);
+        starPoint(s, StarNum, phi2, theta0, direction(high, edge0), s.P2X, s.P2Y, s.P2Z, i, jKey, 2);
+        starPoint(s, StarNum, phi2, theta1, direction(high, edge1), s.P3X, s.P3Y, s.P3Z, i, jKey, 3);
+        starPoint(s, StarNum, phi1, theta1, direction(low, edge1), s.P4X, s.P4Y, s.P4Z, i, jKey, 4);
+        starPoint(s, StarNum, phi5, thetaMid, direction(tooth, middle), s.P5X, s.P5Y, s.P5Z, i, jKey, 5);
         DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, TB, i, j, StarNum, s.CurPhi, s.CurTheta);
+        theta0 = theta1;
+        edge0 = edge1;
     }
 }
 
@@ -88,10 +108,11 @@ void buildStar(SimState& s, int StarNum, bool contact) {
 
 // Projects one neck point into point k; NeckRho carries the radius from one
 // point to the next as the solver's start value.
-void neckPoint(SimState& s, double angle, double ZC, double& XP, double& YP, double& ZP, int i, int j, int k) {
+void neckPoint(SimState& s, double angle, const SineCosine& a, double ZC, double& XP, double& YP, double& ZP,
+               int i, int j, int k) {
     s.CurPhi = angle;
     s.NeckZ = ZC;
-    CTN(s, s.NeckRho, s.CurPhi, s.NeckZ, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, j, k);
+    CTNDirection(s, s.NeckRho, s.CurPhi, a.sin, a.cos, s.NeckZ, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, j, k);
 }
 
 }  // namespace
@@ -119,18 +140,24 @@ void MakeNeck(SimState& s) {
         s.CellJ = j;
         const double zFar = (j + 1.1) / M;   // towards star 2
         const double zNear = (j - 0.1) / M;  // towards star 1
+        // The angle 2 Pi (i + 1)/M of one cell is the angle of the next (the
+        // same expression), so each cell works out one new sine and cosine.
+        double angle0 = TwoPi * 0 / M;
+        SineCosine around0 = sineCosine(angle0);
         for (int i = 0; i < M; ++i) {
             s.CellI = i;
-            const double angle0 = TwoPi * i / M;
             const double angle1 = TwoPi * (i + 1) / M;
-            neckPoint(s, angle1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
-            neckPoint(s, angle0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
-            neckPoint(s, angle0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
-            neckPoint(s, angle1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
-            neckPoint(s, angle1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
+            const SineCosine around1 = sineCosine(angle1);
+            neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
+            neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
+            neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
+            neckPoint(s, angle1, around1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
+            neckPoint(s, angle1, around1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
             if (std::fabs(s.NeckZ - s.XL1) < 0.05)
                 assignFinite(s.CurTemp, s.Temp1 + (s.NeckZ - s.XL1 + 0.05) * (s.Temp2 - s.Temp1) / 0.1);
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);
+            angle0 = angle1;
+            around0 = around1;
         }
     }
 }

@@ -33,8 +33,8 @@ const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
     return v;
 }
 
-// Turns the point (RotX, RotY, RotZ) of the star frame, already in pixels,
-// into view coordinates about the current star centre:
+// Turns the point (x, y, z) of the star frame, already in pixels, into view
+// coordinates about the current star centre:
 //   phase:        RotU = -RotX cos A + RotY sin A,  RotV = RotX sin A + RotY cos A
 //   inclination:  XP = -RotU sin Iota - RotZ cos Iota,  ZP = -RotU cos Iota + RotZ sin Iota
 //   axis tilt:    YP = -RotV cos Gamma + ZP sin Gamma,  ZP' = RotV sin Gamma + ZP cos Gamma
@@ -46,18 +46,27 @@ const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
 //   ShiftY' = ShiftY cos Gamma + ShiftZ sin Gamma,  ShiftZ' = -ShiftY sin Gamma + ShiftZ cos Gamma,
 // and the neck stays joined to both stars at every tilt. With no tilt the
 // offsets are added exactly as they stand.
-void projectRotated(SimState& s, double Eta, double Iota, double Gamma, double& XP, double& YP, double& ZP) {
+//
+// The arithmetic runs in locals and the results are stored once at the end:
+// the outputs are members of the same record (the mesh points), so a store
+// through them would otherwise force every input to be read again.
+void projectRotated(SimState& s, double x, double y, double z, double Eta, double Iota, double Gamma,
+                    double& XP, double& YP, double& ZP) {
     const ViewAngles& v = viewAngles(Eta, Iota, Gamma);
-    s.RotU = -s.RotX * v.cosA + s.RotY * v.sinA;
-    s.RotV = s.RotX * v.sinA + s.RotY * v.cosA;
-    XP = -s.RotU * v.sinIota - s.RotZ * v.cosIota;
-    const double zInclined = -s.RotU * v.cosIota + s.RotZ * v.sinIota;
-    YP = -s.RotV * v.cosGamma + zInclined * v.sinGamma;
-    ZP = s.RotV * v.sinGamma + zInclined * v.cosGamma;
+    const double u = -x * v.cosA + y * v.sinA;
+    const double w = x * v.sinA + y * v.cosA;
+    const double depth = -u * v.sinIota - z * v.cosIota;
+    const double zInclined = -u * v.cosIota + z * v.sinIota;
+    double horizontal = -w * v.cosGamma + zInclined * v.sinGamma;
+    double vertical = w * v.sinGamma + zInclined * v.cosGamma;
     const double shiftY = s.ShiftY * v.cosGamma + s.ShiftZ * v.sinGamma;
     const double shiftZ = -s.ShiftY * v.sinGamma + s.ShiftZ * v.cosGamma;
-    YP = YP + s.StarView.ScaleWidth() / 2.0 + shiftY;
-    ZP = ZP + s.StarView.ScaleHeight() / 2.0 + shiftZ;
+    horizontal = horizontal + s.StarView.ScaleWidth() / 2.0 + shiftY;
+    vertical = vertical + s.StarView.ScaleHeight() / 2.0 + shiftZ;
+    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = u, s.RotV = w;
+    XP = depth;
+    YP = horizontal;
+    ZP = vertical;
 }
 
 }  // namespace
@@ -69,6 +78,12 @@ void projectRotated(SimState& s, double Eta, double Iota, double Gamma, double& 
 // separation. (i, j, k) is the point's key in the star radius cache.
 void CT(SimState& s, int StarNum, double Phi, double Theta, double Eta, double Iota, double Gamma,
         double& XP, double& YP, double& ZP, int i, int j, int k) {
+    const SurfaceDirection d{std::cos(Phi), std::sin(Phi), std::cos(Theta), std::sin(Theta)};
+    CTDirection(s, StarNum, Phi, Theta, d, Eta, Iota, Gamma, XP, YP, ZP, i, j, k);
+}
+
+void CTDirection(SimState& s, int StarNum, double Phi, double Theta, const SurfaceDirection& d, double Eta,
+                 double Iota, double Gamma, double& XP, double& YP, double& ZP, int i, int j, int k) {
     if (StarNum == 1) s.CurRadius = s.R1Pole;
     if (StarNum == 2) s.CurRadius = s.R2Pole;
 
@@ -85,12 +100,8 @@ void CT(SimState& s, int StarNum, double Phi, double Theta, double Eta, double I
     const double R = s.SurfRadius;
 
     const double scale = 2 * s.ZoomScale;  // pixels per separation
-    const double cosPhi = std::cos(Phi), sinPhi = std::sin(Phi);
-    const double cosTheta = std::cos(Theta), sinTheta = std::sin(Theta);
-    s.RotX = scale * R * cosPhi * cosTheta;
-    s.RotY = scale * R * cosPhi * sinTheta;
-    s.RotZ = scale * R * sinPhi;
-    projectRotated(s, Eta, Iota, Gamma, XP, YP, ZP);
+    projectRotated(s, scale * R * d.cosPhi * d.cosTheta, scale * R * d.cosPhi * d.sinTheta, scale * R * d.sinPhi,
+                   Eta, Iota, Gamma, XP, YP, ZP);
 }
 
 // A point of the contact neck: distance Rho from the line of centres, angle
@@ -101,6 +112,11 @@ void CT(SimState& s, int StarNum, double Phi, double Theta, double Eta, double I
 // start value; a failed solve leaves it as it was and the point is drawn with it.
 void CTN(SimState& s, double& Rho, double Phi, double ZC, double Eta, double Iota, double Gamma,
          double& XP, double& YP, double& ZP, int i, int j, int k) {
+    CTNDirection(s, Rho, Phi, std::sin(Phi), std::cos(Phi), ZC, Eta, Iota, Gamma, XP, YP, ZP, i, j, k);
+}
+
+void CTNDirection(SimState& s, double& Rho, double Phi, double sinPhi, double cosPhi, double ZC, double Eta,
+                  double Iota, double Gamma, double& XP, double& YP, double& ZP, int i, int j, int k) {
     if (ZC <= s.XL1) {
         s.CurRadius = s.R1Pole, s.CurLimb = s.Limb1, s.StarLat = s.LatLines, s.CurTemp = s.Temp1;
     } else {
@@ -110,10 +126,7 @@ void CTN(SimState& s, double& Rho, double Phi, double ZC, double Eta, double Iot
     NeckShape(s, Rho, Phi, ZC, i, j, k);  // on failure Rho keeps the previous point's radius
 
     const double scale = 2 * s.ZoomScale;
-    s.RotX = -scale * ZC;
-    s.RotY = scale * Rho * std::sin(Phi);
-    s.RotZ = scale * Rho * std::cos(Phi);
-    projectRotated(s, Eta, Iota, Gamma, XP, YP, ZP);
+    projectRotated(s, -scale * ZC, scale * Rho * sinPhi, scale * Rho * cosPhi, Eta, Iota, Gamma, XP, YP, ZP);
 }
 
 }  // namespace orv

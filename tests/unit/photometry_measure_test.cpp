@@ -8,6 +8,7 @@
 
 #include "core/constants.h"
 #include "core/sim_state.h"
+#include "photometry/channel_sum.h"
 #include "photometry/filters.h"
 #include "photometry/light_curve_file.h"
 #include "photometry/photometry.h"
@@ -80,12 +81,34 @@ TEST(PhotometrySum, WholeWhiteViewIsSummedExactly) {
     EXPECT_EQ(s->BmpHeader.biHeight, -362);
     EXPECT_EQ(s->LCIndex, 133);  // Int(838 / 6.283...)
 
-    // The next frame of the same size reuses the buffer.
-    const std::uint8_t* buffer = s->PixelBuf.data();
+    // The view is summed in place: no copy of it is made, frame after frame.
     s->Eta = 2.0;
     Photometry_Click(*s);
-    EXPECT_EQ(s->PixelBuf.data(), buffer);
+    EXPECT_TRUE(s->PixelBuf.empty());
     EXPECT_EQ(s->FrameLight, 838.0 * 362 * 765);
+}
+
+// The in-place sum takes four pixels at a time where it can: every width
+// from 1 to 9 (each remainder of the groups), every channel, against the
+// bytes added one by one. Channel 4 has no pixel value.
+TEST(PhotometrySum, ChannelSumCountsEveryByteOfEveryWidth) {
+    for (int width = 1; width <= 9; ++width) {
+        PictureSurface v;
+        v.resize(width, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                paintPixel(v, x, y, Rgb((37 * x + 11 * y + 200) % 256, (91 * x + 5 * y + 250) % 256, (13 * x * y + 255) % 256));
+        std::int64_t expected[4] = {};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color c = v.pixel(x, y);
+                expected[1] += BlueOf(c), expected[2] += GreenOf(c), expected[3] += RedOf(c);
+            }
+        expected[0] = expected[1] + expected[2] + expected[3];
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(ChannelSum(v, channel), expected[channel]) << "width " << width << ", channel " << channel;
+        EXPECT_EQ(ChannelSum(v, 4), 0);
+    }
 }
 
 TEST(PhotometrySum, BlackFrameWithTheMagnitudeScaleStoresZero) {
