@@ -48,6 +48,14 @@ void CreateRadiusCaches(SimState& s) {
     s.NeckCache.redim({static_cast<int>(roundHalfEven(4 * n)), static_cast<int>(roundHalfEven(4 * n)), 5});
 }
 
-double ParsedQratio(const SimState& s) { return parseLeading(s.QratioText); }
+double ParsedQratio(const SimState& s) {
+    SimState::LeadingNumberMemo& memo = s.QratioParse;
+    if (!memo.valid || memo.text != s.QratioText) {
+        memo.text = s.QratioText;
+        memo.value = parseLeading(memo.text);
+        memo.valid = true;
+    }
+    return memo.value;
+}
 
 }  // namespace orv

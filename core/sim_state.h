@@ -203,7 +203,17 @@ struct SimState {
     bool chkDC = false;     // grid search " Activate"
 
     // Texts that widget-free code reads.
-    std::string QratioText = "0.47";           // mass ratio box; the shape solvers parse it afresh
+    std::string QratioText = "0.47";           // mass ratio box; the shape solvers read it as they solve
+    // The leading-number parse of QratioText, kept while the text stays the
+    // same: the solvers read the box at every radius they solve (over a million
+    // on the first frame at 100 latitude lines), and the text changes only
+    // between frames.
+    struct LeadingNumberMemo {
+        std::string text;
+        double value = 0;
+        bool valid = false;
+    };
+    mutable LeadingNumberMemo QratioParse;
     std::string cmbFilterText = "RGB";         // filter choice
     std::string txtFilenameText = "orvande1.csv";  // light-curve file name
 

@@ -133,17 +133,117 @@ void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
 // boundary pixels.
 //
 // The star view draws one small polygon per visible cell, tens of thousands a
-// frame, so the edges are set up once per polygon, each scanline's crossings
-// are sorted in place and the outline is drawn without per-pixel bounds tests
-// when it lies inside the image. The crossing x = a0 + (y - a1)(b0 - a0)/(b1 - a1)
-// is evaluated exactly as written, so the pixels filled do not depend on how
-// the loop is arranged.
+// frame. The pixels filled on scanline y start at the crossing
+//   x = ceil(x0 + (y - y0) dx / dy)
+// of each edge, evaluated in double precision as written. For an edge whose
+// coordinates stay below 2^22 in size (every edge of a cell on or near the
+// view) the same whole number is stepped from one scanline to the next in
+// exact integer arithmetic, quotient and remainder of (y - y0) dx / dy, with
+// one division per edge instead of one per scanline. The two agree: when the
+// exact value is a whole number the double quotient is exact too; otherwise
+// it lies at least 1/|dy| > 2^-22 from any whole number, while the double
+// evaluation is off by less than 2^-28, so both round up to the same integer.
+// Larger edges (vertices far off the view) keep the double formula.
 namespace {
+
+constexpr std::int64_t ExactLimit = std::int64_t{1} << 22;
 
 struct FillEdge {
     std::int32_t x0, y0, dx, dy;  // start vertex and the step to the end vertex
     int ylo, yhi;                 // scanlines crossed: ylo <= y < yhi
+    bool exact;                   // stepped in integers (coordinates below ExactLimit)
+    // Exact stepping: the crossing on the current scanline is x0 + q, with
+    // (y - y0) dx / dy = q - r / D, 0 <= r < D; each scanline adds
+    // dx / dy = sq + sr / D (floor division) to it.
+    std::int64_t q, r, D, sq, sr;
 };
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    std::int64_t d = a / b;
+    if (a % b != 0 && a < 0) --d;
+    return d;
+}
+
+// An edge from a to b that crosses scanlines, set up for its first scanline
+// at or below yFirst.
+FillEdge makeEdge(const std::int32_t* a, const std::int32_t* b, int yFirst) {
+    FillEdge e{};
+    e.x0 = a[0], e.y0 = a[1], e.dx = b[0] - a[0], e.dy = b[1] - a[1];
+    e.ylo = std::min(a[1], b[1]), e.yhi = std::max(a[1], b[1]);
+    const auto small = [](std::int64_t v) { return v > -ExactLimit && v < ExactLimit; };
+    e.exact = small(a[0]) && small(a[1]) && small(std::int64_t{b[0]} - a[0]) && small(std::int64_t{b[1]} - a[1]);
+    if (!e.exact) return e;
+    // (y - y0) dx / dy with a positive denominator.
+    e.D = e.dy > 0 ? e.dy : -static_cast<std::int64_t>(e.dy);
+    const std::int64_t S = e.dy > 0 ? e.dx : -static_cast<std::int64_t>(e.dx);
+    const int y = std::max(e.ylo, yFirst);
+    const std::int64_t num = static_cast<std::int64_t>(y - e.y0) * S;
+    e.q = -floorDiv(-num, e.D);  // ceil(num / D)
+    e.r = e.q * e.D - num;
+    e.sq = floorDiv(S, e.D);
+    e.sr = S - e.sq * e.D;
+    return e;
+}
+
+// The first pixel at or right of the edge's crossing with scanline y (an
+// exact edge must be asked for its scanlines in order, one after another).
+int crossing(FillEdge& e, int y) {
+    if (!e.exact) {
+        const double x = e.x0 + static_cast<double>(y - e.y0) * e.dx / e.dy;
+        return static_cast<int>(std::ceil(x));
+    }
+    const int cx = static_cast<int>(e.x0 + e.q);
+    e.q += e.sq;
+    e.r -= e.sr;
+    if (e.r < 0) e.r += e.D, e.q += 1;
+    return cx;
+}
+
+// Insertion into the sorted crossings of a scanline (two to four for a cell).
+// The spans depend only on the sorted set, not on the order of insertion.
+void insertSorted(int* xs, int& n, int cx) {
+    int m = n++;
+    while (m > 0 && xs[m - 1] > cx) xs[m] = xs[m - 1], --m;
+    xs[m] = cx;
+}
+
+// Polygons of at most BucketRows scanlines and BucketWidth edges (every cell)
+// are filled edge by edge: each edge drops its crossings into the rows it
+// spans, then each row is sorted and filled. The pixels are those of the
+// scanline-by-scanline loop; the work per row and edge test is gone.
+constexpr int BucketRows = 128, BucketWidth = 8;
+
+// The pixels x0..x1 of row y (which lies in the image), cut to the image.
+void fillSpan(std::uint32_t* bits, int stride, int width, int x0, int x1, int y, std::uint32_t argb) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width - 1);
+    if (x0 > x1) return;
+    // A cell's spans are a few pixels to a few tens long: a plain loop beats
+    // the set-up of a vectorised fill there.
+    std::uint32_t* p = bits + static_cast<std::size_t>(y) * stride + x0;
+    for (int n = x1 - x0 + 1; n > 0; --n) *p++ = argb;
+}
+
+// Rows ymin..ymax (inside the image, fewer than BucketRows) of a polygon of at
+// most BucketWidth edges.
+void fillByEdges(std::uint32_t* bits, int stride, int width, FillEdge* edges, int nEdges, int ymin, int ymax,
+                 std::uint32_t fill) {
+    int rowXs[BucketRows][BucketWidth];
+    int rowCount[BucketRows] = {};
+    for (int k = 0; k < nEdges; ++k) {
+        FillEdge& e = edges[k];
+        const int first = std::max(e.ylo, ymin), last = std::min(e.yhi - 1, ymax);
+        for (int y = first; y <= last; ++y) {
+            const int row = y - ymin;
+            insertSorted(rowXs[row], rowCount[row], crossing(e, y));
+        }
+    }
+    for (int y = ymin; y <= ymax; ++y) {
+        const int* xs = rowXs[y - ymin];
+        const int n = rowCount[y - ymin];
+        for (int k = 0; k + 1 < n; k += 2) fillSpan(bits, stride, width, xs[k], xs[k + 1] - 1, y, fill);
+    }
+}
 
 // Bresenham's line with width 1, both end points included, for end points
 // inside the image (so every pixel of the line is).
@@ -153,12 +253,18 @@ void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
     int err = dx + dy;
     std::uint32_t* p = bits + static_cast<std::size_t>(y0) * stride + x0;
     const std::ptrdiff_t stepY = sy * static_cast<std::ptrdiff_t>(stride);
+    // The steps of the classic loop taken without branches on the error
+    // term (which follow the line's slope and defeat prediction): the same
+    // pixels, in the same order.
     for (;;) {
         *p = argb;
         if (x0 == x1 && y0 == y1) break;
-        int e2 = 2 * err;
-        if (e2 >= dy) err += dy, x0 += sx, p += sx;
-        if (e2 <= dx) err += dx, y0 += sy, p += stepY;
+        const int e2 = 2 * err;
+        const int stepX = e2 >= dy, stepY1 = e2 <= dx;
+        err += (stepX ? dy : 0) + (stepY1 ? dx : 0);
+        x0 += stepX ? sx : 0;
+        y0 += stepY1 ? sy : 0;
+        p += (stepX ? sx : 0) + (stepY1 ? stepY : 0);
     }
 }
 
@@ -180,32 +286,33 @@ void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
             edges = heapEdges.data();
             xs = heapXs.data();
         }
-        int nEdges = 0;
         int ymin = points[0][1], ymax = points[0][1];
-        for (int k = 0; k < count; ++k) {
-            const std::int32_t* a = points[k];
-            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
-            ymin = std::min(ymin, a[1]);
-            ymax = std::max(ymax, a[1]);
-            if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
-            edges[nEdges++] = {a[0], a[1], b[0] - a[0], b[1] - a[1], std::min(a[1], b[1]), std::max(a[1], b[1])};
+        for (int k = 1; k < count; ++k) {
+            ymin = std::min(ymin, points[k][1]);
+            ymax = std::max(ymax, points[k][1]);
         }
         ymin = std::max(ymin, 0);
         ymax = std::min(ymax, height_ - 1);
+        int nEdges = 0;
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t* a = points[k];
+            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+            if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
+            edges[nEdges++] = makeEdge(a, b, ymin);
+        }
         const std::uint32_t fill = toArgb(FillColor);
-        for (int y = ymin; y <= ymax; ++y) {
-            int n = 0;
-            for (int k = 0; k < nEdges; ++k) {
-                const FillEdge& e = edges[k];
-                if (y < e.ylo || y >= e.yhi) continue;
-                const double x = e.x0 + static_cast<double>(y - e.y0) * e.dx / e.dy;
-                // Insertion into the sorted crossings (a scanline of a cell crosses two to four edges).
-                const int cx = static_cast<int>(std::ceil(x));
-                int m = n++;
-                while (m > 0 && xs[m - 1] > cx) xs[m] = xs[m - 1], --m;
-                xs[m] = cx;
+        if (ymax - ymin < BucketRows && nEdges <= BucketWidth) {
+            fillByEdges(bits_, stride_, width_, edges, nEdges, ymin, ymax, fill);
+        } else {
+            for (int y = ymin; y <= ymax; ++y) {
+                int n = 0;
+                for (int k = 0; k < nEdges; ++k) {
+                    FillEdge& e = edges[k];
+                    if (y < e.ylo || y >= e.yhi) continue;
+                    insertSorted(xs, n, crossing(e, y));
+                }
+                for (int k = 0; k + 1 < n; k += 2) hline(xs[k], xs[k + 1] - 1, y, fill);
             }
-            for (int k = 0; k + 1 < n; k += 2) hline(xs[k], xs[k + 1] - 1, y, fill);
         }
     }
 
