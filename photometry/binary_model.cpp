@@ -21,8 +21,10 @@ constexpr double GravityG = 6.672e-11;    // m^3 kg^-1 s^-2
 // Gauss-Legendre points and weights on [0, 1], two points.
 constexpr double Gauss2[2] = {0.5 - 0.28867513459481287, 0.5 + 0.28867513459481287};
 
-// Subdivision of an element cut by the horizon, an eclipsing limb or the spot edge.
-constexpr int RefineSteps = 6;
+// Subdivision of an element cut by an eclipsing limb, by the horizon alone
+// (where the element's light is small), or by the spot's edge.
+constexpr int EclipseRefineSteps = 6;
+constexpr int HorizonRefineSteps = 3;
 constexpr int SpotRefineSteps = 4;
 // Samples of an eclipsing star's limb around its projected centre.
 constexpr int LimbSamples = 64;
@@ -111,6 +113,15 @@ inline void cubicWeights(double f, double w[4]) {
     w[3] = 0.5 * (f3 - f2);
 }
 
+// Lagrange cubic weights at fraction f between the second and third of four
+// equally spaced nodes (error of order step^4).
+inline void lagrangeWeights(double f, double w[4]) {
+    w[0] = -f * (f - 1) * (f - 2) / 6;
+    w[1] = (f + 1) * (f - 1) * (f - 2) / 2;
+    w[2] = -(f + 1) * f * (f - 2) / 2;
+    w[3] = (f + 1) * f * (f - 1) / 6;
+}
+
 double periodic(const std::vector<double>& v, double u) {
     const int n = static_cast<int>(v.size());
     const double fl = std::floor(u);
@@ -129,6 +140,15 @@ double alphaStartAt(const Lobe& L, double beta) {
     return periodic(L.alphaStart, beta / TwoPiD * L.nB);
 }
 
+// The grid's row coordinate s in 0..1 and the fraction of the way from the
+// start angle to pi, with its derivative.
+inline double rowMap(const Lobe& L, double s) { return L.clustered ? s * s * (3 - 2 * s) : s; }
+inline double rowMapSlope(const Lobe& L, double s) { return L.clustered ? 6 * s * (1 - s) : 1; }
+inline double rowUnmap(const Lobe& L, double t) {
+    if (!L.clustered) return t;
+    return 0.5 - std::sin(std::asin(std::clamp(1 - 2 * t, -1.0, 1.0)) / 3);
+}
+
 // Vertex radius at row j (any integer) and column k (periodic). Beyond a closed
 // pole the grid continues on the opposite meridian; beyond the neck cut the
 // radius is extrapolated linearly.
@@ -143,22 +163,33 @@ double vertex(const Lobe& L, int j, int k) {
     return at(j, k);
 }
 
+void padRadii(Lobe& L) {
+    const int cols = L.nB + 3;
+    L.padded.assign((L.nA + 3) * cols, 0);
+    for (int j = -1; j <= L.nA + 1; ++j)
+        for (int k = -1; k <= L.nB + 1; ++k) L.padded[(j + 1) * cols + (k + 1)] = vertex(L, j, k);
+}
+
 double radiusAt(const Lobe& L, double s, double beta) {
     if (L.sphere) return L.extent;
     const double t = s * L.nA;
-    const double u = beta / TwoPiD * L.nB;
+    double u = beta / TwoPiD * L.nB;
     int j = static_cast<int>(std::floor(t));
     if (j >= L.nA) j = L.nA - 1;
     if (j < 0) j = 0;
-    const int k = static_cast<int>(std::floor(u));
+    int k = static_cast<int>(std::floor(u));
+    k %= L.nB;
+    if (k < 0) k += L.nB;
+    u -= std::floor(u);
     double wj[4], wk[4];
-    cubicWeights(t - j, wj);
-    cubicWeights(u - k, wk);
+    lagrangeWeights(t - j, wj);
+    lagrangeWeights(u, wk);
+    const int cols = L.nB + 3;
+    const double* row0 = L.padded.data() + j * cols + k;  // ghost-padded: row j-1, column k-1
     double sum = 0;
     for (int a = 0; a < 4; ++a) {
-        double row = 0;
-        for (int b = 0; b < 4; ++b) row += wk[b] * vertex(L, j - 1 + a, k - 1 + b);
-        sum += wj[a] * row;
+        const double* r = row0 + a * cols;
+        sum += wj[a] * (wk[0] * r[0] + wk[1] * r[1] + wk[2] * r[2] + wk[3] * r[3]);
     }
     return sum;
 }
@@ -173,7 +204,7 @@ double solidRadius(const Lobe& L, const Vec3& d) {
     if (beta < 0) beta += TwoPiD;
     const double a0 = alphaStartAt(L, beta);
     if (alpha < a0) return L.cutDistance / ca;
-    return radiusAt(L, (alpha - a0) / (PiD - a0), beta);
+    return radiusAt(L, rowUnmap(L, (alpha - a0) / (PiD - a0)), beta);
 }
 
 struct StarLaw {
@@ -199,7 +230,7 @@ struct Builder {
 Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double area, double& g,
                    Vec3& dir) {
     const double a0 = alphaStartAt(L, beta);
-    const double alpha = a0 + s * (PiD - a0);
+    const double alpha = a0 + rowMap(L, s) * (PiD - a0);
     dir = direction(L, alpha, beta);
     const double r = radiusAt(L, s, beta);
     Point P;
@@ -213,7 +244,7 @@ Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double 
         P.n = g > 0 ? Vec3{-grad[0] / g, -grad[1] / g, -grad[2] / g} : dir;
     }
     const double cosNormal = std::max(dot(dir, P.n), 1e-6);
-    P.w = r * r * std::sin(alpha) * (PiD - a0) / cosNormal * area;
+    P.w = r * r * std::sin(alpha) * (PiD - a0) * rowMapSlope(L, s) / cosNormal * area;
     return P;
 }
 
@@ -298,6 +329,7 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
                 atLobe = true;
             }
             if (m.contact && Omega < l1.Omega) L.cutDistance = l1Distance;
+            L.clustered = atLobe || L.cutDistance > 0;
         }
         L.Omega = Omega;
         if (L.star == 1) out.star1AtLobe = atLobe;
@@ -323,7 +355,7 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
             double guess = rPole;
             for (int j = 0; j <= L.nA; ++j) {
                 const double s = static_cast<double>(j) / L.nA;
-                const double alpha = a0 + s * (PiD - a0);
+                const double alpha = a0 + rowMap(L, s) * (PiD - a0);
                 const Vec3 d = direction(L, alpha, beta);
                 const double towards = dot(d, L.axisA);
                 double r;
@@ -343,6 +375,7 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
                 L.extent = std::max(L.extent, r);
             }
         }
+        padRadii(L);
     }
     return lobes;
 }
@@ -400,7 +433,7 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
 }
 
 // Reflection: the bolometric T^4 each element gains from the other star's light.
-// Sources are blocks of 4 x 4 elements of the other lobe (their area-weighted
+// Sources are blocks of 2 x 2 elements of the other lobe (their area-weighted
 // position, vector area and mean emitted T^4); receivers are the elements.
 void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t4,
              const StarLaw laws[3]) {
@@ -411,7 +444,7 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
     std::vector<std::vector<Source>> sources(lobes.size());
     for (std::size_t l = 0; l < lobes.size(); ++l) {
         const Lobe& L = lobes[l];
-        constexpr int block = 4;
+        constexpr int block = 2;
         for (int j0 = 0; j0 < L.nA; j0 += block)
             for (int k0 = 0; k0 < L.nB; k0 += block) {
                 Source src{{0, 0, 0}, {0, 0, 0}, 0};
@@ -439,7 +472,11 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
         for (std::size_t o = 0; o < lobes.size(); ++o) {
             if (lobes[o].star == R.star) continue;
             const StarLaw& emit = laws[lobes[o].star];
+            const Lobe& other = lobes[o];
             for (Cell& c : R.cells) {
+                // An element turned away from the whole of the other star gets nothing.
+                const Vec3 toOther = sub3(other.centre, c.centre);
+                if (dot(c.normal, toOther) < -other.extent) continue;
                 double E = 0;  // in T^4 units: sigma T'^4 = sigma T^4 + albedo E
                 for (const Source& src : sources[o]) {
                     const Vec3 d = sub3(src.p, c.centre);
@@ -514,8 +551,17 @@ struct Limb {
     std::vector<double> samples;  // at psi = 2 pi n / LimbSamples
     double at(double psi) const {
         if (circle) return radius;
-        double u = psi / TwoPiD * LimbSamples;
-        return periodic(samples, u);
+        // Lagrange cubic through four samples, periodic (error of order step^4).
+        const double u = psi / TwoPiD * LimbSamples;
+        const double fl = std::floor(u);
+        const double f = u - fl;
+        const int n = LimbSamples;
+        int k = static_cast<int>(fl) % n;
+        if (k < 0) k += n;
+        const double p0 = samples[(k + n - 1) % n], p1 = samples[k], p2 = samples[(k + 1) % n],
+                     p3 = samples[(k + 2) % n];
+        return -p0 * f * (f - 1) * (f - 2) / 6 + p1 * (f + 1) * (f - 1) * (f - 2) / 2 -
+               p2 * (f + 1) * f * (f - 2) / 2 + p3 * (f + 1) * f * (f - 1) / 6;
     }
 };
 
@@ -587,8 +633,8 @@ double intensityFactor(const LimbDarkening& ld, double mu) { return limbDarkenin
 // Uncovered fraction of a point at sky position (x, y) whose footprint on the
 // sky has the edges ta and tb (the sky images of its two grid steps): 1 well
 // outside the occulter's limb, 0 well inside, and across the limb the fraction
-// of a footprint of that width along the radius from the occulter's centre
-// that lies outside, taking the limb as straight over the footprint.
+// of the footprint (a parallelogram) that lies outside, taking the limb as
+// straight over the footprint.
 double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2]) {
     if (occ == nullptr) return 1;
     const double dx = x - occ->cx, dy = y - occ->cy;
@@ -598,9 +644,49 @@ double uncovered(const Occulter* occ, double x, double y, const double ta[2], co
     const double R = occ->limb.at(psi);
     if (rho <= 0) return R > 0 ? 0 : 1;
     const double ux = dx / rho, uy = dy / rho;
-    const double width = std::fabs(ta[0] * ux + ta[1] * uy) + std::fabs(tb[0] * ux + tb[1] * uy);
-    if (width <= 0) return rho > R ? 1 : 0;
-    return std::clamp(0.5 + (rho - R) / width, 0.0, 1.0);
+    // Half the extents of the footprint's two edges across the limb; the
+    // uncovered fraction of the parallelogram is P(rho - R + U(-a, a) + U(-b, b) > 0).
+    double a = 0.5 * std::fabs(ta[0] * ux + ta[1] * uy), b = 0.5 * std::fabs(tb[0] * ux + tb[1] * uy);
+    if (a < b) std::swap(a, b);
+    // Along the limb the footprint reaches +-a' and +-b' sideways, where the
+    // limb falls behind its tangent by y^2/(2R): on average (a'^2 + b'^2)/(6R).
+    const double sa = 0.5 * (ta[1] * ux - ta[0] * uy), sb = 0.5 * (tb[1] * ux - tb[0] * uy);
+    const double off = rho - (R - (sa * sa + sb * sb) / (6 * R));
+    if (off >= a + b) return 1;
+    if (off <= -(a + b)) return 0;
+    if (b < 1e-4 * a) return std::clamp(0.5 + off / (2 * a), 0.0, 1.0);
+    auto r2 = [](double t) { return t > 0 ? t * t / 2 : 0.0; };
+    return (r2(off + a + b) - r2(off + a - b) - r2(off - a + b) + r2(off - a - b)) / (4 * a * b);
+}
+
+// First and second moments of max(mu, 0) over a footprint across which mu is
+// linear, mu0 + U(-a, a) + U(-b, b) with U uniform:
+//   E[max^n] = n! [R(mu0+a+b) - R(mu0+a-b) - R(mu0-a+b) + R(mu0-a-b)] / (4 a b),
+//   R(x) = max(x, 0)^(n+2) / (n+2)!.
+struct FootprintMoments {
+    double first = 0, second = 0;
+};
+FootprintMoments horizonMoments(double mu0, double a, double b) {
+    if (a < b) std::swap(a, b);
+    FootprintMoments m;
+    if (a <= 1e-12) {
+        const double x = std::max(mu0, 0.0);
+        return {x, x * x};
+    }
+    if (b < 1e-4 * a) {
+        // One edge only: mu0 + U(-a, a).
+        auto r2 = [](double x) { return x > 0 ? x * x / 2 : 0.0; };
+        auto r3 = [](double x) { return x > 0 ? x * x * x / 3 : 0.0; };
+        m.first = (r2(mu0 + a) - r2(mu0 - a)) / (2 * a);
+        m.second = (r3(mu0 + a) - r3(mu0 - a)) / (2 * a);
+        return m;
+    }
+    auto r3 = [](double x) { return x > 0 ? x * x * x / 6 : 0.0; };
+    auto r4 = [](double x) { return x > 0 ? x * x * x * x / 24 : 0.0; };
+    m.first = (r3(mu0 + a + b) - r3(mu0 + a - b) - r3(mu0 - a + b) + r3(mu0 - a - b)) / (4 * a * b);
+    m.second =
+        2 * (r4(mu0 + a + b) - r4(mu0 + a - b) - r4(mu0 - a + b) + r4(mu0 - a - b)) / (4 * a * b);
+    return m;
 }
 
 // Flux of one element cut by the horizon or an eclipsing limb: its area
@@ -633,54 +719,76 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
 }
 
 double refinedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
-                   const Occulter* occ) {
+                   const Occulter* occ, int steps) {
     const Field& f = rc.field;
     const StarLaw& law = rc.law;
     // Without gravity darkening the unspotted intensity is the same at every point.
     const double uniformI0 =
-        law.beta == 0 ? bandRadiance(rc.band, std::pow(localT4(law, 1, false) + c.heatT4, 0.25)) /
-                            rc.bRef / law.fluxFactor
-                      : 0;
+        c.count == 4 ? L.points[c.first].i0
+                     : bandRadiance(rc.band, std::pow(localT4(law, 1, false) + c.heatT4, 0.25)) /
+                           rc.bRef / law.fluxFactor;
     const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
-    const double sub = 1.0 / RefineSteps;
+    const double sub = 1.0 / steps;
     // Midpoints of a regular subdivision: every point stands at the centre of
     // its own footprint, which the partial covering below assumes.
     double sum = 0;
-    for (int a = 0; a < RefineSteps; ++a)
-        for (int b = 0; b < RefineSteps; ++b) {
+    for (int a = 0; a < steps; ++a)
+        for (int b = 0; b < steps; ++b) {
             const double s = (c.j + (a + 0.5) * sub) * ds;
             const double beta = (c.k + (b + 0.5) * sub) * db;
             double g;
             Vec3 dir;
             const Point P = surfacePoint(L, f, s, beta, ds * db * sub * sub, g, dir);
             const double mu = dot(P.n, w.v);
-            if (mu <= 0) continue;
+            // The footprint's edges: the steps of the grid in alpha and beta.
+            const double a0 = alphaStartAt(L, beta);
+            const double alpha = a0 + rowMap(L, s) * (PiD - a0);
+            const double r = norm(sub3(P.p, L.centre));
+            const double sa = std::sin(alpha), ca = std::cos(alpha);
+            const double cb = std::cos(beta), sb = std::sin(beta);
+            const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sub * r, dBeta = db * sub * r;
+            Vec3 tA, tB;
+            for (int x = 0; x < 3; ++x) {
+                tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
+                tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+            }
+            // Across the footprint mu changes by +-a along one edge and +-b
+            // along the other (the normal turning with the direction); for mu
+            // linear over the footprint the visible part gives exactly
+            //   E[max(mu, 0)] and E[max(mu, 0)^2] over mu + U(-a, a) + U(-b, b).
+            const double ha = 0.5 * std::fabs(dot(tA, w.v)) / r, hb = 0.5 * std::fabs(dot(tB, w.v)) / r;
+            if (mu <= -(ha + hb)) continue;
+            double visibleMu = mu, limbMu = mu;
+            if (mu < ha + hb) {
+                const FootprintMoments fm = horizonMoments(mu, ha, hb);
+                visibleMu = fm.first;
+                if (!(visibleMu > 0)) continue;
+                limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
+            }
             double seen = 1;
-            if (occ != nullptr) {
-                // Sky images of the footprint's edges (the radius taken as
-                // locally constant; this only sets the width of the partial band).
-                const double a0 = alphaStartAt(L, beta);
-                const double alpha = a0 + s * (PiD - a0);
-                const double r = norm(sub3(P.p, L.centre));
-                const double sa = std::sin(alpha), ca = std::cos(alpha);
-                const double cb = std::cos(beta), sb = std::sin(beta);
-                const double dAlpha = (PiD - a0) * ds * sub * r, dBeta = db * sub * r;
-                Vec3 tA, tB;
-                for (int x = 0; x < 3; ++x) {
-                    tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
-                    tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
-                }
+            if (occ != nullptr && steps == EclipseRefineSteps) {
                 const double ta[2] = {dot(tA, w.e1), dot(tA, w.e2)};
                 const double tb[2] = {dot(tB, w.e1), dot(tB, w.e2)};
                 seen = uncovered(occ, dot(P.p, w.e1), dot(P.p, w.e2), ta, tb);
                 if (seen <= 0) continue;
             }
-            const bool spot = inSpot(law, dir);
             double i0 = uniformI0;
-            if (law.beta != 0 || spot)
-                i0 = bandRadiance(rc.band, std::pow(localT4(law, g, spot) + c.heatT4, 0.25)) /
-                     rc.bRef / law.fluxFactor;
-            sum += seen * i0 * intensityFactor(law.limb, mu) * P.w;
+            if (c.count == 4) {
+                // The intensity is smooth over the element: bilinear through
+                // its four Gauss points (exact for a linear field).
+                if (law.beta != 0) {
+                    const double x = ((a + 0.5) * sub - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+                    const double y = ((b + 0.5) * sub - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+                    const Point* q = L.points.data() + c.first;
+                    i0 = (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
+                }
+            } else {
+                const bool spot = inSpot(law, dir);
+                if (law.beta != 0 || spot)
+                    i0 = bandRadiance(rc.band, std::pow(localT4(law, g, spot) + c.heatT4, 0.25)) /
+                         rc.bRef / law.fluxFactor;
+            }
+            sum += seen * i0 * limbDarkening(law.limb, limbMu) * visibleMu * P.w;
         }
     return sum;
 }
@@ -723,7 +831,7 @@ double starsFlux(const PreciseSurface& S, double phase) {
         for (const Cell& c : L.cells) {
             const double muC = dot(c.normal, w.v);
             if (muC < -c.spread) continue;
-            bool refine = muC <= c.spread;
+            bool refine = muC <= c.spread, eclipsed = false;
             if (o != nullptr) {
                 const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
@@ -731,10 +839,10 @@ double starsFlux(const PreciseSurface& S, double phase) {
                 if (psi < 0) psi += TwoPiD;
                 const double R = o->limb.at(psi);
                 if (rho < R - c.size) continue;  // wholly eclipsed
-                if (rho <= R + c.size) refine = true;
+                if (rho <= R + c.size) refine = eclipsed = true;
             }
             if (refine) {
-                total += refinedCell(rc, L, c, w, o);
+                total += refinedCell(rc, L, c, w, o, eclipsed ? EclipseRefineSteps : HorizonRefineSteps);
                 continue;
             }
             for (int i = c.first; i < c.first + c.count; ++i) {

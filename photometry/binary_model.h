@@ -138,6 +138,10 @@ struct PreciseSurface {
         double Omega = 0;                // potential of the surface
         double extent = 0;               // largest radius
         bool sphere = false;             // exact sphere of radius `extent`
+        // Grid rows crowd towards both ends (alpha = a0 + (pi - a0)(3 s^2 - 2 s^3)),
+        // for the cusp of a lobe-filling star at L1 and the neck of a contact half.
+        bool clustered = false;
+        std::vector<double> padded;      // radius with one ghost row/column around, two after
         std::vector<Point> points;
         std::vector<Cell> cells;
         // For the points made when an element is subdivided.
