@@ -172,9 +172,14 @@ void MainWindow::createParameterFrames() {
 // The " Settings " frame: animation, photometry and filter, the phase box, the
 // shape switches and the drawing style.
 void MainWindow::createSettingsFrame() {
-    FramePhotometry = makeFrame(Form, "FramePhotometry", " Settings ", tw(60), tw(4380), tw(2415), tw(2685));
+    // One row taller than the design for the "Precise Photometry" box; the atlas
+    // list below gives up that row.
+    FramePhotometry = makeFrame(Form, "FramePhotometry", " Settings ", tw(60), tw(4380), tw(2415), tw(2970));
     AnimCheck = makeCheck(FramePhotometry, "AnimCheck", "Animate", 6, 16, 74, true);
     chkPhotometry = makeCheck(FramePhotometry, "chkPhotometry", "Photometry", 78, 16, 82, true);
+    // The light from the model's geometry instead of the pixels, in the row
+    // under the drawing style.
+    chkPrecise = makeCheck(FramePhotometry, "chkPrecise", "Precise Photometry", 6, 176, 150, false);
     cmbFilter = new QComboBox(FramePhotometry);
     cmbFilter->setObjectName("cmbFilter");
     cmbFilter->setEditable(true);
@@ -203,8 +208,8 @@ void MainWindow::createSettingsFrame() {
 
 // The atlas list under the left column and the slide-show button.
 void MainWindow::createAtlasControls() {
-    lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7140), 150, 16);
-    StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7410), tw(2415), tw(2205));
+    lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7425), 150, 16);
+    StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7695), tw(2415), tw(1920));
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
 }
 
@@ -276,6 +281,10 @@ void MainWindow::createPlotView() {
     lblError = makeLabel(PicturePlot, "", 424, 252, 240, 16);
     lblError->setObjectName("lblError");
     lblError->hide();
+    lblOutOfView = makeLabel(PicturePlot, "part of the system is outside the view: zoom out", 8, 4, 320, 16);
+    lblOutOfView->setObjectName("lblOutOfView");
+    lblOutOfView->setStyleSheet("color: rgb(255, 80, 80);");
+    lblOutOfView->hide();
     chkError = makeCheck(PicturePlot, "chkError", "Compute Light Curve Relative Error", 560, 4, 270, false);
     chkError->hide();
 }

@@ -63,7 +63,8 @@ void MainWindow::connectControls() {
     const std::pair<CheckBox, QAbstractButton*> boxes[] = {
         {CheckBox::chkSpherical, chkSpherical}, {CheckBox::TwoStarsCheck, TwoStarsCheck},
         {CheckBox::chkNeck, chkNeck},           {CheckBox::chkAuto, chkAuto},
-        {CheckBox::chkPhotometry, chkPhotometry}, {CheckBox::chkSimAreas, chkSimAreas},
+        {CheckBox::chkPhotometry, chkPhotometry}, {CheckBox::chkPrecise, chkPrecise},
+        {CheckBox::chkSimAreas, chkSimAreas},
         {CheckBox::chkGran, chkGran},           {CheckBox::chkStefan, chkStefan},
         {CheckBox::chkPaint, chkPaint},         {CheckBox::chkDots, chkDots},
         {CheckBox::chkGrid, chkGrid},           {CheckBox::chkSpot1, chkSpot1},
@@ -175,6 +176,7 @@ void MainWindow::runCheckHandler(CheckBox box) {
         case CheckBox::chkError: chkError_Click(); break;
         case CheckBox::chkDC: chkDC_Click(); break;
         case CheckBox::chkPhotometry: break;  // no handler of its own
+        case CheckBox::chkPrecise: Refresh_Click(); break;  // a new measure: a fresh curve
     }
 }
 

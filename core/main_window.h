@@ -187,6 +187,7 @@ public:
     QGroupBox* FramePhotometry = nullptr;
     QCheckBox* AnimCheck = nullptr;
     QCheckBox* chkPhotometry = nullptr;
+    QCheckBox* chkPrecise = nullptr;
     QComboBox* cmbFilter = nullptr;
     QLineEdit* txtEta = nullptr;
     QCheckBox* chkSpherical = nullptr;
@@ -222,6 +223,7 @@ public:
     QLabel* lblPercent1 = nullptr;
     QLabel* lblPercent2 = nullptr;
     QLabel* lblError = nullptr;
+    QLabel* lblOutOfView = nullptr;  // the pixel sum loses light: "part of the system is outside the view: zoom out"
     QCheckBox* chkError = nullptr;
 
     QFrame* HelpAreaFrame = nullptr;
@@ -331,6 +333,7 @@ private:
     void reportCurrentParameters();
     void decideContactNeck();
     void markContactFrames();
+    void noteLostLight();
     void renderRefreshedFrame();
     void compareWithObservedCurve();
 

@@ -10,11 +10,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/constants.h"
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/filters.h"
+#include "photometry/precise_frame.h"
 #include "roche/neck_shape.h"
 #include "roche/roche_potential.h"
 #include "roche/star_shape.h"
@@ -92,6 +94,7 @@ void MainWindow::Refresh_Click() {
     reportCurrentParameters();
     decideContactNeck();  // may run a complete nested refresh
     markContactFrames();
+    noteLostLight();
     renderRefreshedFrame();  // lets pending events run once, then draws
     compareWithObservedCurve();  // runs chkError_Click when it clears the box
 }
@@ -226,6 +229,7 @@ void MainWindow::reportRocheLobes() {
     s.Q = q;
     RochePot(s);
     RocheList->addItem(QString::fromStdString("Omega = " + formatPattern(s.Omega, "##.###")));
+    for (const std::string& notice : OuterOverflowNotices(s)) RocheList->addItem(QString::fromStdString(notice));
 }
 
 // The "Current Parameters" list: the pole, point, side and back radii and the
@@ -285,6 +289,26 @@ void MainWindow::markContactFrames() {
         setCaption(FrameStar2, " Star 2 - Contact ", red);
     else
         setCaption(FrameStar2, " Star 2 ", grey);
+    // Beyond the outer critical surface the star would lose mass from the
+    // system; the caption says so rather than drawing a clamped star silently.
+    for (const std::string& notice : OuterOverflowNotices(s))
+        setCaption(notice.rfind("Star 1", 0) == 0 ? FrameStar1 : FrameStar2, (" " + notice + " ").c_str(), red);
+}
+
+// In pixel photometry a star that leaves the view loses its light from the
+// sum: the plot says so. The precise photometry does not depend on the view.
+void MainWindow::noteLostLight() {
+    bool lost = false;
+    if (s.chkPhotometry && !s.chkPrecise) {
+        const BinaryModel m = modelFromState(s);
+        try {
+            const double r1 = largestRadius(m, 1), r2 = largestRadius(m, 2);
+            lost = SystemLeavesView(s, r1, r2);
+        } catch (const std::domain_error&) {
+            lost = false;  // a single star beyond break-up has no surface to measure
+        }
+    }
+    lblOutOfView->setVisible(lost);
 }
 
 // The wait text, fresh radius caches, one pass of pending events (a key, a

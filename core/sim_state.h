@@ -12,6 +12,7 @@
 // gives them; every refresh re-derives them from the panel. The others start at
 // 0 (or empty), which is what a member that nothing has written yet reads as.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct BitmapInfoHeader {
 inline constexpr int LightCurveChannels = 5;    // channel 0..4 (4 is never used)
 inline constexpr int LightCurveIndexes = 5001;  // phase index 0..5000
 inline constexpr int GranSize = 101;            // GranTable 0..100 by 0..100
+
+struct PreciseCache;  // photometry/precise_frame.h
 
 struct SimState {
     SimState();
@@ -133,6 +136,9 @@ struct SimState {
     // ---- Radius caches (re-created, all 0, by every refresh) ---------------------
     DynamicArray<4> ShapeCache;  // (0..LatLines, 0..12 LatLines, 0..5, 0..2)
     DynamicArray<3> NeckCache;   // (0..4 LatLines, 0..4 LatLines, 0..5)
+    // The built surfaces of the precise photometry, like the radius caches
+    // kept from frame to frame and rebuilt when the system changes.
+    std::shared_ptr<PreciseCache> Precise;
 
     // Granulation factors, 0..100 by 0..100, uniform in [0, 1); all 0 until the
     // "Granulation" box first changes state.
@@ -188,6 +194,7 @@ struct SimState {
     bool chkNeck = false;       // "Contact Neck"
     bool chkAuto = false;       // "Auto"
     bool chkPhotometry = true;  // "Photometry"
+    bool chkPrecise = false;    // "Precise Photometry": the light from the model's geometry
     bool chkSimAreas = true;    // "Similar Areas"
     bool chkGran = false;       // "Granulation"
     bool chkStefan = true;      // "Stefan-Boltzmann"

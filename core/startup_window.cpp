@@ -12,6 +12,7 @@
 #include "core/number_format.h"
 #include "photometry/animation.h"
 #include "photometry/filters.h"
+#include "photometry/passbands.h"
 #include "photometry/grid_search.h"
 
 namespace orv {
@@ -58,6 +59,7 @@ void MainWindow::Form_Load() {
     // The filter list with its design text, no observed curve, the spot's star choice.
     cmbFilter->clear();
     for (const Filter& f : Filters) cmbFilter->addItem(f.Text);
+    for (Passband band : AllPassbands) cmbFilter->addItem(passbandName(band));
     cmbFilter->setEditText("RGB");
     s.ObsCount = 0;
     cmbStarSpot1->clear();

@@ -884,6 +884,17 @@ bool overflowsOuterCriticalSurface(double q, StarId star, double polarRadius) {
     return polarPotential(q, star, polarRadius) < outerCriticalPoint(q).Omega;
 }
 
+double largestRadius(const BinaryModel& model, int star) {
+    BinaryModel coarse = model;
+    coarse.resolution = 1;
+    Field field;
+    PreciseSurface unused;
+    double largest = 0;
+    for (const Lobe& L : makeLobes(coarse, field, unused))
+        if (L.star == star) largest = std::max(largest, L.extent);
+    return largest;
+}
+
 PreciseSurface buildSurface(const BinaryModel& model) {
     PreciseSurface S;
     S.model = model;

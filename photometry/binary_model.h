@@ -58,6 +58,7 @@ struct LimbDarkening {
     LimbLaw law = LimbLaw::Linear;
     double a = 0.5;
     double b = 0;
+    bool operator==(const LimbDarkening&) const = default;
 };
 
 // L(mu) of the law, and 2 Int_0^1 L(mu) mu dmu.
@@ -77,6 +78,7 @@ struct StarModel {
     LimbDarkening limb;
     std::optional<double> beta;   // gravity darkening exponent; none: automatic
     std::optional<double> albedo; // bolometric albedo; none: automatic
+    bool operator==(const StarModel&) const = default;
 };
 
 struct SpotModel {
@@ -89,6 +91,7 @@ struct SpotModel {
     double longitudeDeg = 0;
     double radiusDeg = 10;  // angular radius about the star's centre
     double temperatureK = 5000;
+    bool operator==(const SpotModel&) const = default;
 };
 
 struct BinaryModel {
@@ -107,6 +110,7 @@ struct BinaryModel {
     // Grid of (12 resolution) x (24 resolution) elements per star; 2 is the
     // default, 4 halves the element size.
     int resolution = 2;
+    bool operator==(const BinaryModel&) const = default;
 };
 
 // The built surfaces of a model: everything that does not depend on the phase.
@@ -157,6 +161,11 @@ struct PreciseSurface {
 PreciseSurface buildSurface(const BinaryModel& model);
 double fluxAt(const PreciseSurface& surface, double phase);
 std::vector<double> flux(const BinaryModel& model, std::span<const double> phases);
+
+// The largest distance of a star's surface from its centre (star 1 or 2; 0 for
+// star 2 of the single spinning star), from a coarse grid of exact radii.
+// Throws std::domain_error for a single star spinning beyond break-up.
+double largestRadius(const BinaryModel& model, int star);
 
 // Does a star of this polar radius reach beyond the outer critical surface
 // (the equipotential through L2)?

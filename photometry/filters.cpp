@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/guard.h"
+#include "photometry/passbands.h"
 
 namespace orv {
 
@@ -14,6 +15,10 @@ void ApplyFilter(SimState& s, const std::string& text) {
         s.ChanLast = f.Last;
         s.LCChannel = f.Measured;
         return;
+    }
+    if (passbandFromName(text)) {
+        s.ChanFirst = s.ChanLast = 0;
+        s.LCChannel = 0;
     }
 }
 

@@ -22,7 +22,12 @@ inline constexpr Filter Filters[] = {
     {"R", 3, 3, 3},   {"G", 2, 2, 2},    {"B", 1, 1, 1},
 };
 
-// Applies a filter text: the channels of its entry in Filters. Any other text
+// After these the filter box lists the passbands of the precise photometry
+// (photometry/passbands.h, AllPassbands, by passbandName): each measures one
+// channel, the luminance column, like "L"; without "Precise Photometry" that
+// is the pixel luminance.
+//
+// Applies a filter text: the channels of its entry in Filters or of a passband. Any other text
 // leaves the channels as they are. The text is kept in
 // cmbFilterText either way, since the photometry reads it. The caller refreshes
 // afterwards in every case.

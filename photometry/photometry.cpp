@@ -9,6 +9,7 @@
 #include "core/guard.h"
 #include "photometry/channel_sum.h"
 #include "photometry/light_curve_file.h"
+#include "photometry/precise_frame.h"
 
 namespace orv {
 namespace {
@@ -79,8 +80,12 @@ bool PlotMapping(const SimState& s, double v, double& row) {
 void Photometry_Click(SimState& s) {
     startRevolutionAndWrap(s);
 
-    // Steps 3 and 4: the pixel sum of the measured channel.
-    ReadFrameLight(s, s.LCChannel, s.FrameLight);
+    // Steps 3 and 4: the pixel sum of the measured channel, or with "Precise
+    // Photometry" the light of the model's geometry at this phase.
+    if (s.chkPrecise)
+        s.FrameLight = PreciseFrameLight(s);
+    else
+        ReadFrameLight(s, s.LCChannel, s.FrameLight);
 
     // Step 5: phase index, one per plot column: Int(LCPoints Eta / 2 Pi).
     assignFinite(s.LCIndex, std::floor(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));

@@ -21,6 +21,7 @@ enum class CheckBox {
     chkNeck,        // "Contact Neck"
     chkAuto,        // "Auto"
     chkPhotometry,  // "Photometry"
+    chkPrecise,     // "Precise Photometry"
     chkSimAreas,    // "Similar Areas"
     chkGran,        // "Granulation"
     chkStefan,      // "Stefan-Boltzmann"

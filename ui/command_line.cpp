@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "photometry/filters.h"
 #include "photometry/grid_search.h"
+#include "photometry/passbands.h"
 
 namespace orv {
 namespace {
@@ -36,6 +37,7 @@ constexpr Alias CheckAliases[] = {
     {"tidal", "chkSpherical"},  {"star2", "TwoStarsCheck"},      {"neck", "chkNeck"},
     {"auto", "chkAuto"},        {"stefan", "chkStefan"},         {"granulation", "chkGran"},
     {"similar-areas", "chkSimAreas"}, {"spot", "chkSpot1"},      {"photometry", "chkPhotometry"},
+    {"precise", "chkPrecise"},
     {"magnitudes", "chkMag"},
 };
 
@@ -198,7 +200,10 @@ private:
             if (!value(option, "RGB, LRGB, L, R, G or B", v)) return true;
             for (const Filter& f : Filters)
                 if (equalsIgnoringCase(v, f.Text)) o.value = f.Text;
-            if (o.value.empty()) return wrong("--filter wants RGB, LRGB, L, R, G or B, not '" + v + "'");
+            for (Passband band : AllPassbands)
+                if (equalsIgnoringCase(v, passbandName(band))) o.value = passbandName(band);
+            if (o.value.empty())
+                return wrong("--filter wants RGB, LRGB, L, R, G, B or a passband (\"Johnson V\", \"TESS\", ...), not '" + v + "'");
         } else if (option == "--size") {
             o.kind = SystemOption::Kind::Size;
             if (!value(option, "WIDTHxHEIGHT", v)) return true;
@@ -348,10 +353,13 @@ constexpr const char* SystemHelp =
     "                         spot-temp, spot-lat, spot-radius\n"
     "  --check NAME=on|off    tick or clear a check box (repeatable); NAME is the box's name\n"
     "                         (chkSpherical, chkNeck, ...) or tidal, star2, neck, auto,\n"
-    "                         stefan, granulation, similar-areas, spot, photometry, magnitudes\n"
+    "                         stefan, granulation, similar-areas, spot, photometry, precise\n"
+    "                         (Precise Photometry), magnitudes\n"
     "  --mode paint|dots|grid how the stars are drawn\n"
     "  --filter RGB|LRGB|L|R|G|B\n"
-    "                         the photometric filter\n"
+    "                         the photometric filter, or a passband of the precise photometry:\n"
+    "                         \"Johnson U\", \"Johnson B\", \"Johnson V\", \"Cousins R\", \"Cousins I\",\n"
+    "                         Kepler, TESS, \"Gaia G\", \"Gaia BP\", \"Gaia RP\", Bolometric\n"
     "  --size WxH             the window's size in pixels (default: the design size)\n";
 
 }  // namespace

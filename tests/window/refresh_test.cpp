@@ -140,9 +140,10 @@ TEST_F(WindowTest, StartUpShowsTheDefaultSystemAndItsReports) {
 // ---- Contact ----
 
 TEST_F(WindowTest, AutoWithBothStarsOverTheirLobesDrawsAContactPair) {
-    // Equal masses with polar radii beyond the lobe's polar radius (about 0.36).
+    // Equal masses with polar radii beyond the lobe's polar radius (about 0.357)
+    // and within the outer critical surface's (about 0.395).
     w->Qratio->setText("1");
-    w->txtRadius1->setText("0.45");
+    w->txtRadius1->setText("0.38");
     long framesBefore = w->FramesDrawn;
     w->chkAuto->setChecked(true);  // its handler refreshes; that refresh sets "Contact Neck"
     EXPECT_TRUE(w->chkNeck->isChecked());
@@ -154,7 +155,7 @@ TEST_F(WindowTest, AutoWithBothStarsOverTheirLobesDrawsAContactPair) {
     // The refresh that changed the box ran a nested refresh: two frames.
     EXPECT_EQ(w->FramesDrawn - framesBefore, 2);
     // With equal masses the recommended radius of star 2 is star 1's.
-    EXPECT_EQ(textOf(w->txtRadius2), "0.45");
+    EXPECT_EQ(textOf(w->txtRadius2), "0.38");
 }
 
 TEST_F(WindowTest, AutoLeavesStar2AsTypedWhenStar1IsInsideItsLobe) {
