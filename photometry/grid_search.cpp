@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/blanks.h"
 #include "core/number_format.h"
 #include "platform/safe_file.h"
 
@@ -41,9 +42,7 @@ std::string GridHeadingLine(const std::tm& t) {
 std::string GridParameterLine(std::vector<std::string> texts) {
     if (!texts.empty()) {
         std::string& q = texts.front();
-        const std::size_t first = q.find_first_not_of(' ');
-        q = first == std::string::npos ? std::string()
-                                       : q.substr(first, q.find_last_not_of(' ') - first + 1);
+        q = std::string(trimBlanks(q));
     }
     std::string line;
     for (std::size_t k = 0; k < texts.size(); ++k) line += (k ? "," : "") + texts[k];

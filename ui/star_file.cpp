@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/blanks.h"
 #include "platform/safe_file.h"
 
 namespace orv {
@@ -17,12 +18,6 @@ bool isBlank(int c) {
 }
 bool endsField(int c) {
     return c == EOF || c == ',' || c == '\r' || c == '\n';
-}
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Quotes keep a comma, a line end or leading blanks inside the field; a text
@@ -74,7 +69,7 @@ std::string StarFileText(const StarFileFields& boxes) {
     std::string text = std::string(StarFileLegend) + Crlf;
     for (int k = 0; k < StarFileBoxes; ++k) {
         if (k > 0) text += ',';
-        text += fieldText(k == 0 ? trimBlanks(boxes[0]) : boxes[k]);
+        text += fieldText(k == 0 ? std::string(trimBlanks(boxes[0])) : boxes[k]);
     }
     return text + Crlf;
 }

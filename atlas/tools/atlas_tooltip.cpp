@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/blanks.h"
 #include "core/number_format.h"
 
 namespace orv {
@@ -30,12 +31,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 }
 bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // word occurs in s as a whole word (no letter right before or after it).
@@ -198,7 +193,7 @@ std::vector<int> leadingCodes(std::string_view clause, std::string_view& rest) {
         }
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
-    rest = trim(clause.substr(end));
+    rest = trimBlanks(clause.substr(end));
     return codes;
 }
 
@@ -206,7 +201,7 @@ std::vector<std::string_view> clausesOf(std::string_view notes) {
     std::vector<std::string_view> clauses;
     while (true) {
         std::size_t semi = notes.find(';');
-        std::string_view c = trim(notes.substr(0, semi));
+        std::string_view c = trimBlanks(notes.substr(0, semi));
         if (!c.empty()) clauses.push_back(c);
         if (semi == std::string_view::npos) break;
         notes.remove_prefix(semi + 1);
