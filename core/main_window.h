@@ -390,6 +390,11 @@ private:
     std::string recordGridPoint(const GridRun& run, int i, int j, double y, bool& rowOpen);
     void finishGridSearch(const GridRun& run, const std::string& failure);
 
+    // The command of the file-name panel, set by the menu entry that shows it.
+    enum class FilePanelMode { SaveStar, SaveBitmap, LoadStar };
+    void showFileNamePanel(FilePanelMode mode);
+    FilePanelMode filePanelMode_ = FilePanelMode::SaveStar;
+
     std::map<QObject*, void (MainWindow::*)()> keyUpHandlers_;
     std::map<CheckBox, QAbstractButton*> checkBoxes_;
     bool loaded_ = false;  // Form_Load has shown the window

@@ -13,9 +13,6 @@
 namespace orv {
 namespace {
 
-constexpr const char* SaveStarCaption = "Save Star Parameters As . . . ";
-constexpr const char* SaveBitmapCaption = "Save Bitmap As . . . ";
-constexpr const char* LoadStarCaption = "Load Star Parameters . . . ";
 
 // Creates a sub-folder of the application directory that is missing, and says
 // where it now is.
@@ -25,28 +22,34 @@ void createFolderWithMessage(UiPort& ui, const std::string& folder, const std::s
     CreateFolder(folder);
 }
 
-// The file-name panel in one of its three modes, offering a name in the
-// "Stars" folder.
-void showFileNamePanel(MainWindow& w, const char* button, const char* caption, const char* name) {
-    w.cmbSaveBMP->setText(button);
-    w.lblSaveAs->setText(caption);
-    MainWindow::setText(w.txtBMPName, JoinPath(AppSubfolder("Stars"), name));
-    w.frameSaveBMP->show();
-    w.frameSaveBMP->raise();
-    w.txtBMPName->setFocus();
-}
-
 }  // namespace
 
-void MainWindow::mnuSaveStar_Click() {
-    showFileNamePanel(*this, "Save", SaveStarCaption, "Star1.txt");
+// The file-name panel in one of its three modes, offering a name in the
+// "Stars" folder. The panel's action reads the mode, not the caption.
+void MainWindow::showFileNamePanel(FilePanelMode mode) {
+    struct Look {
+        const char* button;
+        const char* caption;
+        const char* name;
+    };
+    Look look{};
+    switch (mode) {
+        case FilePanelMode::SaveStar: look = {"Save", "Save Star Parameters As . . . ", "Star1.txt"}; break;
+        case FilePanelMode::SaveBitmap: look = {"Save", "Save Bitmap As . . . ", "Star1.bmp"}; break;
+        case FilePanelMode::LoadStar: look = {"Load", "Load Star Parameters . . . ", "Star1.txt"}; break;
+    }
+    filePanelMode_ = mode;
+    cmbSaveBMP->setText(look.button);
+    lblSaveAs->setText(look.caption);
+    setText(txtBMPName, JoinPath(AppSubfolder("Stars"), look.name));
+    frameSaveBMP->show();
+    frameSaveBMP->raise();
+    txtBMPName->setFocus();
 }
-void MainWindow::mnuSaveBitmap_Click() {
-    showFileNamePanel(*this, "Save", SaveBitmapCaption, "Star1.bmp");
-}
-void MainWindow::mnuLoad_Click() {
-    showFileNamePanel(*this, "Load", LoadStarCaption, "Star1.txt");
-}
+
+void MainWindow::mnuSaveStar_Click() { showFileNamePanel(FilePanelMode::SaveStar); }
+void MainWindow::mnuSaveBitmap_Click() { showFileNamePanel(FilePanelMode::SaveBitmap); }
+void MainWindow::mnuLoad_Click() { showFileNamePanel(FilePanelMode::LoadStar); }
 
 // The panel's action. A failure is reported with ShowError and leaves the panel
 // shown with the name still in the box; a partial load keeps the boxes it has
@@ -54,16 +57,15 @@ void MainWindow::mnuLoad_Click() {
 void MainWindow::cmbSaveBMP_Click() {
     createFolderWithMessage(*this, AppSubfolder("Stars"), "A 'Stars' folder has been created at ");
     const std::string path = text(txtBMPName);
-    const std::string mode = lblSaveAs->text().toStdString();
     // The boxes in the order of the file's second line.
     QLineEdit* const boxes[StarFileBoxes] = {Qratio,   txtIota,  txtRadius1, txtRadius2,
                                              txtTemp1, txtTemp2, txtLimb1,   txtLimb2};
     FileError error;
     bool done = false;
-    if (mode == SaveBitmapCaption) {
+    if (filePanelMode_ == FilePanelMode::SaveBitmap) {
         done = s.StarView.SaveBitmap(path);
         if (!done) error = FileOpenError(path, true);
-    } else if (mode == LoadStarCaption) {
+    } else if (filePanelMode_ == FilePanelMode::LoadStar) {
         StarFileFields fields;
         int read = 0;
         done = ReadStarFile(path, fields, read, error);
