@@ -96,7 +96,7 @@ public:
 
     // ---- Observed light curve and the grid search ----
     void mnuLoadLightCurve_Click();
-    void Command1_Click();
+    void Command1_Click();  // "Cancel" of the light-curve panel: hides it, loads nothing
     void cmdLoadLight_Click();
     void chkError_Click();
     void RelativeError();
@@ -148,7 +148,7 @@ public:
     void HelpButton_Click();
     void mnuHelp_Click();
     void HelpAreaFrame_Click();
-    void Label16_Click();
+    void Label16_Click();  // the "More Details" link: opens the user guide or web page
     void frameMessage_Click();
     void ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP);
     void mnuEquator_Click();
@@ -190,7 +190,7 @@ public:
     QCheckBox* chkPrecise = nullptr;
     QComboBox* cmbFilter = nullptr;
     QLineEdit* txtEta = nullptr;
-    QCheckBox* chkSpherical = nullptr;
+    QCheckBox* chkSpherical = nullptr;  // "Tidal Effects": set means tidal (Roche) shapes, clear spheres
     QCheckBox* chkNeck = nullptr;
     QCheckBox* chkAuto = nullptr;
     QCheckBox* chkStefan = nullptr;

@@ -113,13 +113,15 @@ struct SimState {
     double RocheDF = 0;
 
     // ---- Working members of the renderer ----------------------------------------
-    double CellI = 0, CellJ = 0, JFirst = 0, JLast = 0, NeckIEnd = 0;
+    double CellI = 0, CellJ = 0;
     double LoopK = 0;  // general loop counter, also used by start-up, the refresh and the atlas
     double StarLat = 0, StarLon = 0;  // latitude and longitude step counts of the star being built
     double CurTemp = 0, CurLimb = 0, CurPhi = 0, CurTheta = 0;
     double ShiftY = 0, ShiftZ = 0;  // pixel offset of the current star centre from the centre of mass
     double NeckRho = 0, NeckZ = 0;
-    std::int16_t NeckSide = 0;  // +1 or -1
+    // +1 or -1: the end the neck was drawn from. Inert in the program (nothing
+    // reads it); kept so that the drawing order can be checked.
+    std::int16_t NeckSide = 0;
     // Projected cell corners: depth X, horizontal Y, vertical Z.
     double P1X = 0, P1Y = 0, P1Z = 0, P2X = 0, P2Y = 0, P2Z = 0, P3X = 0, P3Y = 0, P3Z = 0;
     double P4X = 0, P4Y = 0, P4Z = 0, P5X = 0, P5Y = 0, P5Z = 0;
@@ -131,7 +133,9 @@ struct SimState {
     double SpotDist = 0;
     std::int32_t CellPoints[11][2] = {};  // polygon handed to FillPolygon; first five used
     std::int32_t CellPolyCounts[1] = {5};
-    double NeckStarNum = 0;  // never written, so always 0
+    // Inert: never written, so always 0. Neck cells pass it as their star
+    // number, which is neither 1 nor 2, so the spot never covers the neck.
+    double NeckStarNum = 0;
 
     // ---- Radius caches (re-created, all 0, by every refresh) ---------------------
     DynamicArray<4> ShapeCache;  // (0..LatLines, 0..12 LatLines, 0..5, 0..2)
@@ -154,13 +158,13 @@ struct SimState {
     double LCMax = 0, LCMin = 0;
     double FrameLight = 0;  // light of the last measured frame
 
-    // Photometry buffers.
+    // Photometry buffers. BmpHeader is inert: the read-back request is filled in
+    // for every frame, but the surface's ReadPixels needs none (it knows its size).
     BitmapInfoHeader BmpHeader;
     // Blue, green, red, reserved per pixel. Left empty: the photometry sums the
     // star view in place rather than copying it here.
     std::vector<std::uint8_t> PixelBuf;
     std::int16_t RowBytes = 0;
-    double PixX = 0, PixY = 0;
 
     // Plot state.
     Color PlotColor = 0;
@@ -176,7 +180,7 @@ struct SimState {
     std::int16_t ObsCount = 0;
     FixedArray<double, 0, 5000> ObsPhase, ObsValue, ObsPlot, ObsModel;
     double ObsMax = 0, ObsMin = 0, ModelMax = 0, ModelMin = 0;
-    double CalcNorm = 0, ObsNorm = 0, ObsIndex = 0, RelError = 0;
+    double CalcNorm = 0, ObsNorm = 0, RelError = 0;
 
     // ---- Atlas (entries 1..AtlasCount used) --------------------------------------
     FixedArray<std::string, 0, 1000> AtlasName;
@@ -189,7 +193,7 @@ struct SimState {
     FixedArray<double, 1, 25> ScrollPrev;
 
     // ---- Control states kept in step by the window --------------------------------
-    bool chkSpherical = false;  // "Tidal Effects"
+    bool chkSpherical = false;  // "Tidal Effects": set means tidal (Roche) shapes, clear spheres
     bool TwoStarsCheck = true;  // "Star 2 Active"
     bool chkNeck = false;       // "Contact Neck"
     bool chkAuto = false;       // "Auto"

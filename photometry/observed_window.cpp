@@ -36,6 +36,7 @@ void MainWindow::mnuLoadLightCurve_Click() {
     cmbFilter_Click();
 }
 
+// "Cancel" of the light-curve panel.
 void MainWindow::Command1_Click() {
     frmLoadLight->hide();
 }

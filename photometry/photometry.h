@@ -43,8 +43,9 @@ Color ChannelColor(int channel);
 // loaded. Leaves LCIndex as it was.
 void Replot(SimState& s);
 
-// The observed curve as blue squares with a white outline, scaled by its own
-// extremes, observed phase 0 on column LCPoints / 4 (wrapped at LCPoints).
+// The observed overlay, drawn over the model by Replot: the observed curve as
+// blue squares with a white outline, scaled by its own extremes, observed
+// phase 0 on column LCPoints / 4 (wrapped at LCPoints).
 // Leaves the plot view's fill colour white and its foreground colour blue.
 void Replot2(SimState& s);
 

@@ -58,8 +58,6 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     s.StarLon = n;
     const int jFirst = (contact && StarNum != 1) ? n : 0;
     const int jLast = jFirst + n - 1;
-    s.JFirst = jFirst;
-    s.JLast = jLast;
 
     const double turn = contact ? Pi : TwoPi;  // longitude range of the mesh
     const double sign = north ? 1 : -1;
