@@ -1,5 +1,6 @@
 #include "roche/neck_shape.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "core/guard.h"
@@ -118,6 +119,9 @@ enum class NeckFrames { NearerStar, Star1Only };
 // Both solvers: the cache step, the set-up, the choice of form and the solve.
 bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double ZC, int i, int j,
                 int k) {
+    // The iterate lives in SurfRadius; were Rho the same variable, a solve that
+    // fails half-way would change Rho, which must then keep what it held.
+    assert(&Rho != &s.SurfRadius && "the neck radius must not be SurfRadius itself");
     double* slot = s.NeckCache.find(i, j, k);
     if (slot == nullptr) return false;  // no cache yet, or a key outside it
     if (*slot != 0) {

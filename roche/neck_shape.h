@@ -11,7 +11,8 @@ namespace orv {
 // not settle returns and stores 0, which leaves the cache slot to be solved
 // again. MaxIter keeps the largest iteration count of the run; each new maximum
 // writes "count previous-iterate result" into the window caption. A cached
-// non-zero radius is served without solving. Rho must not be s.SurfRadius.
+// non-zero radius is served without solving. Rho must not be s.SurfRadius (an
+// assertion checks it): a failed solve must leave Rho as it was.
 
 // Neck radius at (Phi, ZC) on the equipotential through the nearer star's pole,
 // for the neck mesh: star 1's frame for ZC <= XL1, star 2's beyond. Rho is the

@@ -102,6 +102,16 @@ TEST(NeckShape2, RecommendedRadiusPutsStar2sPoleOnStar1sEquipotential) {
     EXPECT_EQ(*s->NeckCache.find(0, 0, 0), rho);
 }
 
+// The solvers keep their iterate in SurfRadius, so a caller may not hand them
+// SurfRadius as the neck radius: builds with assertions stop there.
+TEST(NeckShapeDeathTest, TheNeckRadiusMayNotBeSurfRadius) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CaptionRecorder ui;
+    auto s = binary(0.47, 0.3, 0.25, &ui);
+    EXPECT_DEBUG_DEATH(NeckShape(*s, s->SurfRadius, 0, 0.2, 0, 0, 1), "must not be SurfRadius");
+    EXPECT_DEBUG_DEATH(NeckShape2(*s, s->SurfRadius, 0, 1, 0, 0, 0), "must not be SurfRadius");
+}
+
 TEST(NeckShape, CachedRadiiAreServedAndFailuresKeepRhoAndTheCache) {
     CaptionRecorder ui;
     auto s = binary(0.47, 0.3, 0.25, &ui);  // detached: no neck reaches the middle
