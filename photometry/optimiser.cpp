@@ -145,10 +145,30 @@ Uncertainties CurvatureUncertainties(std::span<const BoundedParameter> params, c
     Uncertainties u;
     const std::size_t n = params.size();
     if (n == 0 || x.size() != n || nPoints <= nFree) return u;
-    // Steps of a thousandth of a scale unit, moved inside the bounds.
+    // The step of each parameter: one that raises chi^2 by about the reduced
+    // chi-squared (a change of about one sigma), found from a tenth of a scale
+    // unit by halving or doubling; steps that small keep the curvature above
+    // the numerical noise of a model and below the range where chi^2 stops
+    // being quadratic. The centre is moved inside the bounds by a step.
     std::vector<double> h(n), centre(x.begin(), x.end());
+    const double c00 = chi2(centre);
+    const double target = std::max(c00 / (nPoints - nFree), 1e-300);
     for (std::size_t i = 0; i < n; ++i) {
-        h[i] = 1e-3 * params[i].scale;
+        const double room = 0.25 * (params[i].upper - params[i].lower);
+        double step = std::min(0.1 * params[i].scale, room);
+        for (int tries = 0; tries < 12; ++tries) {
+            std::vector<double> y(centre);
+            const double up = std::min(centre[i] + step, params[i].upper), down = std::max(centre[i] - step, params[i].lower);
+            y[i] = up;
+            const double cu = chi2(y);
+            y[i] = down;
+            const double cd = chi2(y);
+            const double rise = 0.5 * (cu + cd) - c00;
+            if (rise > 8 * target && step > 1e-9 * params[i].scale) step /= 2;
+            else if (rise < 0.5 * target && 2 * step <= room) step *= 2;
+            else break;
+        }
+        h[i] = step;
         centre[i] = std::clamp(centre[i], params[i].lower + h[i], params[i].upper - h[i]);
     }
     auto at = [&](std::size_t i, double di, std::size_t j, double dj) {

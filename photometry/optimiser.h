@@ -15,7 +15,8 @@
 // order, on any thread or process, and be merged by MergeStarts.
 //
 // Uncertainties from the curvature of chi-squared at the minimum: with H the
-// Hessian of chi^2 in the parameters (central differences),
+// Hessian of chi^2 in the parameters (central differences over steps that
+// raise chi^2 by about the reduced chi-squared, about one sigma),
 //   C = 2 H^-1 x chi^2_min / (n - p)
 // (the last factor, the reduced chi-squared, scales the errors to the scatter
 // actually found, as for unknown or misjudged observational errors);

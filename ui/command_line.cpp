@@ -69,6 +69,7 @@ struct CommandName {
 constexpr CommandName Commands[] = {
     {"report", Command::Report},   {"render", Command::Render}, {"lightcurve", Command::LightCurve},
     {"compare", Command::Compare}, {"grid", Command::Grid},     {"atlas", Command::Atlas},
+    {"fold", Command::Fold},       {"fit", Command::Fit},
 };
 
 const char* commandName(Command c) {
@@ -255,10 +256,90 @@ private:
                     "' (try 'orvande " + commandName(r_.command) + " --help')");
     }
 
+    // The options of the observer's commands; false when the option is none of
+    // them (handled stays false) or is wrong (error_ set).
+    bool readObserverOption(const std::string& option, bool& handled) {
+        using C = Command;
+        ObserverRequest& o = r_.observer;
+        std::string v;
+        handled = true;
+        const std::initializer_list<C> folding = {C::Fold, C::Fit};
+        if (r_.command == C::Fold && !option.empty() && option[0] != '-' && o.input.empty()) {
+            o.input = option;
+        } else if (option == "--period") {
+            if (!allowed(folding, option) || !value(option, "DAYS", v) || !number(option, v, o.periodDays)) return false;
+            if (!(o.periodDays > 0)) return fail("--period wants a positive number of days, not '" + v + "'");
+            o.periodGiven = true;
+        } else if (option == "--epoch") {
+            if (!allowed(folding, option) || !value(option, "T0", v) || !number(option, v, o.epoch)) return false;
+            o.epochGiven = true;
+        } else if (option == "--find-period") {
+            if (!allowed(folding, option)) return false;
+            o.findPeriod = true;
+        } else if (option == "--min-period" || option == "--max-period") {
+            double& d = option == "--min-period" ? o.minPeriodDays : o.maxPeriodDays;
+            if (!allowed(folding, option) || !value(option, "DAYS", v) || !number(option, v, d)) return false;
+            if (!(d > 0)) return fail(option + " wants a positive number of days, not '" + v + "'");
+        } else if (option == "--bins") {
+            if (!allowed(folding, option) || !value(option, "N", v) ||
+                !wholeNumber(option, v, 2, 5000, o.bins))
+                return false;
+        } else if (option == "--time-column" || option == "--value-column" || option == "--error-column") {
+            std::string& c = option == "--time-column"    ? o.timeColumn
+                             : option == "--value-column" ? o.valueColumn
+                                                          : o.errorColumn;
+            if (!allowed(folding, option) || !value(option, "a column name or number", c)) return false;
+        } else if (option == "--flux" || option == "--magnitudes") {
+            if (!allowed(folding, option)) return false;
+            o.unit = option == "--flux" ? "flux" : "mag";
+        } else if (option == "--no-errors") {
+            if (!allowed(folding, option)) return false;
+            o.noErrors = true;
+        } else if (option == "--free") {
+            if (!allowed({C::Fit}, option) || !value(option, "NAME,NAME,...", v)) return false;
+            o.free.clear();
+            for (std::size_t start = 0; start <= v.size();) {
+                const std::size_t comma = std::min(v.find(',', start), v.size());
+                if (comma > start) o.free.push_back(v.substr(start, comma - start));
+                start = comma + 1;
+            }
+        } else if (option == "--measure") {
+            if (!allowed({C::Fit, C::Grid}, option) || !value(option, "relative-error, rms or chi2", o.measure))
+                return false;
+            if (o.measure != "relative-error" && o.measure != "rms" && o.measure != "chi2")
+                return fail("--measure wants relative-error, rms or chi2, not '" + o.measure + "'");
+        } else if (option == "--starts") {
+            if (!allowed({C::Fit}, option) || !value(option, "K", v) || !wholeNumber(option, v, 1, 1000, o.starts))
+                return false;
+        } else if (option == "--seed") {
+            if (!allowed({C::Fit}, option) || !value(option, "a whole number", v) ||
+                !wholeNumber(option, v, 0, 2000000000L, o.seed))
+                return false;
+        } else if (option == "--config") {
+            if (!allowed({C::Fit}, option) || !value(option, "detached, semi-detached or contact", o.configuration))
+                return false;
+            if (o.configuration != "detached" && o.configuration != "semi-detached" && o.configuration != "contact")
+                return fail("--config wants detached, semi-detached or contact, not '" + o.configuration + "'");
+        } else if (option == "--passband") {
+            if (!allowed({C::Fit}, option) || !value(option, "a band name", o.passband)) return false;
+        } else if (option == "--map") {
+            if (!allowed({C::Grid}, option) || !value(option, "a .png file", o.map)) return false;
+        } else if (option == "--tidy") {
+            if (!allowed({C::Grid}, option)) return false;
+            o.tidy = true;
+        } else {
+            handled = false;
+        }
+        return true;
+    }
+
     bool readCommandOption(const std::string& option) {
         using C = Command;
         std::string v;
         long n = 0;
+        bool handled = false;
+        if (!readObserverOption(option, handled)) return false;
+        if (handled) return true;
         if (option == "--equator") {
             if (!allowed({C::Report}, option)) return false;
             r_.equator = true;
@@ -268,12 +349,12 @@ private:
                 return false;
             phaseGiven_ = true;
         } else if (option == "-o" || option == "--output") {
-            if (!allowed({C::Render, C::LightCurve, C::Grid}, option) ||
+            if (!allowed({C::Render, C::LightCurve, C::Grid, C::Fold, C::Fit}, option) ||
                 !value(option, "a file name", r_.output))
                 return false;
             if (r_.output.empty()) return fail(option + " needs a file name");
         } else if (option == "--observed") {
-            if (!allowed({C::Compare, C::Grid}, option) ||
+            if (!allowed({C::Compare, C::Grid, C::Fit}, option) ||
                 !value(option, "an observed light-curve file", r_.observed))
                 return false;
         } else if (option == "--table") {
@@ -317,8 +398,25 @@ private:
             if (!equalsIgnoringCase(ext, ".bmp") && !equalsIgnoringCase(ext, ".png"))
                 return fail("render writes .bmp or .png files, not '" + r_.output + "'");
         }
-        if ((r_.command == Command::Compare || r_.command == Command::Grid) && r_.observed.empty())
+        if ((r_.command == Command::Compare || r_.command == Command::Grid || r_.command == Command::Fit) &&
+            r_.observed.empty())
             return fail(c + " needs --observed FILE");
+        const ObserverRequest& o = r_.observer;
+        if (r_.command == Command::Fold || r_.command == Command::Fit) {
+            if (r_.command == Command::Fold && o.input.empty()) return fail("fold needs the FILE to fold");
+            if (r_.command == Command::Fold && r_.output.empty()) return fail("fold needs -o FILE");
+            if (o.findPeriod && (o.periodGiven || o.epochGiven))
+                return fail("--find-period and --period/--epoch exclude each other");
+            if (o.epochGiven && !o.periodGiven) return fail("--epoch needs --period");
+            if (r_.command == Command::Fold && !o.findPeriod && !o.periodGiven)
+                return fail("fold needs --period P [--epoch T0] or --find-period");
+            if (!(o.minPeriodDays < o.maxPeriodDays)) return fail("--min-period must be below --max-period");
+        }
+        if (r_.command == Command::Fit) {
+            if (o.free.empty()) return fail("fit needs --free NAME,NAME,...");
+            if (r_.output.empty()) return fail("fit needs -o FILE.json");
+            if (r_.output == "-") return fail("fit writes its result and a curve file beside it; -o - is not possible");
+        }
         if (r_.command == Command::Grid) {
             if (r_.p1.Name.empty()) return fail("grid needs --p1 NAME FROM TO STEPS");
             if (r_.p2.Name.empty()) return fail("grid needs --p2 NAME FROM TO STEPS");
@@ -361,6 +459,20 @@ constexpr const char* SystemHelp =
     "                         \"Johnson U\", \"Johnson B\", \"Johnson V\", \"Cousins R\", \"Cousins I\",\n"
     "                         Kepler, TESS, \"Gaia G\", \"Gaia BP\", \"Gaia RP\", Bolometric\n"
     "  --size WxH             the window's size in pixels (default: the design size)\n";
+
+constexpr const char* ObserverHelp =
+    "Observations (fold, fit):\n"
+    "  --period P, --epoch T0  fold with period P (days) and epoch T0 of primary minimum\n"
+    "                          (default: found from the data)\n"
+    "  --find-period           find the period (phase dispersion minimisation, checked at\n"
+    "                          twice the best period) and the epoch\n"
+    "  --min-period D, --max-period D  the search's range (default 0.1 to 10 days)\n"
+    "  --bins N                average into N phase bins (2 to 5000)\n"
+    "  --time-column C, --value-column C, --error-column C\n"
+    "                          columns by header name or number (default: by name: time,\n"
+    "                          JD, HJD, BJD, BTJD, MJD; mag or flux; err)\n"
+    "  --flux, --magnitudes    the values' unit (default: from the column's name)\n"
+    "  --no-errors             ignore an error column\n";
 
 }  // namespace
 
@@ -405,6 +517,8 @@ std::string CommandHelp(Command command) {
                        "  compare     the relative error against an observed light curve\n"
                        "  grid        the differential-corrections grid search\n"
                        "  atlas       the catalogue as CSV\n"
+                       "  fold        fold a time series on its period (typed or found)\n"
+                       "  fit         fit the precise model to an observed light curve\n"
                        "\n") +
                    SystemHelp +
                    "\n"
@@ -473,6 +587,36 @@ std::string CommandHelp(Command command) {
             return "Usage: orvande atlas\n"
                    "Prints the catalogue of the 324 atlas systems as CSV with a header line:\n"
                    "index, name, mass ratio, inclination, radius 1, radius 2, T1, T2.\n";
+        case Command::Fold:
+            return std::string(
+                       "Usage: orvande fold FILE [--period P [--epoch T0] | --find-period] [--bins N]\n"
+                       "                    -o FOLDED.csv\n"
+                       "Reads a time series (text or CSV, with or without a header, comma, tab or\n"
+                       "blank separated; or a Kepler or TESS light-curve FITS file), folds it and\n"
+                       "writes phase,magnitude lines that \"Load Light Curve...\" reads. Prints the\n"
+                       "period, the epoch of primary minimum and the period search's peak list.\n") +
+                   ObserverHelp;
+        case Command::Fit:
+            return std::string(
+                       "Usage: orvande fit [system options] --observed FILE --free NAME,NAME,...\n"
+                       "                   [--measure rms|chi2] [--starts K] [--seed S] -o RESULT.json\n"
+                       "Fits the precise model, starting from the system in the panel, to the\n"
+                       "observed curve (a phase,magnitude file, or a time series folded with the\n"
+                       "options below). Writes the fitted values with their uncertainties (from the\n"
+                       "curvature of chi-squared, scaled by the reduced chi-squared), the\n"
+                       "correlations and the measure as JSON, and the model curve and residuals as\n"
+                       "RESULT.csv beside it.\n"
+                       "  --free LIST   of incl, q, r1, r2, fillout (contact pairs), t2, l3 (third\n"
+                       "                light), phase (offset), albedo1, albedo2, beta1, beta2\n"
+                       "  --measure     rms (default) or chi2 (weighted by the file's errors)\n"
+                       "  --starts K    starts from K - 1 points of a coarse grid besides the panel's\n"
+                       "  --seed S      the seed of those points (default 1)\n"
+                       "  --config detached|semi-detached|contact\n"
+                       "                how the radii follow (default: from the system); a\n"
+                       "                semi-detached pair keeps star 2 on its lobe\n"
+                       "  --passband NAME  the band of the model (Kepler, TESS, Johnson V, ...;\n"
+                       "                default bolometric)\n") +
+                   ObserverHelp + "\n" + SystemHelp;
     }
     return {};
 }

@@ -11,7 +11,7 @@
 
 namespace orv {
 
-enum class Command { None, Report, Render, LightCurve, Compare, Grid, Atlas };
+enum class Command { None, Report, Render, LightCurve, Compare, Grid, Atlas, Fold, Fit };
 
 // One system option, applied in the order given, as a user would apply it.
 struct SystemOption {
@@ -27,6 +27,26 @@ struct SystemOption {
 struct GridParameterRequest {
     std::string Name;  // a text of the parameter lists, such as "Mass Ratio"
     std::string From, To, Steps;
+};
+
+// The options of fold and fit (and grid's --measure, --map, --tidy).
+struct ObserverRequest {
+    std::string input;  // fold FILE
+    bool periodGiven = false, epochGiven = false, findPeriod = false;
+    double periodDays = 0, epoch = 0;
+    double minPeriodDays = 0.1, maxPeriodDays = 10;
+    long bins = 0;  // 0: no binning
+    std::string timeColumn, valueColumn, errorColumn;
+    std::string unit;  // "", "mag" or "flux"
+    bool noErrors = false;
+    std::vector<std::string> free;  // fit --free
+    std::string measure;            // fit and grid --measure; empty: the default
+    long starts = 1;
+    long seed = 1;
+    std::string configuration;  // "", detached, semi-detached, contact
+    std::string passband;       // a filter-list band name; empty: bolometric
+    std::string map;            // grid --map FILE.png
+    bool tidy = false;          // grid --tidy
 };
 
 struct CommandRequest {
@@ -48,6 +68,9 @@ struct CommandRequest {
     // indexes, both ends included) and the file it reports to.
     long workerFirst = -1, workerLast = -1;
     std::string workerOut;
+
+    // fold and fit: the observations as they come.
+    ObserverRequest observer;
 };
 
 // Reads the arguments after the program's name. False with a one-line message

@@ -48,6 +48,7 @@
 #include "platform/stop_signals.h"
 #include "ui/command_line.h"
 #include "ui/headless.h"
+#include "ui/observer_commands.h"
 
 namespace orv {
 namespace {
@@ -199,6 +200,8 @@ public:
             case Command::Compare: compare(); break;
             case Command::Grid: grid(); break;
             case Command::Atlas: std::fputs(AtlasCsv(w_->s).c_str(), stdout); break;
+            case Command::Fold: observerCommand(false); break;
+            case Command::Fit: observerCommand(true); break;
             case Command::None: break;
         }
         return ExitDone;
@@ -303,6 +306,15 @@ private:
     }
 
     // ---- Commands ----
+
+    // fold and fit, which need of the window only the system in its panel.
+    void observerCommand(bool fit) {
+        std::string error;
+        bool usage = false;
+        const bool done = fit ? RunFitCommand(r_, BinaryModelFromState(w().s), error, usage)
+                              : RunFoldCommand(r_, error, usage);
+        if (!done) throw Stop{error, usage ? ExitUsage : ExitFailed};
+    }
 
     void report() {
         std::string out = "Window caption: " + w().windowTitle().toStdString() + "\n";
