@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+
 #include "platform/safe_file.h"
 
 namespace orv {
@@ -167,6 +169,30 @@ long ComposeFinishedGridPoints(const std::vector<GridWorkerReport>& reports, con
     // The search itself ends a row it stopped inside with a whole line.
     if (composed > 0 && (composed - 1) % (cols.Steps + 1) != cols.Steps) text += "\r\n";
     return composed;
+}
+
+std::string LastPrintedLine(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t start = text.find_last_of("\r\n", end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = text.substr(from, end - from);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+            return line.size() > 200 ? line.substr(0, 200) + "..." : line;
+        }
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return {};
+}
+
+std::string WorkerFailureReason(bool signalled, int code, const std::string& printed) {
+    std::string why = signalled ? "killed by signal " + std::to_string(code) + " (" + strsignal(code) + ")"
+                                : "exit status " + std::to_string(code);
+    const std::string last = LastPrintedLine(printed);
+    return last.empty() ? why + "; it printed nothing" : why + "; its last line: " + last;
 }
 
 }  // namespace orv

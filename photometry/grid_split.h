@@ -84,4 +84,14 @@ bool MergeGridReports(const std::vector<GridWorkerReport>& reports, const GridAx
 long ComposeFinishedGridPoints(const std::vector<GridWorkerReport>& reports, const GridAxis& rows,
                                const GridAxis& cols, const std::tm& start, std::string& text);
 
+// Why a worker process of a split search failed, for the message that names
+// its share: "exit status 3" or "killed by signal 9 (Killed)", and the last
+// line it printed ("; its last line: ..."), if any. signalled: it was ended by
+// the signal code; otherwise code is its exit status.
+std::string WorkerFailureReason(bool signalled, int code, const std::string& printed);
+
+// The last line of text that holds more than blanks, its ends trimmed, cut to
+// at most 200 characters; empty when there is none.
+std::string LastPrintedLine(const std::string& text);
+
 }  // namespace orv

@@ -1,5 +1,7 @@
 // The headless runs of the command line: the window on the offscreen platform,
 // driven through its own handlers.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -21,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -138,8 +141,9 @@ bool requestedAxes(const CommandRequest& r, GridAxis& rows, GridAxis& cols) {
            ReadGridAxis(r.p2.From, r.p2.To, r.p2.Steps, cols);
 }
 
-// What rank 0 of a search over MPI ranks has finished, for the file it keeps
-// when it is stopped; shared with the thread that takes the stop signals.
+// What a search has finished (rank 0 of a search over MPI ranks, or the
+// parent of --jobs workers), for the file it keeps when it is stopped; shared
+// with the thread that takes the stop signals.
 struct KeptGridRows {
     std::mutex lock;
     std::string output;      // the -o file
@@ -147,6 +151,11 @@ struct KeptGridRows {
     std::string text;        // the finished points as the search's file holds them
     long points = 0;
     std::string unfinished;  // the shares whose results had not come in
+    std::vector<qint64> workers;  // the worker processes running (--jobs)
+    std::string serialFile;       // a search in this process: its own file, in the scratch folder
+    std::function<void()> keepWorkersPoints;  // reads the workers' reports into text and points
+    // A stop signal is being handled: the run only waits for the process to end.
+    std::atomic<bool> stopping{false};
 };
 
 // Writes what rank 0 has finished; says where it went, for the message.
@@ -162,6 +171,58 @@ std::string writeKeptRows(KeptGridRows& kept) {
            kept.output;
 }
 
+// This process, as its workers' parent; set before the first worker starts.
+pid_t parentProcess = 0;
+
+// Runs in a worker process between fork and exec: the worker dies with its
+// parent (no orphan survives a parent killed outright), takes the stop
+// signals that the parent blocks for its own signal thread, and has a
+// process group of its own, so that Ctrl+C at a terminal reaches only the
+// parent, which stops its workers itself and keeps what they finished.
+void PrepareWorkerProcess() {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parentProcess) ::_exit(ExitFailed);  // the parent is already gone
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// A stop signal to a run that is not an MPI rank: the workers are stopped at
+// once, the points finished so far are written to the -o file, the scratch
+// folder goes; the signal thread then ends the process with 128 + signal.
+void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
+    kept.stopping = true;
+    std::string scratch, serialFile;
+    std::function<void()> keepWorkersPoints;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        for (qint64 pid : kept.workers) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        kept.workers.clear();
+        scratch = kept.scratch;
+        serialFile = kept.serialFile;
+        keepWorkersPoints = kept.keepWorkersPoints;
+    }
+    // What the workers reported up to their end.
+    if (keepWorkersPoints) keepWorkersPoints();
+    std::string message = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
+    if (request.command == Command::Grid) {
+        if (!serialFile.empty()) {
+            // The search in this process appends whole points to its file.
+            QFile file(QString::fromStdString(serialFile));
+            std::string text = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+            if (!text.empty() && text.back() != '\n') text += "\r\n";
+            std::lock_guard<std::mutex> hold(kept.lock);
+            kept.text = text;
+        }
+        message += "; " + writeKeptRows(kept);
+    }
+    if (!scratch.empty()) QDir(QString::fromStdString(scratch)).removeRecursively();
+    printError(message);
+}
+
 class Run {
 public:
     // ranks and kept: the MPI ranks of a search under mpirun, or null.
@@ -174,6 +235,11 @@ public:
         for (const std::string* out : {&r_.output, &r_.workerOut})
             if (!out->empty() && !isStandardOutput(*out) && !checkWritable(*out, error)) throw Stop{error};
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->output = r_.output;
+            kept_->scratch = scratch_.path().toStdString();
+        }
         // The run's files are made in a scratch application directory, which
         // already holds the program's folders, and are copied to where the
         // command line says; nothing else is left behind.
@@ -463,8 +529,20 @@ private:
     void serialSearch(long points) {
         Progress bar("Grid search");
         long done = 0;
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->output = r_.output;
+            kept_->scratch = scratch_.path().toStdString();
+        }
         w().onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
             bar.update(static_cast<double>(++done) / points, true);
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->points = done;
+            if (kept_->serialFile.empty()) {
+                const QStringList made =
+                    QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files, QDir::Name);
+                if (!made.isEmpty()) kept_->serialFile = JoinPath(kept_->scratch, made.front().toStdString());
+            }
         };
         const bool complete = runSearch();
         w().onGridPoint = nullptr;
@@ -485,7 +563,14 @@ private:
     void worker(long points) {
         if (r_.workerLast >= points) throw Stop{"the worker's share lies outside the grid", ExitUsage};
         GridWorkerReport report;
-        computeShare({r_.workerFirst, r_.workerLast}, report, [] {
+        // The report is rewritten (safely) after every point, so that the
+        // parent keeps the points finished when the search is stopped.
+        computeShare({r_.workerFirst, r_.workerLast}, report, [&] {
+            if (!WriteGridWorkerReport(r_.workerOut, report)) {
+                printError("cannot write the worker's report " + r_.workerOut);
+                std::fflush(nullptr);
+                std::_Exit(ExitFailed);
+            }
             std::fputs("point\n", stdout);
             std::fflush(stdout);
         });
@@ -542,11 +627,31 @@ private:
         const std::tm start = CurrentDateTime();
         Progress bar("Grid search");
         long done = 0;
-        const std::vector<GridWorkerReport> reports =
-            runWorkers(SplitGrid(points, jobs), [&](long finished) {
+        const std::vector<GridShare> shares = SplitGrid(points, jobs);
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->output = r_.output;
+            kept_->scratch = scratch_.path().toStdString();
+        }
+        std::vector<GridWorkerReport> reports;
+        {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->keepWorkersPoints = [this, rows, cols, start] { keepWorkersPoints(rows, cols, start); };
+        }
+        try {
+            reports = runWorkers(shares, [&](long finished) {
                 done += finished;
                 bar.update(static_cast<double>(done) / points, true);
+                if (finished > 0) keepWorkersPoints(rows, cols, start);
             });
+        } catch (const Stop& stop) {
+            // A failed worker: the points finished in order are kept.
+            bar.finish();
+            forgetWorkersPoints();
+            keepWorkersPoints(rows, cols, start);
+            throw Stop{stop.why + "; " + writeKeptRows(*kept_)};
+        }
+        forgetWorkersPoints();
         bar.finish();
         std::string text;
         if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
@@ -560,16 +665,29 @@ private:
     std::vector<GridWorkerReport> runWorkers(const std::vector<GridShare>& shares,
                                              const std::function<void(long)>& onPoints) {
         std::vector<std::unique_ptr<QProcess>> workers;
-        std::vector<std::string> reportFiles;
+        workerReports_.clear();
+        // The workers' own scratch folders lie inside this run's, which is
+        // removed whatever happens to them.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", scratch_.path());
         for (std::size_t k = 0; k < shares.size(); ++k) {
-            reportFiles.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
+            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
             auto p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(workerArguments(shares[k], reportFiles.back()));
+            p->setArguments(workerArguments(shares[k], workerReports_.back()));
+            p->setProcessEnvironment(environment);
+            p->setChildProcessModifier(PrepareWorkerProcess);
             p->start();
+            if (!p->waitForStarted())
+                throw Stop{GridShareName(shares, static_cast<int>(k)) + " could not be started: " +
+                           p->errorString().toStdString()};
+            {
+                std::lock_guard<std::mutex> hold(kept_->lock);
+                kept_->workers.push_back(p->processId());
+            }
             workers.push_back(std::move(p));
         }
-        std::vector<QByteArray> errors(workers.size());
+        std::vector<QByteArray> printed(workers.size());
         for (bool running = true; running;) {
             running = false;
             long finished = 0;
@@ -580,23 +698,71 @@ private:
                     p.waitForReadyRead(20);
                 }
                 finished += p.readAllStandardOutput().count('\n');
-                errors[k] += p.readAllStandardError();
+                printed[k] += p.readAllStandardError();
+                // A worker that fails is noticed at once: the others are stopped.
+                if (p.state() == QProcess::NotRunning && !WorkerSucceeded(p)) {
+                    waitWhileStopping();  // killed by the stop-signal thread: not a fault
+                    stopWorkers(workers);
+                    std::fputs(printed[k].constData(), stderr);
+                    throw Stop{GridShareName(shares, static_cast<int>(k)) + " failed: " +
+                               WorkerFailureReason(p.exitStatus() == QProcess::CrashExit, p.exitCode(),
+                                                   printed[k].toStdString())};
+                }
             }
+            waitWhileStopping();
             onPoints(finished);
         }
-        for (std::size_t k = 0; k < workers.size(); ++k) {
-            QProcess& p = *workers[k];
-            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-                std::fputs(errors[k].constData(), stderr);
-                throw Stop{"worker " + std::to_string(k + 1) + " of the search failed"};
-            }
-        }
+        stopWorkers(workers);
         std::vector<GridWorkerReport> reports(workers.size());
         for (std::size_t k = 0; k < workers.size(); ++k) {
             std::string error;
-            if (!ReadGridWorkerReport(reportFiles[k], reports[k], error)) throw Stop{error};
+            if (!ReadGridWorkerReport(workerReports_[k], reports[k], error)) throw Stop{error};
         }
         return reports;
+    }
+
+    // While a stop signal is handled, the signal thread keeps what was
+    // finished and ends the process; this thread only waits for that.
+    void waitWhileStopping() const {
+        while (kept_->stopping) QThread::msleep(100);
+    }
+
+    static bool WorkerSucceeded(const QProcess& p) {
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Ends every worker still running and forgets them all.
+    void stopWorkers(std::vector<std::unique_ptr<QProcess>>& workers) {
+        for (auto& p : workers)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        std::lock_guard<std::mutex> hold(kept_->lock);
+        kept_->workers.clear();
+    }
+
+    void forgetWorkersPoints() {
+        std::lock_guard<std::mutex> hold(kept_->lock);
+        kept_->keepWorkersPoints = nullptr;
+    }
+
+    // The points the workers have finished, in the grid's order, as the
+    // file to keep if the search stops now. A report not yet written (or
+    // from a worker killed while writing it) counts as none.
+    void keepWorkersPoints(const GridAxis& rows, const GridAxis& cols, const std::tm& start) {
+        std::vector<GridWorkerReport> reports;
+        for (const std::string& file : workerReports_) {
+            GridWorkerReport report;
+            std::string error;
+            if (!ReadGridWorkerReport(file, report, error)) break;
+            reports.push_back(std::move(report));
+        }
+        std::string text;
+        const long points = ComposeFinishedGridPoints(reports, rows, cols, start, text);
+        std::lock_guard<std::mutex> hold(kept_->lock);
+        kept_->text = text;
+        kept_->points = points;
     }
 
     // ---- The search over the ranks of mpirun ----
@@ -716,6 +882,7 @@ private:
     MpiRanks* ranks_;
     KeptGridRows* kept_;
     QTemporaryDir scratch_;
+    std::vector<std::string> workerReports_;  // the report files of the workers of runWorkers
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;
 };
@@ -775,7 +942,13 @@ int RunHeadless(int argc, char** argv) {
             }
             printError(message + "; " + writeKeptRows(kept));
         });
+    } else if (request.workerOut.empty()) {
+        // A worker is stopped by its parent; every other run keeps what it
+        // can and leaves no scratch folder behind.
+        BlockStopSignals();  // before Qt starts threads of its own
+        WatchStopSignals([&request](int signal) { stopRun(kept, request, signal); });
     }
+    parentProcess = ::getpid();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvande Pro");
     try {

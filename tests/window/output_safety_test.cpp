@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -102,6 +104,89 @@ TEST_F(OutputSafetyTest, AMissingFolderIsRefusedBeforeTheFirstPoint) {
     // Refused at once: the observed curve was not even loaded.
     EXPECT_EQ(r.err.find("Comparing"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Done!"), std::string::npos) << r.err;
+}
+
+// A search over three workers, started with its scratch folders in a folder
+// of the test's own, stopped once a worker has finished a point.
+class StoppedSearchTest : public OutputSafetyTest {
+protected:
+    void start() {
+        writeObservedCurve();
+        ASSERT_TRUE(QDir(dir.path()).mkpath("tmp"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("run"));
+        QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", path("tmp"));
+        env.insert("XDG_RUNTIME_DIR", path("run"));
+        search.setWorkingDirectory(dir.path());
+        search.setProcessEnvironment(env);
+        search.start(QString::fromStdString(besideTestProgram("orvande")),
+                     {"grid", "--observed", "observed.csv", "--p1", "q", "0.2", "0.3", "14", "--p2", "incl", "80",
+                      "85", "14", "--jobs", "3", "-o", "grid.csv"});
+        ASSERT_TRUE(search.waitForStarted());
+        // A worker's report appears after its first finished point.
+        for (int k = 0; k < 600 && !firstReportWritten(); ++k) QThread::msleep(50);
+        ASSERT_TRUE(firstReportWritten());
+    }
+    bool firstReportWritten() const {
+        for (const QString& scratch : QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFile::exists(path("tmp") + "/" + scratch + "/worker0.json")) return true;
+        return false;
+    }
+    // The processes whose command line names the test's folder: the workers.
+    std::vector<pid_t> processesOfTheTest() const {
+        std::vector<pid_t> found;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            QFile cmdline(QString::fromStdString(e.path().string() + "/cmdline"));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(path("tmp").toUtf8()))
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return found;
+    }
+    CliRun finish() {
+        EXPECT_TRUE(search.waitForFinished(60000));
+        CliRun r;
+        r.status = search.exitStatus() == QProcess::NormalExit ? search.exitCode() : -1;
+        r.err = search.readAllStandardError().toStdString();
+        return r;
+    }
+    // Nothing is left: no worker, no scratch folder; the -o file holds the
+    // heading and the finished points.
+    void expectCleanEnd(const CliRun& r) {
+        EXPECT_TRUE(processesOfTheTest().empty());
+        EXPECT_EQ(QDir(path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+        const QByteArray kept = bytes("grid.csv");
+        EXPECT_TRUE(kept.startsWith("------------------------")) << r.err;
+        EXPECT_TRUE(kept.contains("\r\n 0.2 ,")) << kept.toStdString();  // the first row began
+        EXPECT_TRUE(kept.endsWith("\r\n"));
+        EXPECT_NE(r.err.find("finished points (in the grid's order) were kept in grid.csv"), std::string::npos) << r.err;
+    }
+    QProcess search;
+};
+
+TEST_F(StoppedSearchTest, SigtermStopsEveryWorkerAndKeepsTheFinishedPoints) {
+    start();
+    search.terminate();  // SIGTERM
+    const CliRun r = finish();
+    EXPECT_EQ(r.status, 143) << r.err;
+    EXPECT_NE(r.err.find("orvande: stopped by SIGTERM; the "), std::string::npos) << r.err;
+    expectCleanEnd(r);
+}
+
+TEST_F(StoppedSearchTest, AWorkerThatDiesStopsTheOthersAndIsNamed) {
+    start();
+    std::vector<pid_t> workers = processesOfTheTest();
+    ASSERT_EQ(workers.size(), 3u);
+    std::sort(workers.begin(), workers.end());
+    ::kill(workers[1], SIGKILL);  // the second worker started: share 2
+    const CliRun r = finish();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("orvande: share 2 of 3 (points 76 to 150) failed: killed by signal 9 (Killed)"),
+              std::string::npos)
+        << r.err;
+    expectCleanEnd(r);
 }
 
 }  // namespace
