@@ -44,7 +44,7 @@ void AddStars(SimState& s);
 std::string AtlasTooltip(int index);
 
 // The atlas index the random binary takes for a draw r in [0, 1) of the
-// process-wide generator: Int(r count) + 1, so 1 .. count, each for an equal
+// process-wide generator: floor(r count) + 1, so 1 .. count, each for an equal
 // share of the draws (computed in single precision, as the draw is).
 float RandomAtlasIndex(float r, int count);
 

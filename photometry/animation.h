@@ -11,7 +11,7 @@
 
 namespace orv {
 
-// The phase in whole degrees, Int(180 Eta / Pi) (rounded down).
+// The phase in whole degrees, floor(180 Eta / Pi).
 double WholeDegrees(double Eta);
 
 // One animation step: Eta = Eta + stepDegrees Pi / 180, accumulated by

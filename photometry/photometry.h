@@ -24,7 +24,7 @@ void Photometry_Click(SimState& s);
 bool ReadFrameLight(SimState& s, int channel, double& light);
 
 // Plot row of a value v on a scale running from lo to hi:
-//   row = 257 - Int(252 (v - lo) / (hi - lo + 0.001))
+//   row = 257 - floor(252 (v - lo) / (hi - lo + 0.001))
 // lo lands on row 257, hi on row 5 (the 0.001 keeps a single-valued curve
 // finite). Rows of 300 or more are off the plot and not drawn. Returns false
 // and leaves row unchanged when the result is not finite.

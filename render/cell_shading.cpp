@@ -72,7 +72,7 @@ void granulate(SimState& s, int a, int b) {
     assignFinite(s.Shade, s.Shade * (0.95 + 0.05 * s.GranTable(a, b)));
 }
 
-// A colour component after shading: |Int(Shade x c)|; anything outside
+// A colour component after shading: |floor(Shade x c)|; anything outside
 // 0..255 is drawn as 0 (not as 255).
 void shadeComponent(double& c, double Shade) {
     assignFinite(c, std::fabs(std::floor(Shade * c)));

@@ -38,7 +38,7 @@ SurfaceDirection direction(const SineCosine& phi, const SineCosine& theta) {
 
 // One band of cells between the latitudes phi(i) = Pi i / (2N) and phi(i+1),
 // north of the equator or (mirrored) south of it. The band holds n cells:
-// with "Similar Areas" n = Int(4N cos phi(i) + 0.5), so cells keep about the
+// with "Similar Areas" n = floor(4N cos phi(i) + 0.5), so cells keep about the
 // same area towards the pole; else 2N (whole star) or N (outer half). A
 // whole star's longitudes run theta(x) = 2 Pi x / n - Pi/2 over the full turn;
 // a contact half takes theta(x) = Pi x / n - Pi/2, star 1 the half x = 0..n
