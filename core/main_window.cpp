@@ -19,6 +19,7 @@
 
 #include "core/number_format.h"
 #include "platform/message_box_window.h"
+#include "platform/repaint_pacer_window.h"
 #include "render/frame.h"
 #include "version.h"
 
@@ -37,6 +38,7 @@ MainWindow::MainWindow() {
     createControls();
     createMenus();
     connectControls();
+    new RepaintPacer(this);  // at most one repaint per display refresh
     // The plot's marks are circles filled white, its overlay squares blue.
     s.PlotView.FillStyle = 0;
     s.PlotView.FillColor = White;

@@ -317,8 +317,16 @@ void MainWindow::noteLostLight() {
 void MainWindow::renderRefreshedFrame() {
     lblMessage->setText("Rendering Stars");
     CreateRadiusCaches(s);
+    if (catchingUp_) return;
     DoEvents();  // events run: a key, click or tick may refresh here
     renderFrame();
+}
+
+void MainWindow::CatchUpRefresh() {
+    const bool outer = catchingUp_;
+    catchingUp_ = true;
+    Refresh_Click();
+    catchingUp_ = outer;
 }
 
 // The comparison with an observed curve, when it was asked for; clearing the

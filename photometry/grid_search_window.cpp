@@ -164,8 +164,11 @@ std::string MainWindow::visitGridPoints(const GridRun& run) {
             if (run.box1) setText(run.box1, formatGeneral(y));
             if (!s.chkDC || point > lastPoint) continue;  // cleared: the rest of the grid is skipped
             if (run.box2) setText(run.box2, formatGeneral(run.cols.Value(j)));
+            if (point < firstPoint) {
+                CatchUpRefresh();  // the boxes this share starts from, without the frame
+                continue;
+            }
             Refresh_Click();
-            if (point < firstPoint) continue;
             if (!compareGridPoint()) {
                 failure = "The search has stopped at row " + std::to_string(i) + ", column " +
                           std::to_string(j) +

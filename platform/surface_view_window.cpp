@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 namespace orv {
 
@@ -28,7 +29,11 @@ void SurfaceView::resizeEvent(QResizeEvent* e) {
 void SurfaceView::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     QRect r = contentsRect();
-    painter.fillRect(rect(), Qt::black);
+    // The image is opaque: only what it leaves uncovered (a surface that has
+    // not caught up with a resize yet) is filled black under it.
+    const QRect covered(r.topLeft(), surface_.image().size());
+    for (const QRect& uncovered : QRegion(rect()).subtracted(QRegion(covered)))
+        painter.fillRect(uncovered, Qt::black);
     painter.drawImage(r.topLeft(), surface_.image());
     if (showsCursor_) {
         QPen pen(QColor(128, 128, 128));

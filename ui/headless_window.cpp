@@ -256,6 +256,10 @@ public:
 
         w_ = std::make_unique<MainWindow>();
         w_->ManualTicks = true;
+        // Nobody sees the window of a headless run: its widgets never paint
+        // (a paint at every pass of pending events was a fifth of a search's
+        // time). The drawing surfaces are not widgets and draw as ever.
+        w_->setUpdatesEnabled(false);
         w_->Form_Load();
         for (const SystemOption& o : r_.options) apply(o);
 
