@@ -18,13 +18,22 @@ constexpr double SolarRadiusM = 6.95e8;   // m
 constexpr double SolarMassKg = 1.989e30;  // kg
 constexpr double GravityG = 6.672e-11;    // m^3 kg^-1 s^-2
 
+// K = 2 pi^2 R_sun^3 / (G M_sun P^2) of the single spinning star (0 when it is
+// drawn as a sphere).
+double spinConstant(const BinaryModel& m) {
+    const double P = m.spinPeriodDays * 86400;
+    return m.tidal ? 2 * 3.141592653589793 * 3.141592653589793 * std::pow(SolarRadiusM, 3) /
+                         (GravityG * SolarMassKg * P * P)
+                   : 0;
+}
+
 // Gauss-Legendre points and weights on [0, 1], two points.
 constexpr double Gauss2[2] = {0.5 - 0.28867513459481287, 0.5 + 0.28867513459481287};
 
-// Subdivision of an element cut by an eclipsing limb, by the horizon alone
-// (where the element's light is small), or by the spot's edge.
-constexpr int EclipseRefineSteps = 6;
-constexpr int HorizonRefineSteps = 3;
+// Subdivision of an element cut by the horizon or an eclipsing limb (stored:
+// RefineSteps^2 points an element; a point the limb crosses is divided once
+// more), or by the spot's edge (at build time).
+constexpr int RefineSteps = 3;
 constexpr int SpotRefineSteps = 4;
 // Samples of an eclipsing star's limb around its projected centre.
 constexpr int LimbSamples = 64;
@@ -151,12 +160,14 @@ inline double rowUnmap(const Lobe& L, double t) {
 
 // Vertex radius at row j (any integer) and column k (periodic). Beyond a closed
 // pole the grid continues on the opposite meridian; beyond the neck cut the
-// radius is extrapolated linearly.
+// rows are mirrored.
 double vertex(const Lobe& L, int j, int k) {
     const int nB = L.nB;
     auto at = [&](int jj, int kk) { return L.radius[jj * nB + ((kk % nB) + nB) % nB]; };
     if (j < 0) {
-        if (L.cutDistance > 0) return at(0, k) + j * (at(1, k) - at(0, k));
+        // At the neck's cut the rows crowd (alpha - a0 grows as s^2), so the
+        // radius is even in s to second order: mirror it.
+        if (L.cutDistance > 0) return at(-j, k);
         return at(-j, k + nB / 2);
     }
     if (j > L.nA) return at(2 * L.nA - j, k + nB / 2);
@@ -284,11 +295,9 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
         L.axisA = {0, 0, 1};
         L.axisU = {1, 0, 0};
         L.axisW = {0, 1, 0};
-        const double P = m.spinPeriodDays * 86400;
         field.spin = true;
         field.R = m.star1.polarRadius;
-        field.K = m.tidal ? 2 * PiD * PiD * std::pow(SolarRadiusM, 3) / (GravityG * SolarMassKg * P * P)
-                          : 0;
+        field.K = spinConstant(m);
         if (field.K > 4.0 / 27) throw std::domain_error("the single star spins faster than break-up");
         L.sphere = !m.tidal;
         lobes.push_back(L);
@@ -548,6 +557,7 @@ View viewAt(double inclination, double phase) {
 struct Limb {
     bool circle = false;
     double radius = 0;
+    double least = 0, largest = 0;  // bounds of the limb's distance from the centre
     std::vector<double> samples;  // at psi = 2 pi n / LimbSamples
     double at(double psi) const {
         if (circle) return radius;
@@ -569,7 +579,7 @@ Limb limbOf(const Lobe& K, const View& w) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
-        limb.radius = K.extent;
+        limb.radius = limb.least = limb.largest = K.extent;
         return limb;
     }
     limb.samples.resize(LimbSamples);
@@ -607,8 +617,8 @@ Limb limbOf(const Lobe& K, const View& w) {
             }
             aStar = 0.5 * (lo + hi);
         } else {
-            double h = 0.05;
-            for (int it = 0; it < 4; ++it) {
+            double h = 0.02;
+            for (int it = 0; it < 3; ++it) {
                 const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
                 const double curv = fm - 2 * f0 + fp;
                 double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
@@ -619,6 +629,10 @@ Limb limbOf(const Lobe& K, const View& w) {
         }
         limb.samples[n] = extent(aStar);
     }
+    const auto [lo, hi] = std::minmax_element(limb.samples.begin(), limb.samples.end());
+    // The interpolation between samples may stray a little beyond them.
+    limb.least = *lo * (1 - 1e-3);
+    limb.largest = *hi * (1 + 1e-3);
     return limb;
 }
 
@@ -689,9 +703,7 @@ FootprintMoments horizonMoments(double mu0, double a, double b) {
     return m;
 }
 
-// Flux of one element cut by the horizon or an eclipsing limb: its area
-// subdivided, every point made afresh from the surface.
-// What the subdivision of an element needs of its star, made once per view.
+// What the subdivision of an element needs of its star.
 struct RefineContext {
     Field field;
     StarLaw law;
@@ -705,9 +717,8 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
     rc.field.spin = !m.twoStars;
     rc.field.q = m.q;
     if (rc.field.spin) {
-        const double P = m.spinPeriodDays * 86400;
         rc.field.R = m.star1.polarRadius;
-        rc.field.K = m.tidal ? 2 * PiD * PiD * std::pow(SolarRadiusM, 3) / (GravityG * SolarMassKg * P * P) : 0;
+        rc.field.K = spinConstant(m);
     }
     rc.law = starLaw(m, L.star);
     rc.law.tPole = L.tPole;
@@ -718,79 +729,135 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
     return rc;
 }
 
-double refinedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
-                   const Occulter* occ, int steps) {
-    const Field& f = rc.field;
-    const StarLaw& law = rc.law;
-    // Without gravity darkening the unspotted intensity is the same at every point.
-    const double uniformI0 =
-        c.count == 4 ? L.points[c.first].i0
-                     : bandRadiance(rc.band, std::pow(localT4(law, 1, false) + c.heatT4, 0.25)) /
-                           rc.bRef / law.fluxFactor;
-    const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
-    const double sub = 1.0 / steps;
-    // Midpoints of a regular subdivision: every point stands at the centre of
-    // its own footprint, which the partial covering below assumes.
-    double sum = 0;
-    for (int a = 0; a < steps; ++a)
-        for (int b = 0; b < steps; ++b) {
-            const double s = (c.j + (a + 0.5) * sub) * ds;
-            const double beta = (c.k + (b + 0.5) * sub) * db;
-            double g;
-            Vec3 dir;
-            const Point P = surfacePoint(L, f, s, beta, ds * db * sub * sub, g, dir);
-            const double mu = dot(P.n, w.v);
-            // The footprint's edges: the steps of the grid in alpha and beta.
-            const double a0 = alphaStartAt(L, beta);
-            const double alpha = a0 + rowMap(L, s) * (PiD - a0);
-            const double r = norm(sub3(P.p, L.centre));
-            const double sa = std::sin(alpha), ca = std::cos(alpha);
-            const double cb = std::cos(beta), sb = std::sin(beta);
-            const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sub * r, dBeta = db * sub * r;
-            Vec3 tA, tB;
-            for (int x = 0; x < 3; ++x) {
-                tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
-                tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
-            }
-            // Across the footprint mu changes by +-a along one edge and +-b
-            // along the other (the normal turning with the direction); for mu
-            // linear over the footprint the visible part gives exactly
-            //   E[max(mu, 0)] and E[max(mu, 0)^2] over mu + U(-a, a) + U(-b, b).
-            const double ha = 0.5 * std::fabs(dot(tA, w.v)) / r, hb = 0.5 * std::fabs(dot(tB, w.v)) / r;
-            if (mu <= -(ha + hb)) continue;
-            double visibleMu = mu, limbMu = mu;
-            if (mu < ha + hb) {
-                const FootprintMoments fm = horizonMoments(mu, ha, hb);
-                visibleMu = fm.first;
-                if (!(visibleMu > 0)) continue;
-                limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
-            }
-            double seen = 1;
-            if (occ != nullptr && steps == EclipseRefineSteps) {
-                const double ta[2] = {dot(tA, w.e1), dot(tA, w.e2)};
-                const double tb[2] = {dot(tB, w.e1), dot(tB, w.e2)};
-                seen = uncovered(occ, dot(P.p, w.e1), dot(P.p, w.e2), ta, tb);
-                if (seen <= 0) continue;
-            }
-            double i0 = uniformI0;
-            if (c.count == 4) {
-                // The intensity is smooth over the element: bilinear through
-                // its four Gauss points (exact for a linear field).
-                if (law.beta != 0) {
-                    const double x = ((a + 0.5) * sub - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
-                    const double y = ((b + 0.5) * sub - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
-                    const Point* q = L.points.data() + c.first;
-                    i0 = (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
-                }
-            } else {
-                const bool spot = inSpot(law, dir);
-                if (law.beta != 0 || spot)
-                    i0 = bandRadiance(rc.band, std::pow(localT4(law, g, spot) + c.heatT4, 0.25)) /
-                         rc.bRef / law.fluxFactor;
-            }
-            sum += seen * i0 * limbDarkening(law.limb, limbMu) * visibleMu * P.w;
+using SubPoint = PreciseSurface::SubPoint;
+
+// A point of a subdivided element at grid coordinates (s, beta), its footprint
+// the grid steps ds x dbeta; the intensity bilinear through the element's four
+// Gauss points where the element has them (it is smooth there).
+SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, double s, double beta,
+                      double ds, double db) {
+    double g;
+    Vec3 dir;
+    const Point P = surfacePoint(L, rc.field, s, beta, ds * db, g, dir);
+    SubPoint sp;
+    sp.p = P.p;
+    sp.n = P.n;
+    sp.w = P.w;
+    sp.s = s;
+    sp.beta = beta;
+    const double a0 = alphaStartAt(L, beta);
+    const double alpha = a0 + rowMap(L, s) * (PiD - a0);
+    sp.r = norm(sub3(P.p, L.centre));
+    const double sa = std::sin(alpha), ca = std::cos(alpha);
+    const double cb = std::cos(beta), sb = std::sin(beta);
+    const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
+    for (int x = 0; x < 3; ++x) {
+        sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
+        sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+    }
+    // The normal's change across the footprint, from the normals on its edges'
+    // midpoints (in the tangent plane; first order is all the horizon needs).
+    auto normalAt = [&](const Vec3& x) {
+        if (L.sphere) {
+            const Vec3 d = sub3(x, L.centre);
+            const double n = norm(d);
+            return Vec3{d[0] / n, d[1] / n, d[2] / n};
         }
+        const Vec3 g = rc.field.gradient(x);
+        const double n = norm(g);
+        return Vec3{-g[0] / n, -g[1] / n, -g[2] / n};
+    };
+    sp.dnA = sub3(normalAt(add(sp.p, sp.tA, 0.5)), normalAt(add(sp.p, sp.tA, -0.5)));
+    sp.dnB = sub3(normalAt(add(sp.p, sp.tB, 0.5)), normalAt(add(sp.p, sp.tB, -0.5)));
+    const StarLaw& law = rc.law;
+    if (c.count == 4) {
+        const Point* q = L.points.data() + c.first;
+        const double cellDs = 1.0 / L.nA, cellDb = TwoPiD / L.nB;
+        const double x = ((s / cellDs - c.j) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+        const double y = ((beta / cellDb - c.k) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+        sp.i0 = (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
+    } else {
+        sp.i0 = bandRadiance(rc.band, std::pow(localT4(law, g, inSpot(law, dir)) + c.heatT4, 0.25)) /
+                rc.bRef / law.fluxFactor;
+    }
+    return sp;
+}
+
+// The light of a subdivision point, with the horizon and, when an occulter is
+// given, the eclipsing limb integrated over its footprint.
+double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ) {
+    const double mu = dot(sp.n, w.v);
+    // Across the footprint mu changes by +-a along one edge and +-b along the
+    // other; for mu linear over the footprint the visible part gives exactly
+    // E[max(mu, 0)] and E[max(mu, 0)^2] over mu + U(-a, a) + U(-b, b).
+    const double ha = 0.5 * std::fabs(dot(sp.dnA, w.v)), hb = 0.5 * std::fabs(dot(sp.dnB, w.v));
+    if (mu <= -(ha + hb)) return 0;
+    double visibleMu = mu, limbMu = mu;
+    if (mu < ha + hb) {
+        const FootprintMoments fm = horizonMoments(mu, ha, hb);
+        visibleMu = fm.first;
+        if (!(visibleMu > 0)) return 0;
+        limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
+    }
+    double seen = 1;
+    if (occ != nullptr) {
+        const double ta[2] = {dot(sp.tA, w.e1), dot(sp.tA, w.e2)};
+        const double tb[2] = {dot(sp.tB, w.e1), dot(sp.tB, w.e2)};
+        seen = uncovered(occ, dot(sp.p, w.e1), dot(sp.p, w.e2), ta, tb);
+        if (seen <= 0) return 0;
+    }
+    return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
+}
+
+// An element cut by the horizon: its stored subdivision.
+double horizonCell(const Lobe& L, const Cell& c, const View& w) {
+    double sum = 0;
+    const SubPoint* sp = L.subs.data() + c.subFirst;
+    for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLight(sp[i], L.limb, w, nullptr);
     return sum;
+}
+
+// An element cut by an eclipsing limb: its stored subdivision, and each point
+// that the limb crosses subdivided again, made afresh from the surface.
+double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
+                    const Occulter& occ) {
+    const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
+    const double ds2 = ds / RefineSteps, db2 = db / RefineSteps;
+    double sum = 0;
+    const SubPoint* sp = L.subs.data() + c.subFirst;
+    for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
+        const SubPoint& p = sp[i];
+        const double ta[2] = {dot(p.tA, w.e1), dot(p.tA, w.e2)};
+        const double tb[2] = {dot(p.tB, w.e1), dot(p.tB, w.e2)};
+        const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb);
+        if (seen <= 0) continue;
+        if (seen >= 1 || dot(p.n, w.v) <= 0) {
+            sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ);
+            continue;
+        }
+        for (int a = 0; a < RefineSteps; ++a)
+            for (int b = 0; b < RefineSteps; ++b) {
+                const SubPoint q = makeSubPoint(rc, L, c, p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2,
+                                                p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2, ds2, db2);
+                sum += subPointLight(q, L.limb, w, &occ);
+            }
+    }
+    return sum;
+}
+
+// The stored subdivision of every element, made once the intensities are known.
+void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
+    const RefineContext rc = refineContext(S, L);
+    const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
+    L.subs.clear();
+    L.subs.reserve(L.cells.size() * RefineSteps * RefineSteps);
+    for (Cell& c : L.cells) {
+        c.subFirst = static_cast<int>(L.subs.size());
+        for (int a = 0; a < RefineSteps; ++a)
+            for (int b = 0; b < RefineSteps; ++b)
+                L.subs.push_back(makeSubPoint(rc, L, c, c.j / double(L.nA) + (a + 0.5) * ds,
+                                              c.k * TwoPiD / L.nB + (b + 0.5) * db, ds, db));
+    }
 }
 
 double starsFlux(const PreciseSurface& S, double phase) {
@@ -835,14 +902,21 @@ double starsFlux(const PreciseSurface& S, double phase) {
             if (o != nullptr) {
                 const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
-                double psi = std::atan2(dy, dx);
-                if (psi < 0) psi += TwoPiD;
-                const double R = o->limb.at(psi);
-                if (rho < R - c.size) continue;  // wholly eclipsed
-                if (rho <= R + c.size) refine = eclipsed = true;
+                if (rho < o->limb.least - c.size) continue;  // wholly eclipsed
+                if (rho <= o->limb.largest + c.size) {
+                    double psi = std::atan2(dy, dx);
+                    if (psi < 0) psi += TwoPiD;
+                    const double R = o->limb.at(psi);
+                    if (rho < R - c.size) continue;  // wholly eclipsed
+                    if (rho <= R + c.size) eclipsed = true;
+                }
+            }
+            if (eclipsed) {
+                total += eclipsedCell(rc, L, c, w, *o);
+                continue;
             }
             if (refine) {
-                total += refinedCell(rc, L, c, w, o, eclipsed ? EclipseRefineSteps : HorizonRefineSteps);
+                total += horizonCell(L, c, w);
                 continue;
             }
             for (int i = c.first; i < c.first + c.count; ++i) {
@@ -944,6 +1018,7 @@ PreciseSurface buildSurface(const BinaryModel& model) {
             for (int i = c.first; i < c.first + c.count; ++i)
                 L.points[i].i0 = normalIntensity(b, law, t4[l][i] + c.heatT4);
     }
+    for (Lobe& L : S.lobes) makeSubdivisions(S, L);
     if (model.thirdLight > 0 && model.thirdLight < 1)
         S.thirdLightFlux = model.thirdLight / (1 - model.thirdLight) * starsFlux(S, 0.25);
     return S;

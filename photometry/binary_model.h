@@ -130,6 +130,16 @@ struct PreciseSurface {
         double size = 0;           // bounding radius of the element, separations
         double spread = 0;         // sine of the largest normal deviation within it
         double heatT4 = 0;         // reflection heating, added to T^4 (K^4)
+        int subFirst = 0;          // its RefineSteps^2 finer points in `subs`
+    };
+    // A point of an element's subdivision, with the edges of its footprint.
+    struct SubPoint {
+        Vec3 p, n;
+        Vec3 tA, tB;    // the footprint's edges (grid steps in alpha and beta)
+        Vec3 dnA, dnB;  // the change of the normal across the footprint along them
+        double r = 0;  // distance from the star's centre
+        double w = 0, i0 = 0;
+        double s = 0, beta = 0;  // grid coordinates
     };
     struct Lobe {
         int star = 1;
@@ -148,6 +158,7 @@ struct PreciseSurface {
         std::vector<double> padded;      // radius with one ghost row/column around, two after
         std::vector<Point> points;
         std::vector<Cell> cells;
+        std::vector<SubPoint> subs;
         // For the points made when an element is subdivided.
         double tPole = 0, gPole = 1, beta = 0;
         LimbDarkening limb;

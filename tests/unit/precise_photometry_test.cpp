@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "photometry/binary_model.h"
@@ -96,6 +97,179 @@ TEST(PrecisePhotometry, SpheresFollowTheExactCurve) {
         EXPECT_LT(worst, 300e-6) << "inclination " << c.inclinationDeg << " phase " << worstPhase << " laws "
                                      << int(c.limb1.law) << "/" << int(c.limb2.law);
     }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A contact pair at fill-out 0.4, gravity-darkened, with reflection.
+BinaryModel contactPair() {
+    BinaryModel m;
+    m.q = 0.5;
+    m.inclinationDeg = 80;
+    m.star1 = {polarRadiusOnPotential(0.5, StarId::Star1, potentialOfFillOut(0.5, 0.4)), 6200,
+               {LimbLaw::Linear, 0.6, 0}, 0.32, {}};
+    m.star2 = {0.3, 5800, {LimbLaw::Linear, 0.6, 0}, 0.32, {}};
+    m.contact = true;
+    m.reflection = true;
+    m.passband = Passband::Kepler;
+    return m;
+}
+
+BinaryModel detachedPair(double r2) {
+    BinaryModel m;
+    m.q = 0.5;
+    m.inclinationDeg = 80;
+    m.star1 = {0.30, 6000, {LimbLaw::Linear, 0.6, 0}, 0.32, {}};
+    m.star2 = {r2, 5500, {LimbLaw::Quadratic, 0.4, 0.2}, 1.0, {}};
+    m.passband = Passband::JohnsonV;
+    return m;
+}
+
+TEST(PrecisePhotometry, PoleOnLightIsFlatWhateverTheShapes) {
+    BinaryModel spinning;
+    spinning.twoStars = false;
+    spinning.star1 = {0.5, 7000, {LimbLaw::Linear, 0.5, 0}, {}, {}};
+    spinning.spinPeriodDays = 0.3;
+    BinaryModel models[] = {contactPair(), detachedPair(0.3), spinning};
+    models[1].reflection = true;
+    for (BinaryModel& m : models) {
+        m.inclinationDeg = 0;
+        std::vector<double> phases;
+        for (int n = 0; n < 16; ++n) phases.push_back(n / 16.0);
+        const std::vector<double> f = flux(m, phases);
+        for (std::size_t n = 0; n < f.size(); ++n)
+            EXPECT_NEAR(f[n] / f[0], 1, 10e-6) << "phase " << phases[n] << " contact " << m.contact;
+    }
+    // The single spinning star is round about its axis: flat at any inclination.
+    spinning.inclinationDeg = 60;
+    const std::vector<double> f60 = flux(spinning, std::vector<double>{0, 0.13, 0.5});
+    EXPECT_NEAR(f60[1] / f60[0], 1, 10e-6);
+    EXPECT_NEAR(f60[2] / f60[0], 1, 10e-6);
+    spinning.spinPeriodDays = 0.21;  // beyond break-up
+    EXPECT_THROW(flux(spinning, std::vector<double>{0}), std::domain_error);
+}
+
+// Halving the element size moves no point by more than 50 ppm: detached,
+// semi-detached (star 2 held on its lobe, with the cusp at L1) and contact.
+TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
+    struct Case {
+        const char* name;
+        BinaryModel m;
+        double tolerance;
+    };
+    BinaryModel contactNoReflection = contactPair();
+    contactNoReflection.reflection = false;
+    BinaryModel detachedReflecting = detachedPair(0.25);
+    detachedReflecting.reflection = true;
+    const Case cases[] = {
+        {"detached", detachedPair(0.25), 50e-6},
+        {"semi-detached", detachedPair(0.31), 50e-6},
+        // The halves of the envelope occult each other along the neck, where
+        // the limb of a half has an edge; ingress moves by up to about 65 ppm.
+        {"contact", contactNoReflection, 80e-6},
+        // Reflection sums the companion's light over blocks of 2 x 2 elements.
+        {"detached with reflection", detachedReflecting, 200e-6},
+    };
+    const double phases[] = {0, 0.03, 0.06, 0.12, 0.25, 0.4, 0.47, 0.5};
+    for (const Case& c : cases) {
+        BinaryModel fine = c.m;
+        fine.resolution = 2 * c.m.resolution;
+        const std::vector<double> a = flux(c.m, phases), b = flux(fine, phases);
+        for (std::size_t n = 0; n < a.size(); ++n)
+            EXPECT_NEAR(a[n] / b[n], 1, c.tolerance) << c.name << " phase " << phases[n];
+    }
+}
+
+// With beta = 0 there is no temperature structure: the curve of a hotter copy
+// of the system is the plain band ratio times the cooler one at every phase.
+// With beta = 1 it is not (gravity darkening shapes the curve).
+TEST(PrecisePhotometry, ZeroBetaMeansNoGravityDarkening) {
+    auto curveRatioSpread = [](double beta) {
+        BinaryModel cool = detachedPair(0.31);
+        cool.star1.beta = cool.star2.beta = beta;
+        cool.star1.temperatureK = cool.star2.temperatureK = 5000;
+        BinaryModel hot = cool;
+        hot.star1.temperatureK = hot.star2.temperatureK = 8000;
+        const double phases[] = {0, 0.1, 0.25, 0.5};
+        const std::vector<double> a = flux(cool, phases), b = flux(hot, phases);
+        const double expected = bandRadiance(cool.passband, 8000) / bandRadiance(cool.passband, 5000);
+        double worst = 0;
+        for (std::size_t n = 0; n < a.size(); ++n) worst = std::max(worst, std::fabs(b[n] / a[n] / expected - 1));
+        return worst;
+    };
+    EXPECT_LT(curveRatioSpread(0), 1e-12);
+    EXPECT_GT(curveRatioSpread(1), 1e-3);
+}
+
+// Two uniform spheres seen one at a time (pole-on, far from eclipse): their
+// light ratio is the ratio of the band-integrated Planck functions, integrated
+// here directly from the response curves.
+TEST(PrecisePhotometry, BandRatiosOfUniformSpheresArePlanckRatios) {
+    for (Passband band : AllPassbands) {
+        BinaryModel m;
+        m.tidal = false;
+        m.inclinationDeg = 0;
+        m.star1 = {0.2, 4000, {LimbLaw::Linear, 0, 0}, {}, {}};
+        m.star2 = {0.2, 4000, {LimbLaw::Linear, 0, 0}, {}, {}};
+        m.passband = band;
+        const double both = flux(m, std::vector<double>{0.25})[0];
+        m.star2.temperatureK = 15000;
+        const double hotter = flux(m, std::vector<double>{0.25})[0];
+        const double expected = band == Passband::Bolometric
+                                    ? std::pow(15000.0 / 4000, 4)
+                                    : photonBandRadiance(passbandResponse(band), 15000) /
+                                          photonBandRadiance(passbandResponse(band), 4000);
+        // hotter = cool star + hot star, both = 2 cool stars
+        EXPECT_NEAR((hotter - both / 2) / (both / 2), expected, 1e-4 * expected) << passbandName(band);
+    }
+}
+
+TEST(Passbands, PhotonRadianceOfANarrowBoxByHand) {
+    // S = 1 over 500-501 nm at 5772 K: 2 c / lambda^4 / (exp(hc / lambda k T) - 1)
+    // at 500.5 nm, x = 4.98053, is 9.5551e33 / 144.54 = 6.6111e31 photons
+    // s^-1 m^-2 sr^-1 m^-1 (the average over the nanometre, 6.6111068e31, by
+    // a separate fine sum).
+    const ResponsePoint box[] = {{500, 1}, {501, 1}};
+    EXPECT_NEAR(photonBandRadiance(box, 5772) / 6.611106766e31, 1, 1e-7);
+    // The bolometric band is the energy radiance sigma T^4 / pi.
+    EXPECT_NEAR(bandRadiance(Passband::Bolometric, 5772) / (5.670374419e-8 * std::pow(5772.0, 4) / Pi), 1,
+                1e-12);
+    // The tables agree with the direct integral at any temperature.
+    for (double T : {350.0, 2500.0, 5772.0, 31000.0, 250000.0})
+        EXPECT_NEAR(bandRadiance(Passband::JohnsonU, T) /
+                        photonBandRadiance(passbandResponse(Passband::JohnsonU), T),
+                    1, 1e-8)
+            << T;
+    // Every band of the filter list has its curve and its name.
+    for (Passband band : AllPassbands) {
+        EXPECT_EQ(passbandFromName(passbandName(band)), band);
+        if (band != Passband::Bolometric) {
+            EXPECT_GT(passbandResponse(band).size(), 10u) << passbandName(band);
+        }
+    }
+}
+
+// A spot cap of angular radius rho at the centre of a uniform sphere's disc
+// changes the light by (B_spot - B) pi R^2 sin^2 rho.
+TEST(PrecisePhotometry, ASpotFacingTheObserverDimsByItsProjectedArea) {
+    BinaryModel m;
+    m.twoStars = false;
+    m.tidal = false;
+    m.inclinationDeg = 90;
+    m.star1 = {0.4, 6000, {LimbLaw::Linear, 0, 0}, {}, {}};
+    m.passband = Passband::JohnsonV;
+    const double clean = flux(m, std::vector<double>{0})[0];
+    m.spot = {true, 1, 0, 0, 20, 4500};
+    // At phase 0 the observer looks along +x, the companion's direction.
+    const double spotted = flux(m, std::vector<double>{0})[0];
+    const double ref = bandRadiance(m.passband, 5772);
+    const double expected = (bandRadiance(m.passband, 4500) - bandRadiance(m.passband, 6000)) / ref * Pi *
+                            0.16 * std::pow(std::sin(20 * Pi / 180), 2);
+    EXPECT_NEAR(spotted - clean, expected, 2e-3 * std::fabs(expected));
 }
 
 }  // namespace
