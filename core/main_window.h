@@ -11,6 +11,7 @@
 
 #include "core/sim_state.h"
 #include "photometry/eclipse_depth.h"
+#include "photometry/fit_measures.h"
 #include "platform/surface_view_window.h"
 
 class QAbstractButton;
@@ -126,6 +127,10 @@ public:
     // (last column only).
     long GridFirstPoint = 0;
     long GridLastPoint = -1;
+    // The measure the search writes: the relative error (the file as always),
+    // or the RMS in magnitudes with the zero point free (a legend line after
+    // the column legend says so).
+    FitMeasure GridMeasure = FitMeasure::RelativeError;
     std::function<void()> onGridHandOff;
     std::function<void(int i, int j, const std::string& parameters, const std::string& cell,
                        const std::string& completedAt)>

@@ -13,6 +13,7 @@
 #include "core/number_format.h"
 #include "photometry/grid_search.h"
 #include "photometry/observed_curve.h"
+#include "photometry/observed_measure.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 
@@ -130,7 +131,9 @@ bool MainWindow::startGridFile(GridRun& run) {
     run.name = JoinPath(ApplicationDirectory(), GridFileName(start));
     std::error_code ec;
     const bool existed = std::filesystem::exists(run.name, ec);
-    if (!AppendToFile(run.name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n")) {
+    const std::string measureLine =
+        GridMeasure == FitMeasure::RelativeError ? std::string() : FitMeasureLegend(GridMeasure) + "\r\n";
+    if (!AppendToFile(run.name, GridHeadingLine(start) + "\r\n" + GridLegend + "\r\n" + measureLine)) {
         if (!existed && std::filesystem::is_regular_file(run.name, ec))
             std::filesystem::remove(run.name, ec);
         setCheckedAndRun(AnimCheck, animating);
@@ -212,7 +215,11 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
     }
     // A point whose comparison had no result (a curve without range) is an
     // empty field, not the error of an earlier point.
-    const std::string cell = GridCell(RelErrorComputed, s.RelError);
+    double measured = s.RelError;
+    const bool computed = GridMeasure == FitMeasure::RelativeError
+                              ? RelErrorComputed
+                              : ObservedCurveMeasure(s, GridMeasure, measured);
+    const std::string cell = GridCell(computed, measured);
     const std::string completedAt =
         j == run.cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
     rowOpen = j != run.cols.Steps;

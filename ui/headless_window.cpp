@@ -39,10 +39,12 @@
 #include "core/main_window.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
+#include "photometry/error_map.h"
 #include "photometry/grid_ranks.h"
 #include "photometry/grid_search.h"
 #include "photometry/grid_split.h"
 #include "photometry/light_curve_file.h"
+#include "photometry/precise_frame.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/message_box_window.h"
@@ -381,7 +383,7 @@ private:
     void observerCommand(bool fit) {
         std::string error;
         bool usage = false;
-        const bool done = fit ? RunFitCommand(r_, BinaryModelFromState(w().s), error, usage)
+        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage)
                               : RunFoldCommand(r_, error, usage);
         if (!done) throw Stop{error, usage ? ExitUsage : ExitFailed};
     }
@@ -518,6 +520,11 @@ private:
         prepareSearch(rows, cols);
         const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
         if (!r_.workerOut.empty()) return worker(points);
+        if (observerGrid()) {
+            // The new measures run in this process, which writes their legend line.
+            serialSearch(points);
+            return gridOutputs();
+        }
         if (ranks_) return rankSearch(rows, cols);
 
         int jobs = r_.jobs > 0 ? r_.jobs : QThread::idealThreadCount();
@@ -528,6 +535,40 @@ private:
             std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
         }
         serialSearch(points);
+    }
+
+    // grid --measure rms, --map, --tidy: set up before the search; false for
+    // the search as it always was.
+    bool observerGrid() {
+        const ObserverRequest& o = r_.observer;
+        if (o.measure.empty() && o.map.empty() && !o.tidy) return false;
+        if (o.measure == "chi2")
+            throw Stop{"grid --measure chi2 needs errors, and observed-curve files hold none; use rms", ExitUsage};
+        if (ranks_) throw Stop{"grid --measure, --map and --tidy run in one process, not under mpirun", ExitUsage};
+        if (isStandardOutput(r_.output) && (!o.map.empty() || o.tidy))
+            throw Stop{"--map and --tidy read the grid back from the -o file; -o - is not possible", ExitUsage};
+        if (o.measure == "rms") w().GridMeasure = FitMeasure::Rms;
+        return true;
+    }
+
+    // The map and the tidy table from the -o file; the best cell named.
+    void gridOutputs() {
+        const QByteArray text = readFile(r_.output);
+        ErrorGrid grid;
+        std::string error;
+        if (!ParseErrorGrid(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), grid, error))
+            throw Stop{error};
+        const GridCellRef best = BestCell(grid);
+        if (best.i >= 0)
+            std::printf("Best cell: %s = %s, %s = %s, %s %s\n", grid.rowName.c_str(),
+                        formatGeneral(grid.rows[static_cast<std::size_t>(best.i)]).c_str(), grid.columnName.c_str(),
+                        formatGeneral(grid.columns[static_cast<std::size_t>(best.j)]).c_str(), grid.measure.c_str(),
+                        formatGeneral(best.value).c_str());
+        if (!r_.observer.map.empty()) {
+            if (!WriteErrorMapPng(grid, r_.observer.map, error)) throw Stop{error};
+            std::fprintf(stderr, "orvande: wrote %s\n", r_.observer.map.c_str());
+        }
+        if (r_.observer.tidy) writeFile(r_.output, TidyErrorGridCsv(grid));
     }
 
     void serialSearch(long points) {

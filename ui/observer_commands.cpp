@@ -99,22 +99,6 @@ bool PrepareObservedCurve(const std::string& path, const ObserverRequest& o, Pre
     return true;
 }
 
-BinaryModel BinaryModelFromState(const SimState& s) {
-    BinaryModel m;
-    m.q = s.Q;
-    m.inclinationDeg = s.Iota * 180 / Pi;
-    m.star1.polarRadius = s.R1Pole;
-    m.star2.polarRadius = s.R2Pole;
-    m.star1.temperatureK = s.Temp1;
-    m.star2.temperatureK = s.Temp2;
-    m.star1.limb.a = s.Limb1;
-    m.star2.limb.a = s.Limb2;
-    m.tidal = s.chkSpherical;
-    m.twoStars = s.TwoStarsCheck;
-    m.contact = s.chkNeck;
-    return m;
-}
-
 namespace {
 
 bool write(const std::string& path, const std::string& text, std::string& error) {

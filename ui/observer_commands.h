@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/sim_state.h"
 #include "photometry/binary_model.h"
 #include "photometry/folding.h"
 #include "ui/command_line.h"
@@ -24,14 +23,11 @@ struct PreparedCurve {
 };
 bool PrepareObservedCurve(const std::string& path, const ObserverRequest& o, PreparedCurve& curve, std::string& error);
 
-// The system in the panel as the precise model's parameters.
-BinaryModel BinaryModelFromState(const SimState& s);
-
 // `fold`: writes the -o file and prints the period, the epoch and the peaks.
 // False with the reason; usage is set when the command line is at fault.
 bool RunFoldCommand(const CommandRequest& r, std::string& error, bool& usage);
 
-// `fit` from the start model: writes the JSON result to -o and the curve CSV
+// `fit` from the start model (the panel's system, photometry/precise_frame.h): writes the JSON result to -o and the curve CSV
 // beside it (the same name with .csv), prints the fitted values.
 bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage);
 

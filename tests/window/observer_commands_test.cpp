@@ -116,5 +116,51 @@ TEST_F(ObserverCommands, WrongRequestsAreRefusedWithTheirReason) {
     }
 }
 
+TEST_F(ObserverCommands, GridWithTheRmsMeasureWritesTidyRowsAndAMap) {
+    // Every 40th point of the Kepler sample: a 20-point curve, a 2 x 2 grid.
+    const std::string kepler = text(sample("KIC_6048106.csv"));
+    std::string small;
+    int n = 0;
+    for (std::size_t start = 0; start < kepler.size(); ++n) {
+        const std::size_t end = kepler.find('\n', start);
+        if (n % 40 == 0) small += kepler.substr(start, end - start) + "\n";
+        start = end == std::string::npos ? kepler.size() : end + 1;
+    }
+    QFile f(path("small.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(small.c_str());
+    f.close();
+
+    const Outcome plain = run({"grid", "--observed", path("small.csv"), "--p1", "incl", "80", "85", "1", "--p2", "q",
+                               "0.4", "0.5", "1", "--measure", "rms", "-o", path("g.csv")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string file = text(path("g.csv"));
+    // The file's layout, with the legend line that names the measure after the column legend.
+    EXPECT_NE(file.find("Parameter #2 (x)\r\nMeasure: RMS of the residuals in magnitudes, zero point free\r\n"),
+              std::string::npos)
+        << file;
+    EXPECT_NE(plain.out.find("Best cell: Inclination = "), std::string::npos) << plain.out;
+
+    const Outcome tidy = run({"grid", "--observed", path("small.csv"), "--p1", "incl", "80", "85", "1", "--p2", "q",
+                              "0.4", "0.5", "1", "--measure", "rms", "--tidy", "--map", path("map.png"), "-o",
+                              path("t.csv")});
+    ASSERT_EQ(tidy.status, 0) << tidy.err;
+    const std::string rows = text(path("t.csv"));
+    EXPECT_EQ(rows.rfind("Inclination,Mass Ratio,measure\n80,0.4,", 0), 0u) << rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5);
+    // Every RMS a magnitude difference well below the 0.37 mag eclipse.
+    for (const QString& line : QString::fromStdString(rows).split('\n', Qt::SkipEmptyParts).mid(1)) {
+        const double rms = line.section(',', 2).toDouble();
+        EXPECT_GT(rms, 0.005);
+        EXPECT_LT(rms, 0.3);
+    }
+    EXPECT_EQ(text(path("map.png")).substr(1, 3), "PNG");
+
+    const Outcome chi = run({"grid", "--observed", path("small.csv"), "--p1", "incl", "80", "85", "1", "--p2", "q",
+                             "0.4", "0.5", "1", "--measure", "chi2", "-o", path("c.csv")});
+    EXPECT_EQ(chi.status, 2);
+    EXPECT_NE(chi.err.find("needs errors"), std::string::npos) << chi.err;
+}
+
 }  // namespace
 }  // namespace orv
