@@ -1,62 +1,39 @@
 #include "photometry/observed_curve.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/csv_fields.h"
 #include "core/number_format.h"
 #include "platform/app_dir.h"
+#include "platform/safe_file.h"
 
 namespace orv {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string lineOf(std::size_t lineNumber, const std::string& fileName) {
+std::string lineOf(int lineNumber, const std::string& fileName) {
     return "Line " + std::to_string(lineNumber) + " of " + fileName;
 }
 
-// Splits one line into its fields: a field ends at a comma or at the end of
-// the line, leading blanks are skipped, and a field in double quotes runs to
-// the closing quote (a comma inside it belongs to the field). False, with the
-// reason, for a quote that is not closed or text after a closing quote.
-bool splitFields(std::string_view line, std::vector<std::string>& fields, std::string& problem) {
-    fields.clear();
-    std::size_t i = 0;
-    while (true) {
-        while (i < line.size() && isBlank(line[i])) ++i;
-        std::string field;
-        if (i < line.size() && line[i] == '"') {
-            const std::size_t close = line.find('"', i + 1);
-            if (close == std::string_view::npos) {
-                problem = "a quote is not closed";
-                return false;
-            }
-            field = std::string(line.substr(i + 1, close - i - 1));
-            i = close + 1;
-            while (i < line.size() && isBlank(line[i])) ++i;
-            if (i < line.size() && line[i] != ',') {
-                problem = "there is text after a closing quote";
-                return false;
-            }
-        } else {
-            const std::size_t comma = std::min(line.find(',', i), line.size());
-            field = std::string(line.substr(i, comma - i));
-            i = comma;
-        }
-        fields.push_back(field);
-        if (i >= line.size()) return true;
-        ++i;  // past the comma
+// The fields of one line (a record), as the shared reader gives them.
+struct Record {
+    std::vector<CsvField> fields;
+    int line = 1;
+};
+
+bool nextRecord(CsvFieldReader& reader, Record& record) {
+    record.fields.clear();
+    CsvField field;
+    while (reader.next(field)) {
+        if (record.fields.empty()) record.line = field.line;
+        record.fields.push_back(field);
+        if (field.endsRecord) return true;
     }
+    return !record.fields.empty();
 }
 
-bool isBlankLine(std::string_view line) {
-    for (char c : line)
-        if (!isBlank(c)) return false;
-    return true;
+bool isBlankRecord(const Record& r) {
+    return r.fields.size() == 1 && !r.fields[0].quoted &&
+           r.fields[0].text.find_first_not_of(" \t") == std::string::npos;
 }
 
 // A field that must be a finite number.
@@ -74,37 +51,34 @@ bool ParseObservedCurve(std::string_view text, const std::string& fileName,
     points.clear();
     // A byte-order mark, as spreadsheets write it, is not part of the first field.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<std::string> fields;
-    std::string problem;
-    std::size_t lineNumber = 0;
     auto fail = [&](const std::string& message) {
         points.clear();
         error = message;
         return false;
     };
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end < text.size() ? end + 1 : end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (isBlankLine(line)) continue;
-        if (!splitFields(line, fields, problem))
-            return fail(lineOf(lineNumber, fileName) + ": " + problem + ".");
-        if (fields.size() != 2)
-            return fail(lineOf(lineNumber, fileName) + " holds " + std::to_string(fields.size()) +
-                        (fields.size() == 1 ? " field" : " fields") +
+    if (const int longLine = FirstLineLongerThan(text, MaxObservedLineBytes))
+        return fail(lineOf(longLine, fileName) + " is longer than " + std::to_string(MaxObservedLineBytes) +
+                    " characters; each line holds a phase and a value.");
+    CsvFieldReader reader(text);
+    Record record;
+    while (nextRecord(reader, record)) {
+        if (reader.unclosedQuote()) return fail(lineOf(record.fields.back().line, fileName) + ": a quote is not closed.");
+        if (isBlankRecord(record)) continue;
+        const std::size_t count = record.fields.size();
+        if (count != 2)
+            return fail(lineOf(record.line, fileName) + " holds " + std::to_string(count) +
+                        (count == 1 ? " field" : " fields") +
                         "; each line needs two, the phase and the value, separated by a comma.");
         ObservedPoint p{};
-        if (!readNumber(fields[0], p.Phase))
-            return fail(lineOf(lineNumber, fileName) + ": the phase \"" + fields[0] +
-                        "\" is not a number.");
-        if (!readNumber(fields[1], p.Value))
-            return fail(lineOf(lineNumber, fileName) + ": the value \"" + fields[1] +
-                        "\" is not a number.");
+        if (!readNumber(record.fields[0].text, p.Phase))
+            return fail(lineOf(record.line, fileName) + ": the phase \"" +
+                        QuotedForMessage(record.fields[0].text) + "\" is not a number.");
+        if (!readNumber(record.fields[1].text, p.Value))
+            return fail(lineOf(record.line, fileName) + ": the value \"" +
+                        QuotedForMessage(record.fields[1].text) + "\" is not a number.");
         if (static_cast<int>(points.size()) == MaxObservedPoints)
             return fail(fileName + " holds more than " + std::to_string(MaxObservedPoints) +
-                        " points (line " + std::to_string(lineNumber) + " is point " +
+                        " points (line " + std::to_string(record.line) + " is point " +
                         std::to_string(MaxObservedPoints + 1) + "); at most " +
                         std::to_string(MaxObservedPoints) + " can be loaded.");
         points.push_back(p);
@@ -113,24 +87,42 @@ bool ParseObservedCurve(std::string_view text, const std::string& fileName,
     return true;
 }
 
+std::uint64_t ObservedTextHash(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a, 64 bits
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+static std::string SizeText(long long bytes) {
+    if (bytes < 1024 * 1024) return std::to_string(bytes) + " bytes";
+    return formatGeneral(std::round(static_cast<double>(bytes) / (1024.0 * 1024.0) * 10) / 10) + " MB";
+}
+
 bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& points,
-                           std::string& error) {
+                           std::string& error, ObservedFileStamp* stamp) {
     points.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = "The file " + path + " does not exist.";
-        if (path.rfind(ApplicationDirectory(), 0) == 0) error += UserDataFolderNote();
-        return false;
+    BoundedFile file;
+    switch (readFileBounded(path, MaxObservedFileBytes, file)) {
+        case BoundedRead::Missing:
+            error = "The file " + path + " does not exist.";
+            if (path.rfind(ApplicationDirectory(), 0) == 0) error += UserDataFolderNote();
+            return false;
+        case BoundedRead::TooLarge:
+            error = "The file " + path + " holds " + SizeText(file.size) + "; an observed light curve (at most " +
+                    std::to_string(MaxObservedPoints) + " points) is at most " + SizeText(MaxObservedFileBytes) +
+                    ", so it was not read.";
+            return false;
+        case BoundedRead::Failed:
+            error = "The file " + path + " cannot be read.";
+            return false;
+        case BoundedRead::Done:
+            break;
     }
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    std::ostringstream text;
-    if (in.is_open()) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
-        error = "The file " + path + " cannot be read.";
-        return false;
-    }
-    return ParseObservedCurve(text.str(), path, points, error);
+    if (stamp) *stamp = {file.size, file.modifiedNs, ObservedTextHash(file.text)};
+    return ParseObservedCurve(file.text, path, points, error);
 }
 
 void MirrorObservedValues(SimState& s) {

@@ -3,9 +3,10 @@
 // comparison with the model.
 //
 // The file holds one point a line, "phase,value": the phase in cycles with the
-// primary minimum at 0, the value a magnitude (larger is fainter). A field ends
-// at a comma or at the end of the line, leading blanks are skipped, and a field
-// may be enclosed in double quotes. There is no header line.
+// primary minimum at 0, the value a magnitude (larger is fainter). Fields are
+// read by the shared comma-separated reader (core/csv_fields.h): a field ends
+// at a comma or at a line end (LF, CR LF or CR), leading blanks are skipped,
+// and a field may be enclosed in double quotes. There is no header line.
 //
 // The comparison scales both curves to 0..1 by their own extremes, 0 at the
 // brightest point and 1 at the faintest,
@@ -13,6 +14,8 @@
 //   CalcNorm = 1 - (ObsModel - ModelMin) / (ModelMax - ModelMin) (light, grows with brightness)
 // and the relative error is the root mean square of CalcNorm - ObsNorm: 0 for
 // curves of the same shape whatever their scales and offsets, never above 1.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,11 @@ namespace orv {
 
 // At most this many observed points are held (ObsPhase etc. use 1..5000).
 inline constexpr int MaxObservedPoints = 5000;
+
+// The loader reads no file larger than this (5000 points of a few dozen
+// characters take well under a megabyte), and no line longer than this.
+inline constexpr std::size_t MaxObservedFileBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t MaxObservedLineBytes = 1024;
 
 // The file offered by the loading panel; it does not ship with the program.
 inline constexpr const char* DefaultObservedFileName = "NGC188_V3_L2.csv";
@@ -40,10 +48,25 @@ struct ObservedPoint {
 bool ParseObservedCurve(std::string_view text, const std::string& fileName,
                         std::vector<ObservedPoint>& points, std::string& error);
 
-// The same for a file on disk; a file that does not exist or cannot be read
-// gives a message of its own.
+// What identifies the content of an observed file as it was read: its size,
+// modification time and a hash of its bytes. A search compares it before
+// every reload, so that the curve cannot change under it.
+struct ObservedFileStamp {
+    long long size = -1;
+    long long modifiedNs = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const ObservedFileStamp&) const = default;
+};
+
+// The same for a file on disk; a file that does not exist or cannot be read,
+// or that is larger than MaxObservedFileBytes (refused by its size before a
+// byte is read), gives a message of its own. stamp, when given, receives the
+// file's stamp.
 bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& points,
-                           std::string& error);
+                           std::string& error, ObservedFileStamp* stamp = nullptr);
+
+// FNV-1a (64 bits) of a text, for the stamp.
+std::uint64_t ObservedTextHash(std::string_view text);
 
 // Mirrors the values within their own range, v -> ObsMax + ObsMin - v, into
 // ObsValue and ObsPlot for the points 1..ObsCount, so that brighter points

@@ -20,6 +20,22 @@ bool headless() {
 
 void SetMessageAnswerer(MessageAnswerer a) { answerer = std::move(a); }
 
+QString WrappableMessageText(const std::string& text) {
+    const QString in = QString::fromStdString(text);
+    QString out;
+    out.reserve(in.size() + in.size() / 40);
+    int run = 0;
+    for (const QChar c : in) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= 40 && !c.isHighSurrogate()) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
                          const std::string& title) {
     if (answerer) return answerer(MessageRecord{text, buttons, icon, title});
@@ -29,7 +45,9 @@ MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons bu
     }
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(title));
-    box.setText(QString::fromStdString(text));
+    box.setText(WrappableMessageText(text));
+    // Plain text: a quoted field from a file is never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setIcon(icon == MsgIcon::Question ? QMessageBox::Question : QMessageBox::NoIcon);
     switch (buttons) {
         case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;

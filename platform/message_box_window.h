@@ -26,4 +26,10 @@ void SetMessageAnswerer(MessageAnswerer answerer);
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons, MsgIcon icon,
                          const std::string& title);
 
+// The text as a box shows it: a run of more than 40 characters without a
+// blank (a long path, a field quoted from a file) gets a zero-width space
+// after every 40, where the box may break the line, so that no box grows
+// wider than the screen. The text reads the same.
+QString WrappableMessageText(const std::string& text);
+
 }  // namespace orv

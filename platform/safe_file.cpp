@@ -308,4 +308,50 @@ bool checkWritable(const std::string& path, std::string& error) {
     return true;
 }
 
+BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes, BoundedFile& file) {
+    file = BoundedFile{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        file.reason = reasonOf(errno);
+        return errno == ENOENT ? BoundedRead::Missing : BoundedRead::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        file.reason = S_ISDIR(st.st_mode) ? "it is a folder" : reasonOf(errno);
+        ::close(fd);
+        return BoundedRead::Failed;
+    }
+    file.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (S_ISREG(st.st_mode)) {
+        file.size = st.st_size;
+        if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+            ::close(fd);
+            return BoundedRead::TooLarge;
+        }
+        file.text.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            file.reason = reasonOf(errno);
+            ::close(fd);
+            return BoundedRead::Failed;
+        }
+        if (n == 0) break;
+        if (file.text.size() + static_cast<std::size_t>(n) > maxBytes) {
+            file.size = static_cast<long long>(file.text.size()) + n;
+            file.text.clear();
+            file.text.shrink_to_fit();
+            ::close(fd);
+            return BoundedRead::TooLarge;
+        }
+        file.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    file.size = static_cast<long long>(file.text.size());
+    return BoundedRead::Done;
+}
+
 }  // namespace orv

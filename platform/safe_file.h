@@ -65,6 +65,19 @@ private:
     int fd_ = -1;
 };
 
+// Reading a file that may be of any size: at most maxBytes are ever held. A
+// regular file larger than that is refused by its size before a byte is read
+// (a 1 GB file in a moment, memory flat); a device or FIFO that gives more is
+// refused when it does.
+enum class BoundedRead { Done, Missing, TooLarge, Failed };
+struct BoundedFile {
+    std::string text;
+    long long size = 0;          // bytes: of the file on disk, or as many as were read
+    long long modifiedNs = 0;    // its modification time, nanoseconds since 1970
+    std::string reason;          // Failed: why
+};
+BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes, BoundedFile& file);
+
 // For tests: every safe write fails after this many more bytes (negative: no
 // limit, the usual case).
 void SetWriteLimitForTesting(long long bytes);

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/blanks.h"
+#include "core/csv_fields.h"
 #include "platform/safe_file.h"
 
 namespace orv {
@@ -16,9 +16,6 @@ constexpr const char* Crlf = "\r\n";
 bool isBlank(int c) {
     return c == ' ' || c == '\t';
 }
-bool endsField(int c) {
-    return c == EOF || c == ',' || c == '\r' || c == '\n';
-}
 
 // Quotes keep a comma, a line end or leading blanks inside the field; a text
 // holding a double quote cannot be enclosed and is written as it stands.
@@ -27,26 +24,6 @@ std::string fieldText(const std::string& text) {
                              (!text.empty() && isBlank(text.front()));
     if (!needsQuotes || text.find('"') != std::string::npos) return text;
     return '"' + text + '"';
-}
-
-// The next field of the comma-separated rules; false at the end of the file.
-// A field ends at a comma or a line end (CR, LF or CR LF); blanks before it are
-// skipped; a quoted field runs to the closing quote, and anything between that
-// quote and the delimiter is dropped.
-bool readField(std::istream& in, std::string& field) {
-    field.clear();
-    int c = in.get();
-    while (isBlank(c)) c = in.get();
-    if (c == EOF) return false;
-    if (c == '"') {
-        for (c = in.get(); c != EOF && c != '"'; c = in.get())
-            field.push_back(static_cast<char>(c));
-        while (!endsField(c)) c = in.get();
-    } else {
-        for (; !endsField(c); c = in.get()) field.push_back(static_cast<char>(c));
-    }
-    if (c == '\r' && in.peek() == '\n') in.get();
-    return true;
 }
 
 }  // namespace
@@ -92,21 +69,36 @@ bool WriteStarFile(const std::string& path, const StarFileFields& boxes, FileErr
 
 bool ReadStarFile(const std::string& path, StarFileFields& boxes, int& read, FileError& error) {
     read = 0;
-    std::error_code ec;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, ec)) file.open(path, std::ios::binary);
-    if (!file.is_open()) {
+    if (path.empty()) {
         error = FileOpenError(path, false);
         return false;
     }
+    BoundedFile file;
+    switch (readFileBounded(path, MaxStarFileBytes, file)) {
+        case BoundedRead::Done: break;
+        case BoundedRead::TooLarge:
+            error = {ErrAccess, "Path/File access error: the file holds " + std::to_string(file.size) +
+                                    " bytes; a star-parameter file is at most " +
+                                    std::to_string(MaxStarFileBytes) + " bytes"};
+            return false;
+        default:
+            error = FileOpenError(path, false);
+            return false;
+    }
+    if (const int longLine = FirstLineLongerThan(file.text, MaxStarFileLineBytes)) {
+        error = {ErrAccess, "Path/File access error: line " + std::to_string(longLine) + " is longer than " +
+                                std::to_string(MaxStarFileLineBytes) + " characters"};
+        return false;
+    }
     // The legend's eight fields, then the eight boxes.
-    std::string field;
+    CsvFieldReader reader(file.text);
+    CsvField field;
     for (int k = 0; k < 2 * StarFileBoxes; ++k) {
-        if (!readField(file, field)) {
+        if (!reader.next(field)) {
             error = {ErrPastEnd, "Input past end of file"};
             return false;
         }
-        if (k >= StarFileBoxes) boxes[read++] = field;
+        if (k >= StarFileBoxes) boxes[read++] = field.text;
     }
     return true;
 }

@@ -4,19 +4,24 @@
 //   <Qratio>,<txtIota>,<txtRadius1>,<txtRadius2>,<txtTemp1>,<txtTemp2>,<txtLimb1>,<txtLimb2>
 // the eight box texts as the user typed them (the mass ratio without the blanks
 // around it), in the panel's units: degrees, fractions of the separation,
-// kelvin. Reading follows the comma-separated field rules: fields end at a
-// comma or a line end, leading blanks are skipped, and a field may be enclosed
-// in double quotes; the eight legend fields are skipped and the next eight are
-// the boxes in the order above.
+// kelvin. Reading follows the comma-separated field rules of the shared reader
+// (core/csv_fields.h): fields end at a comma or a line end (LF, CR LF or CR),
+// leading blanks are skipped, and a field may be enclosed in double quotes;
+// the eight legend fields are skipped and the next eight are the boxes in the
+// order above. A file larger than MaxStarFileBytes, or with a line longer than
+// MaxStarFileLineBytes, is refused before its fields are read.
 //
 // Failures carry the error number and description that the file panel shows
 // through ShowError.
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace orv {
 
 inline constexpr int StarFileBoxes = 8;
+inline constexpr std::size_t MaxStarFileBytes = 64 * 1024;
+inline constexpr std::size_t MaxStarFileLineBytes = 4096;
 inline constexpr const char* StarFileLegend = "q, i, r1, r2, T1, T2, w1, w2";
 
 using StarFileFields = std::array<std::string, StarFileBoxes>;

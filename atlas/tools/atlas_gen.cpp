@@ -7,8 +7,9 @@
 // The CSV has the header
 //   index,name,q,incl,r1,r2,T1,T2,provenance,source,notes
 // and one row per entry, index 1, 2, 3, ... in order. Fields follow the usual
-// comma-separated rules: a field may be quoted, a quote inside a quoted field is
-// doubled, lines end in LF or CR LF. The six values are plain decimal numbers;
+// comma-separated rules of the program's one field reader (core/csv_fields.h):
+// a field may be quoted, a quote inside a quoted field is doubled, text after a
+// closing quote is kept, lines end in LF, CR LF or CR. The six values are plain decimal numbers;
 // each is written into the table in the shortest form that reads back as the
 // very same double, so the built-in table holds exactly the numbers of the text.
 // Each entry also carries the text the atlas list shows with it, composed here
@@ -31,6 +32,7 @@
 
 #include "atlas/atlas_data.h"
 #include "atlas/tools/atlas_tooltip.h"
+#include "core/csv_fields.h"
 
 namespace {
 
@@ -48,65 +50,24 @@ struct Failure {
     std::string what;
 };
 
-// Splits the whole text into records of fields. Throws Failure on a broken
-// quote, on text after a closing quote, on a quote inside an unquoted field and
-// on a carriage return that does not end a line.
+// Splits the whole text into records of fields with the program's one
+// comma-separated reader (core/csv_fields.h; blanks are part of a field here).
+// Throws Failure on a quote that is never closed.
 std::vector<Record> splitRecords(const std::string& text) {
     std::vector<Record> records;
+    orv::CsvFieldReader reader(text, false);
+    orv::CsvField field;
     Record rec;
-    std::string field;
-    bool quoted = false;     // inside a quoted field
-    bool wasQuoted = false;  // the current field was quoted and is closed
-    int line = 1;
-    rec.line = 1;
-    auto endField = [&] {
-        rec.fields.push_back(field);
-        field.clear();
-        wasQuoted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        records.push_back(rec);
-        rec.fields.clear();
-        rec.line = line;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                    wasQuoted = true;
-                }
-            } else {
-                if (c == '\n') ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == ',') {
-            endField();
-        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (c == '\r') ++i;
-            ++line;
-            endRecord();
-        } else if (c == '\r') {
-            throw Failure{line, "carriage return inside a line"};
-        } else if (wasQuoted) {
-            throw Failure{line, "text after the closing quote of a field"};
-        } else if (c == '"') {
-            if (!field.empty()) throw Failure{line, "quote inside an unquoted field"};
-            quoted = true;
-        } else {
-            field += c;
+    while (reader.next(field)) {
+        if (reader.unclosedQuote()) throw Failure{field.line, "quoted field not closed before the end of the file"};
+        if (rec.fields.empty()) rec.line = field.line;
+        rec.fields.push_back(field.text);
+        if (field.endsRecord) {
+            records.push_back(rec);
+            rec.fields.clear();
         }
     }
-    if (quoted) throw Failure{rec.line, "quoted field not closed before the end of the file"};
-    // A last line without its line end still counts; an empty tail does not.
-    if (!field.empty() || !rec.fields.empty() || wasQuoted) endRecord();
+    if (!rec.fields.empty()) records.push_back(rec);
     return records;
 }
 

@@ -440,8 +440,9 @@ TEST(AtlasGenerator, RefusesADamagedCatalogueWithAClearMessage) {
         {header + "1,44i Boo (3),1.997,70.9,0.297,0.412,5800,5553,fixed,src\n",
          ":2: error: expected 11 fields, found 10"},
         {header + "1,44i Boo (3),1.997,70.9,0.297,0.412,5800,5553,fixed,\"src,\n", "not closed"},
-        {header + "1,44i Boo (3),1.997,70.9,0.297,0.412,5800,5553,fixed,\"src\"x,\n",
-         "after the closing quote"},
+        // Text after a closing quote is kept, here making the provenance wrong.
+        {header + "1,44i Boo (3),1.997,70.9,0.297,0.412,5800,5553,\"fixed\"x,src,\n",
+         "provenance \"fixedx\""},
         {header + "1,44i Boo (3),1.997,70.9,0.297,0.412,58OO,5553,fixed,src,\n",
          ":2: error: T1 \"58OO\" is not"},
         {header + "1,44i Boo (3),1.997,,0.297,0.412,5800,5553,fixed,src,\n", "incl \"\" is not"},

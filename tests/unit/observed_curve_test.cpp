@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -49,7 +50,7 @@ TEST(ObservedCurveFile, AFaultNamesTheFileAndTheLineAndYieldsNoPoints) {
     for (int k = 0; k <= MaxObservedPoints; ++k) tooMany += "0.5,12\n";
     const struct {
         std::string text;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"0.1,12\nabc,13\n", "Line 2 of f.csv: the phase \"abc\" is not a number."},
         {"0.1,12\n\n0.2,\n", "Line 3 of f.csv: the value \"\" is not a number."},
@@ -61,7 +62,16 @@ TEST(ObservedCurveFile, AFaultNamesTheFileAndTheLineAndYieldsNoPoints) {
          "Line 2 of f.csv holds 1 field; each line needs two, the phase and the value, "
          "separated by a comma."},
         {"\"0.1,12\n", "Line 1 of f.csv: a quote is not closed."},
-        {"\"0.1\"x,12\n", "Line 1 of f.csv: there is text after a closing quote."},
+        // Text after a closing quote belongs to the field (nothing is dropped).
+        {"\"0.1\"x,12\n", "Line 1 of f.csv: the phase \"0.1x\" is not a number."},
+        // A long field is quoted with at most 60 characters.
+        {"0.1," + std::string(500, '9') + "x\n",
+         "Line 1 of f.csv: the value \"" + std::string(60, '9') + "...\" is not a number."},
+        {"0.1,12\n0.2," + std::string(MaxObservedLineBytes, '1') + "\n",
+         "Line 2 of f.csv is longer than 1024 characters; each line holds a phase and a value."},
+        // CR alone ends a line.
+        {"0.1,12\r0.2\r", "Line 2 of f.csv holds 1 field; each line needs two, the phase and the value, "
+                         "separated by a comma."},
         {"", "f.csv holds no points."},
         {"\r\n  \n", "f.csv holds no points."},
         {tooMany,
@@ -96,6 +106,30 @@ TEST(ObservedCurveFile, AMissingOrUnreadableFileHasAMessageOfItsOwn) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1].Phase, 0.75);
     EXPECT_EQ(points[1].Value, 13.25);
+    // Line ends of CR alone are line ends.
+    std::ofstream(folder + "/cr.csv", std::ios::binary) << "0.5,12\r0.75,13.25\r0.8,13";
+    ASSERT_TRUE(ReadObservedCurveFile(folder + "/cr.csv", points, error)) << error;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2].Value, 13);
+}
+
+// A file far beyond any observed curve is refused by its size before it is
+// read: a sparse 1 GB file costs no memory and no time.
+TEST(ObservedCurveFile, AHugeFileIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/huge.csv";
+    std::filesystem::resize_file((std::ofstream(file) << "0.5,12\n", file), 1LL << 30);
+    std::vector<ObservedPoint> points;
+    std::string error;
+    ObservedFileStamp stamp;
+    EXPECT_FALSE(ReadObservedCurveFile(file, points, error, &stamp));
+    EXPECT_EQ(error, "The file " + file +
+                         " holds 1024 MB; an observed light curve (at most 5000 points) is at most 4 MB, so it "
+                         "was not read.");
+    EXPECT_EQ(stamp.size, -1);  // nothing was read
+    // A device that never ends is cut off at the same bound.
+    EXPECT_FALSE(ReadObservedCurveFile("/dev/zero", points, error));
+    EXPECT_NE(error.find("is at most 4 MB"), std::string::npos) << error;
 }
 
 // An observed curve of three magnitudes 10, 11 and 12 (point 3 the faintest)

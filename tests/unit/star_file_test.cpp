@@ -83,10 +83,14 @@ TEST_F(StarFileTest, FieldRules) {
         StarFileFields boxes;
     };
     const Case cases[] = {
-        // Leading blanks skipped, trailing ones kept; quotes enclose commas, and
-        // what follows a closing quote up to the comma is dropped.
-        {"q, i, r1, r2, T1, T2, w1, w2\r\n  0.5,\"8,0\"x , 0.3 ,\"\",5000,5000,0.5,0.5\r\n",
-         {"0.5", "8,0", "0.3 ", "", "5000", "5000", "0.5", "0.5"}},
+        // Leading blanks skipped, trailing ones kept; quotes enclose commas, a
+        // doubled quote inside is one quote, and what follows a closing quote up
+        // to the comma is kept (nothing of the file is dropped).
+        {"q, i, r1, r2, T1, T2, w1, w2\r\n  0.5,\"8,0\"x , 0.3 ,\"\",\"5\"\"0\",5000,0.5,0.5\r\n",
+         {"0.5", "8,0x ", "0.3 ", "", "5\"0", "5000", "0.5", "0.5"}},
+        // Line ends of CR alone, as old Macintosh files have them.
+        {"q, i, r1, r2, T1, T2, w1, w2\r0.5,80,0.3,0.3,5000,5000,0.5,0.5\r",
+         {"0.5", "80", "0.3", "0.3", "5000", "5000", "0.5", "0.5"}},
         // Line ends of any kind separate fields like commas; the legend need not
         // be on a line of its own, and fields after the sixteenth are ignored.
         {"a,b\nc,d\re,f\r\ng,h,1,2\n3\n4,5,6,7,8,9,10", {"1", "2", "3", "4", "5", "6", "7", "8"}},

@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "platform/message_box_window.h"
 #include "tests/test_files.h"
 #include "window_fixture.h"
 
@@ -104,6 +106,14 @@ TEST_F(OutputSafetyTest, AMissingFolderIsRefusedBeforeTheFirstPoint) {
     // Refused at once: the observed curve was not even loaded.
     EXPECT_EQ(r.err.find("Comparing"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Done!"), std::string::npos) << r.err;
+}
+
+TEST(MessageBoxText, LongRunsMayBreakSoNoBoxIsWiderThanTheScreen) {
+    const std::string path = "/" + std::string(100, 'a');
+    const QString shown = WrappableMessageText("cannot write " + path + ": No space");
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)).toStdString(), "cannot write " + path + ": No space");
+    for (const QString& run : shown.split(QRegularExpression("[\\s\\x{200B}]")))
+        EXPECT_LE(run.size(), 40) << run.toStdString();
 }
 
 // A search over three workers, started with its scratch folders in a folder
