@@ -3,18 +3,42 @@
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
 #include <string>
 
+#include "platform/mpi_ranks.h"
+
 namespace {
 
-bool runProgram(const QTemporaryDir& dir, const QStringList& args) {
+// The program, or with launcher set, the launcher with its arguments first.
+bool runProgram(const QTemporaryDir& dir, const QStringList& args, const QString& launcher = {},
+                const QStringList& launcherArgs = {}) {
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    p.start(ORVANDE_EXE, args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    p.setProcessEnvironment(env);
+    if (launcher.isEmpty())
+        p.start(ORVANDE_EXE, args);
+    else
+        p.start(launcher, launcherArgs + QStringList{ORVANDE_EXE} + args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The default 11 x 11 grid (Inclination 80..85 by Mass Ratio 0.2..0.3) with a
+// 200-point curve (every fourth point of the Kepler sample KIC 6048106).
+QStringList defaultGridSearch(const QTemporaryDir& dir) {
+    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
+    std::ofstream observed(dir.filePath("observed200.csv").toStdString());
+    int n = 0;
+    for (std::string line; std::getline(sample, line); ++n)
+        if (n % 4 == 0) observed << line << "\n";
+    return {"grid", "--observed", "observed200.csv", "--p1", "Inclination", "80", "85",
+            "10", "--p2", "Mass Ratio", "0.200", "0.300", "10", "-o", "grid.csv"};
 }
 
 // `orvande lightcurve` for the default system, default step, filter "L".
@@ -26,26 +50,47 @@ void BM_CommandLightCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLightCurve)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// `orvande grid` over the default 11 x 11 grid (Inclination 80..85 by Mass
-// Ratio 0.2..0.3) with a 200-point curve (every fourth point of the Kepler
-// sample KIC 6048106), in one process and split over every core.
+// `orvande grid` over the default grid, in one process and split over every core.
 void BM_CommandGrid(benchmark::State& state) {
     QTemporaryDir dir;
-    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
-    std::ofstream observed(dir.filePath("observed200.csv").toStdString());
-    int n = 0;
-    for (std::string line; std::getline(sample, line); ++n)
-        if (n % 4 == 0) observed << line << "\n";
-    observed.close();
+    const QStringList search = defaultGridSearch(dir);
     const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : QThread::idealThreadCount();
     state.counters["jobs"] = jobs;
     for (auto _ : state)
-        if (!runProgram(dir, {"grid", "--observed", "observed200.csv", "--p1", "Inclination", "80", "85",
-                              "10", "--p2", "Mass Ratio", "0.200", "0.300", "10", "-o", "grid.csv",
-                              "--jobs", QString::number(jobs)}))
+        if (!runProgram(dir, search + QStringList{"--jobs", QString::number(jobs)}))
             state.SkipWithError("the search failed");
 }
 // 0: the number of cores.
 BENCHMARK(BM_CommandGrid)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The default grid over N MPI ranks (mpirun -n N, one process each) against
+// --jobs N local worker processes; three runs each, of which the median
+// counts on a shared machine.
+void BM_CommandGridRanksAgainstJobs(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool ranks = state.range(1) == 1;
+    state.SetLabel(ranks ? "mpirun -n " + std::to_string(n) : "--jobs " + std::to_string(n));
+    const QString mpirun = QStandardPaths::findExecutable("mpirun");
+    if (ranks && (!orv::MpiBuilt() || mpirun.isEmpty())) {
+        state.SkipWithError("built without MPI or no mpirun");
+        return;
+    }
+    QTemporaryDir dir;
+    const QStringList search = defaultGridSearch(dir);
+    for (auto _ : state) {
+        // Unbound ranks: on a shared machine mpirun's default binding to fixed
+        // cores would measure whoever else runs there, not the split.
+        const bool done = ranks ? runProgram(dir, search, mpirun,
+                                             {"--oversubscribe", "--bind-to", "none", "-n", QString::number(n)})
+                                : runProgram(dir, search + QStringList{"--jobs", QString::number(n)});
+        if (!done) state.SkipWithError("the search failed");
+    }
+}
+BENCHMARK(BM_CommandGridRanksAgainstJobs)
+    ->ArgsProduct({{1, 4, 15}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace
