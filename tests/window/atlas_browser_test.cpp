@@ -70,6 +70,9 @@ TEST_F(WindowTest, SlideShowStepsThroughTheAtlasAndWraps) {
     w->Timer2->setInterval(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->s.SlideEntry == 2; }, 5000));
     w->Timer2->stop();
+    // Back to the design interval, so that no tick of the restarted show can
+    // arrive while its refresh lets events run (a slow build takes over 5 ms).
+    w->Timer2->setInterval(2000);
     EXPECT_EQ(w->lblSlideShow->text(), "AD Cnc (4)");
     EXPECT_EQ(textOf(w->Qratio), "1.299");
 
