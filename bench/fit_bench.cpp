@@ -5,7 +5,8 @@
 // pair (star 2 on its lobe) fitted to an 800-point synthetic curve with 1 %
 // noise, from a start away from the truth, one start, the model on all cores.
 // BM_RecoveryStudy: for a detached, a semi-detached and a contact system, 30
-// noise draws of 1 % each, each fitted; the counters give the fraction of
+// noise draws of 1 % each (200 points), each fitted from four starts (the
+// first three scale units above the truth in every parameter); the counters give the fraction of
 // draws in which every fitted parameter lies within 2 stated sigma of the
 // truth, and the fraction per parameter.
 #include <benchmark/benchmark.h>
@@ -152,6 +153,7 @@ void BM_RecoveryStudy(benchmark::State& state) {
             r.start = ModelAt(r, x0, offset);
             r.measure = FitMeasure::ChiSquared;
             r.modelPhases = 200;
+            r.starts = 4;
             const FitResult f = FitLightCurve(r, obs);
             ++fits;
             bool all = f.uncertaintiesValid;

@@ -115,7 +115,7 @@ std::vector<BoundedParameter> FitParameters(const FitRequest& r) {
     std::vector<BoundedParameter> out;
     for (FitParameterId id : r.free) {
         const FitParameterSpec& s = FitParameterSpecOf(id);
-        out.push_back({s.name, std::clamp(startValue(r, id), s.lower, s.upper), s.lower, s.upper, s.scale});
+        out.push_back({s.name, std::clamp(startValue(r, id), s.lower, s.upper), s.lower, s.upper, s.scale, s.spread});
     }
     return out;
 }

@@ -47,22 +47,23 @@ struct FitParameterSpec {
     const char* label;
     const char* unit;
     double lower, upper;
-    double scale;  // a typical change, the optimiser's unit
+    double scale;   // a typical change, the optimiser's unit
+    double spread;  // half width of the coarse grid the extra starts are drawn from
 };
 
 inline constexpr FitParameterSpec FitParameterTable[] = {
-    {FitParameterId::Inclination, "incl", "Inclination", "deg", 20, 90, 1},
-    {FitParameterId::MassRatio, "q", "Mass ratio", "", 0.03, 30, 0.02},
-    {FitParameterId::PolarRadius1, "r1", "Polar radius 1", "separations", 0.02, 0.8, 0.005},
-    {FitParameterId::PolarRadius2, "r2", "Polar radius 2", "separations", 0.02, 0.8, 0.005},
-    {FitParameterId::FillOut, "fillout", "Fill-out factor", "", 0, 1, 0.02},
-    {FitParameterId::Temperature2, "t2", "Temperature 2", "K", 2500, 60000, 50},
-    {FitParameterId::ThirdLight, "l3", "Third light", "fraction", 0, 0.95, 0.01},
-    {FitParameterId::PhaseOffset, "phase", "Phase offset", "cycles", -0.1, 0.1, 0.001},
-    {FitParameterId::Albedo1, "albedo1", "Albedo 1", "", 0, 1, 0.05},
-    {FitParameterId::Albedo2, "albedo2", "Albedo 2", "", 0, 1, 0.05},
-    {FitParameterId::Beta1, "beta1", "Gravity darkening 1", "", 0, 1.5, 0.05},
-    {FitParameterId::Beta2, "beta2", "Gravity darkening 2", "", 0, 1.5, 0.05},
+    {FitParameterId::Inclination, "incl", "Inclination", "deg", 20, 90, 1, 4},
+    {FitParameterId::MassRatio, "q", "Mass ratio", "", 0.03, 30, 0.02, 0.1},
+    {FitParameterId::PolarRadius1, "r1", "Polar radius 1", "separations", 0.02, 0.8, 0.005, 0.03},
+    {FitParameterId::PolarRadius2, "r2", "Polar radius 2", "separations", 0.02, 0.8, 0.005, 0.03},
+    {FitParameterId::FillOut, "fillout", "Fill-out factor", "", 0, 1, 0.02, 0.2},
+    {FitParameterId::Temperature2, "t2", "Temperature 2", "K", 2500, 60000, 50, 400},
+    {FitParameterId::ThirdLight, "l3", "Third light", "fraction", 0, 0.95, 0.01, 0.1},
+    {FitParameterId::PhaseOffset, "phase", "Phase offset", "cycles", -0.1, 0.1, 0.001, 0.01},
+    {FitParameterId::Albedo1, "albedo1", "Albedo 1", "", 0, 1, 0.05, 0.3},
+    {FitParameterId::Albedo2, "albedo2", "Albedo 2", "", 0, 1, 0.05, 0.3},
+    {FitParameterId::Beta1, "beta1", "Gravity darkening 1", "", 0, 1.5, 0.05, 0.3},
+    {FitParameterId::Beta2, "beta2", "Gravity darkening 2", "", 0, 1.5, 0.05, 0.3},
 };
 
 const FitParameterSpec& FitParameterSpecOf(FitParameterId id);

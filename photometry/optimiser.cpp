@@ -18,12 +18,19 @@ std::vector<double> StartPoint(std::span<const BoundedParameter> params, int k, 
     std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>(seed >> 32), static_cast<unsigned>(k)};
     std::mt19937_64 rng(seq);
     std::uniform_int_distribution<int> level(0, 2);
-    for (std::size_t i = 0; i < params.size(); ++i)
-        x[i] = params[i].lower + (params[i].upper - params[i].lower) * (1 + 2 * level(rng)) / 6.0;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const BoundedParameter& p = params[i];
+        const int l = level(rng);
+        x[i] = p.spread > 0 ? std::clamp(x[i] + (l - 1) * p.spread, p.lower, p.upper)
+                            : p.lower + (p.upper - p.lower) * (1 + 2 * l) / 6.0;
+    }
     return x;
 }
 
 namespace {
+
+// Passes of BOBYQA a start may run (see RunStart).
+constexpr int MaxPasses = 6;
 
 struct Tracker {
     std::span<const BoundedParameter> params;
@@ -82,22 +89,34 @@ StartOutcome RunStart(std::span<const BoundedParameter> params, const CostFuncti
         // The first step: one scale unit, or less where the bounds are closer.
         step[i] = std::min(1.0, 0.45 * (upper[i] - lower[i]));
     }
-    try {
-        nlopt::opt opt(n >= 2 ? nlopt::LN_BOBYQA : nlopt::LN_NELDERMEAD, n);
-        opt.set_lower_bounds(lower);
-        opt.set_upper_bounds(upper);
-        opt.set_initial_step(step);
-        opt.set_min_objective(objective, &t);
-        opt.set_xtol_abs(options.xTolerance);
-        opt.set_ftol_rel(options.costTolerance);
-        opt.set_maxeval(options.maxEvaluations);
-        double value = 0;
-        const nlopt::result r = opt.optimize(u, value);
-        out.stopReason = r == nlopt::MAXEVAL_REACHED ? "evaluation limit" : "converged";
-    } catch (const nlopt::forced_stop&) {
-        out.stopReason = "stopped";
-    } catch (const std::exception& e) {
-        out.stopReason = t.stopped ? "stopped" : std::string("failed: ") + e.what();
+    // BOBYQA's trust region can shrink onto a point that is not the minimum
+    // when the cost carries the small numerical noise of a model, so each
+    // start runs passes from its best point until a pass improves the cost by
+    // less than a millionth (or the evaluations run out).
+    out.stopReason = "converged";
+    for (int pass = 0; pass < MaxPasses && t.evaluations < options.maxEvaluations; ++pass) {
+        const double before = t.bestCost;
+        if (pass > 0)
+            for (unsigned i = 0; i < n; ++i) u[i] = t.best[i] / params[i].scale;
+        try {
+            nlopt::opt opt(n >= 2 ? nlopt::LN_BOBYQA : nlopt::LN_NELDERMEAD, n);
+            opt.set_lower_bounds(lower);
+            opt.set_upper_bounds(upper);
+            opt.set_initial_step(step);
+            opt.set_min_objective(objective, &t);
+            opt.set_xtol_abs(options.xTolerance);
+            opt.set_ftol_rel(options.costTolerance);
+            opt.set_maxeval(options.maxEvaluations - t.evaluations);
+            double value = 0;
+            const nlopt::result r = opt.optimize(u, value);
+            if (r == nlopt::MAXEVAL_REACHED) out.stopReason = "evaluation limit";
+        } catch (const nlopt::forced_stop&) {
+            out.stopReason = "stopped";
+        } catch (const std::exception& e) {
+            out.stopReason = t.stopped ? "stopped" : std::string("failed: ") + e.what();
+        }
+        if (t.stopped || out.stopReason != "converged") break;
+        if (pass > 0 && !(before - t.bestCost > 1e-6 * std::abs(before))) break;
     }
     if (t.stopped) out.stopReason = "stopped";
     out.x = t.best;

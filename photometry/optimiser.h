@@ -9,10 +9,16 @@
 // direction.
 //
 // Starts: start 0 begins at the table's starting point; start k >= 1 at a
-// point of a coarse grid over the bounds, each coordinate one of the levels
-// 1/6, 1/2, 5/6 of its range, drawn by a generator seeded with (seed, k). A
+// point of a coarse grid, each coordinate one of start - spread, start,
+// start + spread (clamped to the bounds), or for a parameter without a spread
+// one of the levels 1/6, 1/2, 5/6 of its range, drawn by a generator seeded
+// with (seed, k). A
 // start's result depends only on k and the inputs, so starts may run in any
 // order, on any thread or process, and be merged by MergeStarts.
+//
+// Each start runs BOBYQA in passes from its best point until a pass improves
+// the cost by less than a millionth: with the small numerical noise of a model
+// in the cost, the trust region can shrink onto a point short of the minimum.
 //
 // Uncertainties from the curvature of chi-squared at the minimum: with H the
 // Hessian of chi^2 in the parameters (central differences over steps that
@@ -34,6 +40,7 @@ struct BoundedParameter {
     double start = 0;
     double lower = 0, upper = 1;
     double scale = 1;  // a typical change: the optimiser's unit and first step
+    double spread = 0; // half width of the coarse grid of starts about `start`; 0: the whole bounds
 };
 
 using CostFunction = std::function<double(std::span<const double>)>;
