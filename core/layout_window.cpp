@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "core/main_window.h"
+#include "ui/plot_axes_window.h"
 
 namespace orv {
 namespace {
@@ -100,6 +101,7 @@ void MainWindow::createControls() {
     createPlotView();
     createHelpPanel();
     createExtrasPanel();
+    createPanelWindows();
     createFilePanels();
     createWaitNotice();
     createTimers();
@@ -213,6 +215,24 @@ void MainWindow::createAtlasControls() {
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
 }
 
+// The help and extras panels become tool windows of their own, titled, with
+// the window's black look and font, so that they never cover or replace the
+// plot and the views keep their sizes.
+void MainWindow::createPanelWindows() {
+    const std::pair<QFrame*, const char*> panels[] = {{HelpAreaFrame, "Orvande Pro - Help"},
+                                                      {TestingAreaFrame, "Orvande Pro - Extras"}};
+    for (const auto& [panel, title] : panels) {
+        const QSize size = panel->size();
+        panel->setParent(this, Qt::Tool);
+        panel->setWindowTitle(title);
+        panel->setPalette(Form->palette());
+        panel->setFont(Form->font());
+        panel->setAutoFillBackground(true);
+        panel->setFixedSize(size);
+        panel->hide();
+    }
+}
+
 // The orbit's own controls in the " Settings " frame, under the phase box:
 // single steps back and forward with Pause between them, and the speed in
 // seconds per orbit. The rows below move down to make room, and the atlas list
@@ -274,11 +294,12 @@ void MainWindow::createPlotView() {
     PicturePlot->setShowsCursor(true);
     PicturePlot->setGeometry(tw(2550), tw(6000), tw(12570), tw(4080));
     PicturePlot->syncSurfaceSize();
-    lblPercent1 = makeLabel(PicturePlot, "1st Eclipse", 8, 252, 200, 16);
+    // The eclipse labels are wide enough for the depth in magnitudes too.
+    lblPercent1 = makeLabel(PicturePlot, "1st Eclipse", 8, 252, 212, 16);
     lblPercent1->setObjectName("lblPercent1");
-    lblPercent2 = makeLabel(PicturePlot, "2nd Eclipse", 216, 252, 200, 16);
+    lblPercent2 = makeLabel(PicturePlot, "2nd Eclipse", 222, 252, 212, 16);
     lblPercent2->setObjectName("lblPercent2");
-    lblError = makeLabel(PicturePlot, "", 424, 252, 240, 16);
+    lblError = makeLabel(PicturePlot, "", 436, 252, 240, 16);
     lblError->setObjectName("lblError");
     lblError->hide();
     lblOutOfView = makeLabel(PicturePlot, "part of the system is outside the view: zoom out", 8, 4, 320, 16);
@@ -287,6 +308,8 @@ void MainWindow::createPlotView() {
     lblOutOfView->hide();
     chkError = makeCheck(PicturePlot, "chkError", "Compute Light Curve Relative Error", 560, 4, 270, false);
     chkError->hide();
+    plotAxes = new PlotAxes(s, PicturePlot);
+    plotAxes->setGeometry(PicturePlot->contentsRect());
 }
 
 // The help panel: heading and version, the help list, the two reports, the

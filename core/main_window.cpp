@@ -14,8 +14,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/number_format.h"
 #include "platform/message_box_window.h"
@@ -264,6 +266,25 @@ void MainWindow::renderFrame() {
     if (onFrameDrawn) onFrameDrawn();
 }
 
+// A panel window shown the first time under the main window, in line with
+// the plot, and kept on the screen; later it comes back where the user left it.
+void MainWindow::raisePanelWindow(QWidget* panel) {
+    if (!panel->isVisible() && !panel->property("placed").toBool()) {
+        // The help a little aside from the extras, so that both can be reached.
+        const int aside = panel == HelpAreaFrame ? 24 : 0;
+        QPoint at = frameGeometry().bottomLeft() + QPoint(PicturePlot->x() + aside, 1 + aside);
+        if (const QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - panel->frameGeometry().width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - panel->frameGeometry().height())));
+        }
+        panel->move(at);
+        panel->setProperty("placed", true);
+    }
+    panel->show();
+    panel->raise();
+}
+
 void MainWindow::showPanel(Panel p) {
     auto style = [](QPushButton* b, bool selected) {
         QFont f = b->font();
@@ -274,9 +295,12 @@ void MainWindow::showPanel(Panel p) {
     style(cmdPlot, p == Panel::Plot);
     style(HelpButton, p == Panel::Help);
     style(cmdExtras, p == Panel::Extras);
-    HelpAreaFrame->setVisible(p == Panel::Help);
-    PicturePlot->setVisible(p == Panel::Plot);
-    TestingAreaFrame->setVisible(p == Panel::Extras);
+    // The help and extras panels are windows of their own beside the main
+    // window, so the plot stays in view: the plot's tab dismisses the help,
+    // the other two bring their panel up; the extras stay until closed.
+    if (p == Panel::Plot) HelpAreaFrame->hide();
+    if (p == Panel::Help) raisePanelWindow(HelpAreaFrame);
+    if (p == Panel::Extras) raisePanelWindow(TestingAreaFrame);
     auto colour = [](QPushButton* b, bool selected) {
         QPalette pal = b->palette();
         pal.setColor(QPalette::Button,

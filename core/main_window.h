@@ -32,6 +32,8 @@ class QTimer;
 
 namespace orv {
 
+class PlotAxes;
+
 class MainWindow : public QMainWindow, public UiPort {
     Q_OBJECT
 public:
@@ -232,6 +234,7 @@ public:
     QPushButton* cmdExtras = nullptr;
 
     SurfaceView* PicturePlot = nullptr;  // the light-curve plot
+    PlotAxes* plotAxes = nullptr;        // its axes, drawn over it
     QLabel* lblPercent1 = nullptr;
     QLabel* lblPercent2 = nullptr;
     QLabel* lblError = nullptr;
@@ -379,6 +382,8 @@ private:
     // Shows one of the three panels below the star view and styles the tabs.
     enum class Panel { Plot, Help, Extras };
     void showPanel(Panel p);
+    void raisePanelWindow(QWidget* panel);
+    void createPanelWindows();
     // Observed curve and grid search: the loader behind "Load" and the reload
     // of the comparison, and a box set without running its click handler.
     void loadObservedFile(const std::string& path);

@@ -14,6 +14,7 @@
 
 #include "core/constants.h"
 #include "core/main_window.h"
+#include "ui/plot_axes_window.h"
 #include "core/number_format.h"
 #include "photometry/filters.h"
 #include "photometry/precise_frame.h"
@@ -125,9 +126,9 @@ void MainWindow::setStarViewDrawingState() {
     s.StarView.FillColor = Black;
 }
 
-// The star view fills the window's inner area above the plot; the plot, the
-// help and extras panels and the tab buttons follow its height. A size that
-// comes out below one pixel is not applied.
+// The star view fills the window's inner area above the plot; the plot and
+// the tab buttons follow its height (the help and extras panels are windows
+// of their own). A size that comes out below one pixel is not applied.
 void MainWindow::layoutViews() {
     const int innerW = Form->width(), innerH = Form->height();
     int h = innerH - Picture1->y() - 5 - PicturePlot->height() - cmdPlot->height();
@@ -135,9 +136,13 @@ void MainWindow::layoutViews() {
     int w = innerW - Picture1->x() - 10;
     if (w >= 1) Picture1->resize(w, Picture1->height());
     Picture1->syncSurfaceSize();
+    // The plot spans the star view's width less 8 pixels (838 of 846 at the
+    // design size), so it follows the window; its phase steps per revolution
+    // follow its width.
+    if (Picture1->width() - 8 >= 1) PicturePlot->resize(Picture1->width() - 8, PicturePlot->height());
+    PicturePlot->syncSurfaceSize();
+    plotAxes->setGeometry(PicturePlot->contentsRect());
     PicturePlot->move(170, Picture1->height() + 8 + cmdPlot->height());
-    HelpAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
-    TestingAreaFrame->move(170, Picture1->height() + 2 + cmdPlot->height());
     for (QPushButton* b : {HelpButton, cmdPlot, cmdExtras}) b->move(b->x(), Picture1->height() + 10);
 }
 

@@ -9,6 +9,7 @@
 #include "core/guard.h"
 #include "photometry/channel_sum.h"
 #include "photometry/light_curve_file.h"
+#include "photometry/plot_mapping.h"
 #include "photometry/precise_frame.h"
 
 namespace orv {
@@ -18,8 +19,6 @@ constexpr Color BlueMark = Rgb(0, 0, 255);
 constexpr Color GreenMark = Rgb(0, 255, 0);
 constexpr Color RedMark = Rgb(255, 0, 0);
 
-// Rows from this one down are off the plot (the unmeasured zeros land there).
-constexpr double OffPlotRow = 300;
 // Replot joins two samples of a channel only when they are fewer than this many
 // columns apart, so that phase indexes never measured are not bridged.
 constexpr double MaxJoinedGap = 30;
@@ -48,6 +47,25 @@ void describeStarViewRead(SimState& s, int width, int height) {
     s.BmpHeader.biSizeImage = s.RowBytes * height;
 }
 
+// The area of the curve on the plot view.
+PlotArea curveArea(const SimState& s) {
+    return PlotAreaOf(s.PlotView.ScaleWidth(), s.PlotView.ScaleHeight());
+}
+
+// A sample at phase index k on row `row`, drawn at its phase and one cycle on
+// where that is still on the plot; joined (when asked) by a white line to the
+// sample before it at index prevK, row prevRow, in the same cycle.
+void drawSample(SimState& s, const PlotArea& area, double k, double row, Color mark, bool join, double prevK,
+                double prevRow) {
+    const double phase = PhaseOfIndex(k, s.LCPoints), prevPhase = PhaseOfIndex(prevK, s.LCPoints);
+    for (double cycle : {0.0, 1.0}) {
+        if (phase + cycle > PlotLastPhase + 1e-9) continue;
+        const double x = PhaseColumn(area, phase + cycle);
+        s.PlotView.DrawCircle(x, row, 2, mark);
+        if (join) s.PlotView.DrawLine(PhaseColumn(area, prevPhase + cycle), prevRow, x, row, White);
+    }
+}
+
 }  // namespace
 
 Color ChannelColor(int channel) {
@@ -69,12 +87,8 @@ bool ReadFrameLight(SimState& s, int channel, double& light) {
     return true;
 }
 
-bool PlotRow(double v, double lo, double hi, double& row) {
-    return assignFinite(row, 257 - std::floor(252 * (v - lo) / (hi - lo + 0.001)));
-}
-
 bool PlotMapping(const SimState& s, double v, double& row) {
-    return PlotRow(v, s.LCMin, s.LCMax, row);
+    return ValueRow(curveArea(s), v, s.LCMin, s.LCMax, row);
 }
 
 void Photometry_Click(SimState& s) {
@@ -93,8 +107,9 @@ void Photometry_Click(SimState& s) {
     const int k = stored ? static_cast<int>(s.LCIndex) : 0;
     if (decltype(s.LCEta)::has(s.LCIndex)) s.LCEta[static_cast<int>(s.LCIndex)] = s.Eta;
 
-    // Step 6: the phase cursor.
-    if (s.LCIndex < s.LCPoints) s.PlotView.MoveCursor(s.LCIndex);
+    // Step 6: the phase cursor, on the first cycle of the plot.
+    const PlotArea area = curveArea(s);
+    if (s.LCIndex < s.LCPoints) s.PlotView.MoveCursor(PhaseColumn(area, PhaseOfIndex(s.LCIndex, s.LCPoints)));
 
     // Step 7: base-2.512 logarithm; a black frame (sum 0) has none and stays 0.
     if (s.chkMag) assignFinite(s.FrameLight, std::log(s.FrameLight) / std::log(2.512));
@@ -115,17 +130,15 @@ void Photometry_Click(SimState& s) {
     // Step 10: the plot row; a sample outside the store, or off the plot, is
     // not drawn and leaves the link state alone.
     if (!stored || !PlotMapping(s, s.LightCurve(s.LCChannel, k), s.PlotY)) return;
-    if (!(s.PlotY < OffPlotRow)) return;
+    if (!RowOnPlot(area, s.PlotY)) return;
 
-    // Step 11: the mark, outlined in the channel's colour and filled with the
-    // plot view's fill colour (white).
+    // Steps 11 to 13: the mark, outlined in the channel's colour and filled
+    // with the plot view's fill colour (white), joined to the sample before it
+    // left to right only, so nothing runs back from the end of a revolution to
+    // its start.
     s.PlotColor = ChannelColor(s.LCChannel);
-    s.PlotView.DrawCircle(s.LCIndex, s.PlotY, 2, s.PlotColor);
-
-    // Steps 12 and 13: samples are joined left to right only, so nothing runs
-    // back from the end of a revolution to its start.
-    if (s.LCIndex > s.PrevPlotX && s.PrevPlotX > -1)
-        s.PlotView.DrawLine(s.PrevPlotX, s.PrevPlotY, s.LCIndex, s.PlotY, White);
+    const bool join = s.LCIndex > s.PrevPlotX && s.PrevPlotX > -1;
+    drawSample(s, area, s.LCIndex, s.PlotY, s.PlotColor, join, s.PrevPlotX, s.PrevPlotY);
     s.PrevPlotX = s.LCIndex;
     s.PrevPlotY = s.PlotY;
 }
@@ -134,6 +147,7 @@ void Replot(SimState& s) {
     s.PlotView.Clear();
     s.PrevPlotX = -1;
     s.PrevPlotY = -1;
+    const PlotArea area = curveArea(s);
     for (int c = s.ChanFirst; c <= s.ChanLast; ++c) {
         const Color mark = ChannelColor(c);
         s.ReplotPrevX = -1;  // no previous point in this channel yet
@@ -141,11 +155,10 @@ void Replot(SimState& s) {
         for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
             if (!s.LightCurve.has(c, s.ReplotX)) continue;
             if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
-            if (!(s.ReplotY < OffPlotRow)) continue;
-            s.PlotView.DrawCircle(s.ReplotX, s.ReplotY, 2, mark);
-            if (s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
-                s.ReplotX - s.ReplotPrevX < MaxJoinedGap)
-                s.PlotView.DrawLine(s.ReplotPrevX, s.ReplotPrevY, s.ReplotX, s.ReplotY, White);
+            if (!RowOnPlot(area, s.ReplotY)) continue;
+            const bool join = s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
+                              s.ReplotX - s.ReplotPrevX < MaxJoinedGap;
+            drawSample(s, area, s.ReplotX, s.ReplotY, mark, join, s.ReplotPrevX, s.ReplotPrevY);
             s.ReplotPrevX = s.ReplotX;
             s.ReplotPrevY = s.ReplotY;
         }
@@ -158,15 +171,18 @@ void Replot2(SimState& s) {
     s.PlotView.ForeColor = BlueMark;
     s.PrevPlotX = -1;
     s.PrevPlotY = -1;
+    const PlotArea area = curveArea(s);
     for (int j = 1; j <= s.ObsCount; ++j) {
         if (!decltype(s.ObsPlot)::has(j)) break;
         double y = 0;
-        if (!PlotRow(s.ObsPlot[j], s.ObsMin, s.ObsMax, y)) continue;
-        // Observed phase 0 is the primary conjunction, Eta = 90 degrees, a
-        // quarter of the way along the computed curve.
-        double x = s.LCPoints * s.ObsPhase[j] + s.LCPoints / 4.0;
-        if (x > s.LCPoints) x -= s.LCPoints;
-        if (y < OffPlotRow) s.PlotView.DrawBox(x - 2, y - 2, x + 2, y + 2, White);
+        if (!ValueRow(area, s.ObsPlot[j], s.ObsMin, s.ObsMax, y) || !RowOnPlot(area, y)) continue;
+        // Observed phase 0 is the primary conjunction, the file's phase 0.
+        double copies[2];
+        const int n = PhaseCopies(s.ObsPhase[j], copies);
+        for (int c = 0; c < n; ++c) {
+            const double x = PhaseColumn(area, copies[c]);
+            s.PlotView.DrawBox(x - 2, y - 2, x + 2, y + 2, White);
+        }
     }
     s.PlotView.FillColor = White;
 }

@@ -60,7 +60,8 @@ TEST(PhotometrySum, EachChannelSumsItsByteAndLuminanceThePlainSum) {
         EXPECT_EQ(s->LightCurve(c.channel, 17), c.sum) << c.filter;
         EXPECT_EQ(s->LCIndex, 17);
         EXPECT_EQ(s->LCEta[17], s->Eta);
-        EXPECT_EQ(s->PlotView.CursorX(), 17);
+        // The cursor on the first cycle: column 46 + (17 / 400) / 1.5 x 347 of the 400 x 300 plot.
+        EXPECT_NEAR(s->PlotView.CursorX(), 46 + 17.0 / 400 / 1.5 * 347, 1e-9);
 
         // The magnitude scale: 2.512 to the stored power gives back the sum.
         s->chkMag = true;

@@ -41,7 +41,7 @@ TEST_F(WindowTest, StartUpFillsTheHelpPanel) {
 TEST_F(WindowTest, HelpMenuShowsThePanelAndItsBackgroundBringsBackThePlot) {
     w->mnuHelp->trigger();
     EXPECT_TRUE(w->HelpAreaFrame->isVisible());
-    EXPECT_FALSE(w->PicturePlot->isVisible());
+    EXPECT_TRUE(w->PicturePlot->isVisible());  // the panel is a window beside it
     EXPECT_FALSE(w->TestingAreaFrame->isVisible());
     EXPECT_TRUE(w->HelpButton->font().bold());
     EXPECT_EQ(w->HelpButton->font().pointSize(), 10);

@@ -130,15 +130,18 @@ TEST_F(ObservedTest, LoadingReadsMirrorsAndOverlaysTheCurveWithoutRendering) {
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_TRUE(w->s.chkPhotometry);
 
-    // The refresh's redraws overlay the curve, scaled by its own extremes:
-    // rows 257 - Int(252 (v - 10) / 2.001) = 257, 132, 6; observed phase 0 a
-    // quarter of the way along the plot.
-    const double W = w->s.LCPoints;
-    const int rows[] = {257, 132, 6};
+    // The refresh's redraws overlay the curve, scaled by its own extremes, in
+    // the curve's area (columns 46 to width - 7, rows 6 to height - 35 of the
+    // plot view): rows bottom - Int((bottom - 6) (v - 10) / 2.001); observed
+    // phase 0 (the primary conjunction) at the file's phase 0, a sixth of the
+    // way along the area's -0.25 .. 1.25.
+    const double right = w->s.PlotView.ScaleWidth() - 7, bottom = w->s.PlotView.ScaleHeight() - 35;
     for (int j = 0; j < 3; ++j) {
-        const int x = static_cast<int>(std::nearbyint(W * phase[j] + W / 4));
-        EXPECT_EQ(w->s.PlotView.pixel(x, rows[j]), Blue) << "point " << j + 1;
-        EXPECT_EQ(w->s.PlotView.pixel(x, rows[j] - 2), White) << "point " << j + 1;
+        const double v = mirrored[j];
+        const int row = static_cast<int>(bottom - std::floor((bottom - 6) * (v - 10) / 2.001));
+        const int x = static_cast<int>(std::nearbyint(46 + (phase[j] + 0.25) / 1.5 * (right - 46)));
+        EXPECT_EQ(w->s.PlotView.pixel(x, row), Blue) << "point " << j + 1;
+        EXPECT_EQ(w->s.PlotView.pixel(x, row - 2), White) << "point " << j + 1;
     }
 }
 

@@ -252,7 +252,7 @@ TEST_F(StarFilesTest, SaveAnimationArmsASeriesThatEndsAfterOneRevolution) {
     w->mnuSaveAnimation->trigger();
 
     EXPECT_TRUE(w->TestingAreaFrame->isVisible());
-    EXPECT_FALSE(w->PicturePlot->isVisible());
+    EXPECT_TRUE(w->PicturePlot->isVisible());  // the panel is a window beside it
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].title, "Bitmaps");
     const std::string folder = (dir.path() + "/Animation").toStdString();
@@ -305,7 +305,7 @@ TEST_F(StarFilesTest, TheRunningOrbitWaitsForTheAnswerToTheBitmapQuestion) {
 TEST_F(StarFilesTest, SingleSpinningStarPresetOnTheExtrasTab) {
     w->cmdExtras_Click();
     EXPECT_TRUE(w->TestingAreaFrame->isVisible());
-    EXPECT_FALSE(w->PicturePlot->isVisible());
+    EXPECT_TRUE(w->PicturePlot->isVisible());  // the panel is a window beside it
     EXPECT_FALSE(w->HelpAreaFrame->isVisible());
     EXPECT_TRUE(w->cmdExtras->font().bold());
     EXPECT_EQ(w->cmdExtras->font().pointSize(), 10);

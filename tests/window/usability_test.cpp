@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "ui/plot_axes_window.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -184,6 +185,67 @@ TEST_F(UsabilityTest, SecondsPerOrbitSetTheTickIntervalAndTheStepsMoveByHand) {
     QTest::mouseClick(w->cmdStepBack, Qt::LeftButton);
     EXPECT_NEAR(w->s.Eta, 355 * Pi / 180, 1e-12);
     EXPECT_EQ(textOf(w->txtEta), "355\u00B0");
+}
+
+// A plot you can read: the phase axis -0.25 .. 1.25 with its title, the value
+// axis in magnitudes below the maximum or in relative flux, a legend once an
+// observed curve is drawn, painted on the plot; the plot follows the window's
+// width and stays in view beside the help and extras panels.
+TEST_F(UsabilityTest, PlotHasAxesALegendAndFollowsTheWindow) {
+    EXPECT_EQ(w->PicturePlot->width(), 838);  // the design size keeps the design plot
+    EXPECT_EQ(w->s.LCPoints, 838);
+    auto revolution = [&] {
+        w->Refresh_Click();
+        for (int tick = 0; tick < 72; ++tick) w->Timer1_Timer();
+    };
+    auto litPixels = [&](const QRect& r) {
+        const QImage shown = w->PicturePlot->grab().toImage();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(shown.pixel(x, y)) > 60;
+        return n;
+    };
+    revolution();
+    QStringList texts = w->plotAxes->texts();
+    for (const char* expected : {"-0.25", "0", "0.5", "1", "1.25", "Phase", "mag below maximum", "0.0"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains("model"));
+    EXPECT_GT(litPixels(QRect(14, 10, 28, 220)), 20);  // value labels left of the curve
+    EXPECT_GT(litPixels(QRect(46, 238, 780, 12)), 20);  // phase labels under it
+
+    w->chkMag->click();
+    revolution();
+    texts = w->plotAxes->texts();
+    EXPECT_TRUE(texts.contains("Relative flux (of maximum)"));
+    EXPECT_TRUE(texts.contains("1.0"));
+
+    const QString observed = dir.filePath("observed.csv");
+    {
+        QFile f(observed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0,12\n0.25,11\n0.5,11.6\n0.75,11\n");
+    }
+    w->mnuLoadLightCurve->trigger();
+    w->txtLCName->setText(observed);
+    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    ASSERT_GT(w->s.ObsCount, 0);
+    texts = w->plotAxes->texts();
+    EXPECT_TRUE(texts.contains("model"));
+    EXPECT_TRUE(texts.contains("observed"));
+
+    w->mnuHelp->trigger();
+    w->cmdExtras_Click();
+    EXPECT_TRUE(w->HelpAreaFrame->isVisible());
+    EXPECT_TRUE(w->TestingAreaFrame->isVisible());
+    EXPECT_TRUE(w->PicturePlot->isVisible());
+    EXPECT_FALSE(w->Picture1->geometry().intersects(w->PicturePlot->geometry()));
+
+    w->resize(1200, 800);
+    MainWindow::DoEvents();
+    EXPECT_EQ(w->PicturePlot->width(), w->Picture1->width() - 8);
+    EXPECT_GT(w->PicturePlot->width(), 838);
+    EXPECT_EQ(w->s.LCPoints, w->PicturePlot->width());
+    EXPECT_EQ(w->plotAxes->size(), w->PicturePlot->contentsRect().size());
 }
 
 }  // namespace
