@@ -482,24 +482,36 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
             if (lobes[o].star == R.star) continue;
             const StarLaw& emit = laws[lobes[o].star];
             const Lobe& other = lobes[o];
+            // The blocks of the other star that face some part of this one, with
+            // their emission per unit projected area, sigma T^4 / pi / fluxFactor.
+            struct Facing {
+                Vec3 p, areaVector;
+                double area, emission;
+            };
+            std::vector<Facing> facing;
+            for (const Source& src : sources[o]) {
+                const double area = norm(src.areaVector);
+                if (dot(src.areaVector, sub3(R.centre, src.p)) < -R.extent * area) continue;
+                facing.push_back({src.p, src.areaVector, area, src.t4 / PiD / emit.fluxFactor});
+            }
             for (Cell& c : R.cells) {
                 // An element turned away from the whole of the other star gets nothing.
                 const Vec3 toOther = sub3(other.centre, c.centre);
                 if (dot(c.normal, toOther) < -other.extent) continue;
                 double E = 0;  // in T^4 units: sigma T'^4 = sigma T^4 + albedo E
-                for (const Source& src : sources[o]) {
+                for (const Facing& src : facing) {
                     const Vec3 d = sub3(src.p, c.centre);
+                    const double towards = dot(c.normal, d);
+                    if (towards <= 0) continue;
+                    const double away = -dot(src.areaVector, d);
+                    if (away <= 0) continue;
                     const double dist2 = dot(d, d);
                     const double dist = std::sqrt(dist2);
-                    const double muRecv = dot(c.normal, d) / dist;
-                    if (muRecv <= 0) continue;
-                    const double projected = -dot(src.areaVector, d) / dist;  // source area seen from c
-                    if (projected <= 0) continue;
-                    const double area = norm(src.areaVector);
-                    const double muSrc = projected / area;
+                    const double projected = away / dist;  // source area seen from c
+                    const double muRecv = towards / dist;
                     // I_bol = (sigma T^4/pi) L(mu)/fluxFactor
-                    E += src.t4 / PiD * limbDarkening(emit.limb, muSrc) / emit.fluxFactor * projected *
-                         muRecv / dist2;
+                    E += src.emission * limbDarkening(emit.limb, projected / src.area) * projected * muRecv /
+                         dist2;
                 }
                 c.heatT4 += recv.albedo * E;
             }
@@ -735,7 +747,7 @@ using SubPoint = PreciseSurface::SubPoint;
 // the grid steps ds x dbeta; the intensity bilinear through the element's four
 // Gauss points where the element has them (it is smooth there).
 SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, double s, double beta,
-                      double ds, double db) {
+                      double ds, double db, const SubPoint* parent = nullptr) {
     double g;
     Vec3 dir;
     const Point P = surfacePoint(L, rc.field, s, beta, ds * db, g, dir);
@@ -767,8 +779,16 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, dou
         const double n = norm(g);
         return Vec3{-g[0] / n, -g[1] / n, -g[2] / n};
     };
-    sp.dnA = sub3(normalAt(add(sp.p, sp.tA, 0.5)), normalAt(add(sp.p, sp.tA, -0.5)));
-    sp.dnB = sub3(normalAt(add(sp.p, sp.tB, 0.5)), normalAt(add(sp.p, sp.tB, -0.5)));
+    if (parent != nullptr) {
+        // A piece of a subdivided footprint: its share of the parent's change.
+        for (int x = 0; x < 3; ++x) {
+            sp.dnA[x] = parent->dnA[x] / RefineSteps;
+            sp.dnB[x] = parent->dnB[x] / RefineSteps;
+        }
+    } else {
+        sp.dnA = sub3(normalAt(add(sp.p, sp.tA, 0.5)), normalAt(add(sp.p, sp.tA, -0.5)));
+        sp.dnB = sub3(normalAt(add(sp.p, sp.tB, 0.5)), normalAt(add(sp.p, sp.tB, -0.5)));
+    }
     const StarLaw& law = rc.law;
     if (c.count == 4) {
         const Point* q = L.points.data() + c.first;
@@ -838,7 +858,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         for (int a = 0; a < RefineSteps; ++a)
             for (int b = 0; b < RefineSteps; ++b) {
                 const SubPoint q = makeSubPoint(rc, L, c, p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2,
-                                                p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2, ds2, db2);
+                                                p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2, ds2, db2, &p);
                 sum += subPointLight(q, L.limb, w, &occ);
             }
     }

@@ -29,7 +29,7 @@ constexpr NamedBand BandNames[] = {
 // ln B_S on a grid in ln T.
 constexpr double TableLowK = 300;
 constexpr double TableHighK = 300000;
-constexpr int TableNodes = 1200;
+constexpr int TableNodes = 400;
 
 struct BandTable {
     double lnLow = 0, step = 0;

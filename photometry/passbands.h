@@ -57,8 +57,9 @@ double planckRadiance(double wavelengthNm, double temperatureK);
 double photonBandRadiance(std::span<const ResponsePoint> response, double temperatureK);
 
 // The band radiance of a band at T: a table in ln T (300 K .. 300000 K, cubic
-// interpolation, relative error below 1e-9) made the first time a band is used,
-// direct integration outside it. Thread-safe.
+// interpolation, relative error below 1e-6 at 300 K and 1e-8 above 3000 K)
+// made the first time a band is used, direct integration outside it.
+// Thread-safe.
 double bandRadiance(Passband band, double temperatureK);
 
 }  // namespace orv

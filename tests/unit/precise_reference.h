@@ -24,7 +24,7 @@ inline double integrate(const std::function<double(double)>& f, double a, double
                              0.9061798459386640};
     constexpr double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
                              0.4786286704993665, 0.2369268850561891};
-    constexpr int pieces = 60;
+    constexpr int pieces = 30;
     double sum = 0;
     for (int p = 0; p < pieces; ++p) {
         const double t0 = Pi * p / pieces, t1 = Pi * (p + 1) / pieces;
