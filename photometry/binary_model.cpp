@@ -629,15 +629,22 @@ Limb limbOf(const Lobe& K, const View& w) {
             }
             aStar = 0.5 * (lo + hi);
         } else {
+            // Two parabolas through three points each, 0.02 and then 0.002
+            // radians apart; the second's vertex gives the extent.
             double h = 0.02;
-            for (int it = 0; it < 3; ++it) {
+            double best = -1;
+            for (int it = 0; it < 2; ++it) {
                 const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
                 const double curv = fm - 2 * f0 + fp;
                 double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
+                const bool inside = std::fabs(stepTo) <= h;
                 stepTo = std::clamp(stepTo, -h, h);
                 aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
+                best = curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
                 h *= 0.1;
             }
+            limb.samples[n] = best > 0 ? best : extent(aStar);
+            continue;
         }
         limb.samples[n] = extent(aStar);
     }
