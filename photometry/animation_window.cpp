@@ -35,8 +35,8 @@ void MainWindow::Timer1_Timer() {
     std::string frameError;
     if (s.chkBMP && !s.StarView.SaveBitmap(AnimationFramePath(s.Eta), frameError)) {
         // A series with a frame missing is no series: it stops, and says why.
-        chkBMP->setChecked(false);
-        AnimCheck->setChecked(false);
+        setCheckedAndRun(chkBMP, false);
+        setCheckedAndRun(AnimCheck, false);
         Message("The bitmap series has stopped: " + frameError + ".", MsgButtons::OK);
         inTick_ = false;
         return;
@@ -83,7 +83,7 @@ void MainWindow::applyTickInterval() {
     Timer1->setInterval(TickIntervalMs(boxValue(txtSecondsPerOrbit), boxValue(txtAnimSpeed)));
 }
 
-void MainWindow::cmdPause_Click() { AnimCheck->setChecked(!AnimCheck->isChecked()); }
+void MainWindow::cmdPause_Click() { setCheckedAndRun(AnimCheck, !AnimCheck->isChecked()); }
 
 void MainWindow::cmdStepForward_Click() { stepOrbit(+1); }
 void MainWindow::cmdStepBack_Click() { stepOrbit(-1); }
@@ -92,7 +92,7 @@ void MainWindow::cmdStepBack_Click() { stepOrbit(-1); }
 // frame is drawn and measured as a tick's is (a step forward past the full
 // turn starts a new revolution at exactly 0, as the animation does).
 void MainWindow::stepOrbit(int direction) {
-    AnimCheck->setChecked(false);
+    setCheckedAndRun(AnimCheck, false);
     const double step = boxValue(txtAnimSpeed);
     double shown = 0;
     if (direction > 0) {
