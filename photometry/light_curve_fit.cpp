@@ -199,7 +199,7 @@ StartOutcome RunFitStart(const FitRequest& r, const ObservedLightCurve& obs, int
 }
 
 FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const StartOutcome& best, int evaluations,
-                    int starts) {
+                    int starts, bool uncertainties) {
     FitResult out;
     const std::vector<BoundedParameter> params = FitParameters(r);
     for (const BoundedParameter& p : params) out.names.push_back(p.name);
@@ -214,8 +214,11 @@ FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const St
     for (std::size_t k = 0; k < obs.magnitude.size() && k < out.fit.residuals.size(); ++k)
         out.modelMagnitudes.push_back(obs.magnitude[k] - out.fit.residuals[k]);
     const CostFunction cost = [&](std::span<const double> x) { return FitCost(r, obs, x); };
-    const Uncertainties u = CurvatureUncertainties(params, cost, best.x, static_cast<int>(obs.magnitude.size()),
-                                                   static_cast<int>(r.free.size()) + 1);
+    const Uncertainties u = uncertainties ? CurvatureUncertainties(params, cost, best.x,
+                                                                   static_cast<int>(obs.magnitude.size()),
+                                                                   static_cast<int>(r.free.size()) + 1)
+                                          : Uncertainties{};
+    if (!uncertainties) out.uncertaintyMethod = "not computed: the fit was stopped";
     out.uncertaintiesValid = u.valid;
     out.sigmas = u.valid ? u.sigma : std::vector<double>(best.x.size(), std::nan(""));
     out.correlation = u.correlation;
@@ -232,7 +235,11 @@ FitResult FitLightCurve(const FitRequest& r, const ObservedLightCurve& obs, cons
         outcomes.push_back(RunFitStart(r, obs, k, stop, progress));
         evaluations += outcomes.back().evaluations;
     }
-    return FinishFit(r, obs, MergeStarts(outcomes), evaluations, static_cast<int>(outcomes.size()));
+    const StartOutcome best = MergeStarts(outcomes);
+    const bool stopped = stop && stop->load();
+    FitResult result = FinishFit(r, obs, best, evaluations, static_cast<int>(outcomes.size()), !stopped);
+    if (stopped) result.stopReason = "stopped";
+    return result;
 }
 
 namespace {
@@ -267,7 +274,11 @@ std::string FitResult::toJson() const {
         j += "]";
     }
     j += "],\n";
-    j += "  \"uncertainties\": " + jsonString(uncertaintiesValid ? uncertaintyMethod : "not available: the curvature matrix is not positive definite") + ",\n";
+    j += "  \"uncertainties\": " +
+         jsonString(uncertaintiesValid || stopReason == "stopped"
+                        ? uncertaintyMethod
+                        : "not available: the curvature matrix is not positive definite") +
+         ",\n";
     j += "  \"measure\": " + jsonString(FitMeasureName(measure)) + ",\n";
     j += "  \"rms_mag\": " + jsonNumber(fit.rms) + ",\n";
     j += "  \"chi2\": " + jsonNumber(fit.chiSquared) + ",\n";

@@ -136,14 +136,17 @@ StartOutcome RunFitStart(const FitRequest& request, const ObservedLightCurve& ob
                          const std::atomic<bool>* stop = nullptr, const OptimiserProgress& progress = {});
 
 // The whole fit: the starts one after another (each model on all cores), their
-// merge by MergeStarts, the uncertainties.
+// merge by MergeStarts, the uncertainties. `stop` (may be null) ends it at the
+// next model with the best point so far, its stop reason "stopped" and no
+// uncertainties.
 FitResult FitLightCurve(const FitRequest& request, const ObservedLightCurve& obs,
                         const std::atomic<bool>* stop = nullptr, const OptimiserProgress& progress = {});
 
 // The result of a chosen best start (for searches that run the starts
-// elsewhere and merge them): the uncertainties and the model curve.
+// elsewhere and merge them): the uncertainties (unless the fit was stopped,
+// which keeps the best point without them) and the model curve.
 FitResult FinishFit(const FitRequest& request, const ObservedLightCurve& obs, const StartOutcome& best,
-                    int evaluations, int starts);
+                    int evaluations, int starts, bool uncertainties = true);
 
 // "phase,observed,model,residual" lines with a header, magnitudes.
 std::string FitCurveCsv(const ObservedLightCurve& obs, const FitResult& result);

@@ -322,6 +322,17 @@ private:
                 return fail("--config wants detached, semi-detached or contact, not '" + o.configuration + "'");
         } else if (option == "--passband") {
             if (!allowed({C::Fit}, option) || !value(option, "a band name", o.passband)) return false;
+        } else if (option == "--resolution") {
+            if (!allowed({C::Fit}, option) || !value(option, "N", v) || !wholeNumber(option, v, 1, 8, o.resolution))
+                return false;
+        } else if (option == "--model-phases") {
+            if (!allowed({C::Fit}, option) || !value(option, "N", v) ||
+                !wholeNumber(option, v, 16, 5000, o.modelPhases))
+                return false;
+        } else if (option == "--reflection") {
+            if (!allowed({C::Fit}, option) || !value(option, "on or off", v)) return false;
+            if (v != "on" && v != "off") return fail("--reflection wants on or off, not '" + v + "'");
+            o.noReflection = v == "off";
         } else if (option == "--map") {
             if (!allowed({C::Grid}, option) || !value(option, "a .png file", o.map)) return false;
         } else if (option == "--tidy") {
@@ -615,7 +626,12 @@ std::string CommandHelp(Command command) {
                        "                how the radii follow (default: from the system); a\n"
                        "                semi-detached pair keeps star 2 on its lobe\n"
                        "  --passband NAME  the band of the model (Kepler, TESS, Johnson V, ...;\n"
-                       "                default bolometric)\n") +
+                       "                default: the filter's band)\n"
+                       "  --resolution N   the model's surface grid, 1 (coarse, fast) to 8 (default 2)\n"
+                       "  --model-phases N the model is computed at N phases and interpolated\n"
+                       "                (16 to 5000, default 200)\n"
+                       "  --reflection on|off  the reflection effect (default on)\n"
+                       "Ctrl+C (SIGINT) or SIGTERM stops the fit and writes the best point so far.\n") +
                    ObserverHelp + "\n" + SystemHelp;
     }
     return {};

@@ -44,7 +44,10 @@ struct ObserverRequest {
     long starts = 1;
     long seed = 1;
     std::string configuration;  // "", detached, semi-detached, contact
-    std::string passband;       // a filter-list band name; empty: bolometric
+    std::string passband;       // a filter-list band name; empty: the filter's band
+    long resolution = 0;        // fit --resolution: the model's grid (0: the model's own)
+    long modelPhases = 0;       // fit --model-phases: the model table (0: the fit's default)
+    bool noReflection = false;  // fit --reflection off
     std::string map;            // grid --map FILE.png
     bool tidy = false;          // grid --tidy
 };

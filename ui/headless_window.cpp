@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -158,6 +159,8 @@ struct KeptGridRows {
     std::function<void()> keepWorkersPoints;  // reads the workers' reports into text and points
     // A stop signal is being handled: the run only waits for the process to end.
     std::atomic<bool> stopping{false};
+    // fit: asks the fit to stop and waits until its best point is written.
+    std::function<void()> keepFit;
 };
 
 // Writes what rank 0 has finished; says where it went, for the message.
@@ -209,6 +212,12 @@ void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
     }
     // What the workers reported up to their end.
     if (keepWorkersPoints) keepWorkersPoints();
+    std::function<void()> keepFit;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        keepFit = kept.keepFit;
+    }
+    if (keepFit) keepFit();
     std::string message = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
     if (request.command == Command::Grid) {
         if (!serialFile.empty()) {
@@ -383,8 +392,20 @@ private:
     void observerCommand(bool fit) {
         std::string error;
         bool usage = false;
-        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage)
+        // SIGINT or SIGTERM during a fit: the signal thread asks it to stop and
+        // waits (up to a minute) until the best point so far has been written.
+        static std::atomic<bool> stopFit{false}, fitWritten{false};
+        if (fit) {
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->keepFit = [] {
+                stopFit = true;
+                for (int k = 0; k < 1200 && !fitWritten; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            };
+        }
+        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage, &stopFit)
                               : RunFoldCommand(r_, error, usage);
+        fitWritten = true;
+        while (kept_->stopping) QThread::msleep(100);  // the signal thread ends the process
         if (!done) throw Stop{error, usage ? ExitUsage : ExitFailed};
     }
 

@@ -130,7 +130,8 @@ std::string FitCurvePath(const std::string& resultPath) {
     return resultPath + ".csv";
 }
 
-bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage) {
+bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage,
+                   const std::atomic<bool>* stop) {
     usage = true;
     const ObserverRequest& o = r.observer;
     FitRequest request;
@@ -143,6 +144,9 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
         }
         request.start.passband = *band;
     }
+    if (o.resolution > 0) request.start.resolution = static_cast<int>(o.resolution);
+    if (o.modelPhases > 0) request.modelPhases = static_cast<int>(o.modelPhases);
+    if (o.noReflection) request.start.reflection = false;
     for (const std::string& name : o.free) {
         const std::optional<FitParameterId> id = FitParameterFromName(name);
         if (!id) {
@@ -184,7 +188,10 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
     const OptimiserProgress progress = [terminal](int evaluations, double best, std::span<const double>) {
         if (terminal) std::fprintf(stderr, "\rFit: %d models, best cost %-14.6g", evaluations, best);
     };
-    const FitResult result = FitLightCurve(request, obs, nullptr, progress);
+    std::fprintf(stderr, "orvande: fitting %zu parameter(s) to %zu points from %d start(s)\n", request.free.size(),
+                 obs.phase.size(), request.starts);
+    std::fflush(stderr);
+    const FitResult result = FitLightCurve(request, obs, stop, progress);
     if (terminal) std::fprintf(stderr, "\n");
     if (!write(r.output, result.toJson(), error) || !write(FitCurvePath(r.output), FitCurveCsv(obs, result), error))
         return false;

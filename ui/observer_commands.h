@@ -3,6 +3,7 @@
 // its period, typed or found) and `fit` (the precise model fitted to an
 // observed curve). Widget-free: the headless run hands over the system in the
 // panel as a BinaryModel.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ bool RunFoldCommand(const CommandRequest& r, std::string& error, bool& usage);
 
 // `fit` from the start model (the panel's system, photometry/precise_frame.h): writes the JSON result to -o and the curve CSV
 // beside it (the same name with .csv), prints the fitted values.
-bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage);
+// `stop` (may be null) ends the fit early; what was found is still written.
+bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage,
+                   const std::atomic<bool>* stop = nullptr);
 
 // The curve file written beside a result: "result.json" -> "result.csv".
 std::string FitCurvePath(const std::string& resultPath);

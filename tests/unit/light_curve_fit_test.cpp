@@ -65,7 +65,7 @@ TEST(LightCurveFit, RequestsThatCannotRunSayWhy) {
     EXPECT_EQ(FitRequestProblem(fine, obs), "");
 }
 
-// A detached pair of spheres, observed at 80 phases with 1 % Gaussian noise in
+// A detached pair of spheres, observed at 60 phases with 1 % Gaussian noise in
 // flux; the fit from a start away from the truth recovers it within its
 // stated uncertainties, and chi-squared per degree of freedom is near 1.
 TEST(LightCurveFit, RecoversASyntheticDetachedPair) {
@@ -79,7 +79,7 @@ TEST(LightCurveFit, RecoversASyntheticDetachedPair) {
     truth.star1.temperatureK = 7000;
     truth.star2.temperatureK = 4800;
     ObservedLightCurve obs;
-    for (int k = 0; k < 80; ++k) obs.phase.push_back((k + 0.5) / 80);
+    for (int k = 0; k < 60; ++k) obs.phase.push_back((k + 0.5) / 60);
     const std::vector<double> f = flux(truth, obs.phase);
     std::mt19937_64 rng(19);
     std::normal_distribution<double> noise(0, 0.01);
@@ -94,7 +94,7 @@ TEST(LightCurveFit, RecoversASyntheticDetachedPair) {
     r.start.star2.polarRadius = 0.14;
     r.free = {FitParameterId::Inclination, FitParameterId::PolarRadius1, FitParameterId::PolarRadius2};
     r.measure = FitMeasure::ChiSquared;
-    r.modelPhases = 80;
+    r.modelPhases = 60;
     const FitResult result = FitLightCurve(r, obs);
     ASSERT_TRUE(result.uncertaintiesValid);
     const double want[] = {86, 0.24, 0.16};

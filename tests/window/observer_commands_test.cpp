@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,7 +80,9 @@ TEST_F(ObserverCommands, FoldWithTypedPeriodBinsAndFitWritesResultAndCurve) {
     EXPECT_LE(points.size(), 40u);
     EXPECT_GE(points.size(), 35u);
 
-    const Outcome fit = run({"fit", "--observed", path("binned.csv"), "--free", "incl", "-o", path("r.json")});
+    // A coarse, quick model: the test is of the command, not of the model's precision.
+    const Outcome fit = run({"fit", "--observed", path("binned.csv"), "--free", "incl", "--resolution", "1",
+                             "--model-phases", "40", "--reflection", "off", "-o", path("r.json")});
     ASSERT_EQ(fit.status, 0) << fit.err;
     const std::string json = text(path("r.json"));
     EXPECT_NE(json.find("\"name\": \"incl\""), std::string::npos) << json;
@@ -88,6 +91,29 @@ TEST_F(ObserverCommands, FoldWithTypedPeriodBinsAndFitWritesResultAndCurve) {
     EXPECT_EQ(curve.rfind("phase,observed,model,residual\n", 0), 0u) << curve.substr(0, 80);
     EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), static_cast<long>(points.size()) + 1);
     EXPECT_NE(fit.out.find("incl = "), std::string::npos) << fit.out;
+}
+
+TEST_F(ObserverCommands, AStoppedFitKeepsTheBestSoFar) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QString::fromStdString(besideTestProgram("orvande")),
+            {"fit", "--check", "tidal=on", "--observed", sample("KIC_6048106.csv"), "--free", "incl,q,r1,t2",
+             "--starts", "500", "--resolution", "1", "--reflection", "off", "-o", path("s.json")});
+    // Once the fit has begun (it says so), the user stops it.
+    std::string err;
+    while (err.find("orvande: fitting") == std::string::npos && p.waitForReadyRead(60000))
+        err += p.readAllStandardError().toStdString();
+    ASSERT_NE(err.find("orvande: fitting 4 parameter(s) to 800 points from 500 start(s)"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    err += p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 130) << err;
+    const std::string json = text(path("s.json"));
+    EXPECT_NE(json.find("\"stop_reason\": \"stopped\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"name\": \"incl\""), std::string::npos);
+    EXPECT_NE(json.find("not computed: the fit was stopped"), std::string::npos);
+    EXPECT_NE(text(path("s.csv")).find("phase,observed,model,residual"), std::string::npos);
 }
 
 TEST_F(ObserverCommands, WrongRequestsAreRefusedWithTheirReason) {
