@@ -2,6 +2,7 @@
 // process, from start-up to the file written.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +61,40 @@ void BM_CommandGrid(benchmark::State& state) {
         if (!runProgram(dir, search + QStringList{"--jobs", QString::number(jobs)}))
             state.SkipWithError("the search failed");
 }
+// `orvande grid --jobs N` on a 32 x 32 grid (Inclination 80..85 by Mass
+// Ratio 0.2..0.3, 31 steps each) with a 16-point curve, against --jobs 1 in
+// the same run: efficiency_N = (time with 1 job) / (N x time with N jobs), for
+// N = 2, 4, 8 and the number of cores.
+void BM_CommandGridJobsEfficiency(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
+    std::ofstream observed(dir.filePath("observed16.csv").toStdString());
+    int n = 0;
+    for (std::string line; std::getline(sample, line); ++n)
+        if (n % 50 == 0) observed << line << "\n";
+    observed.close();
+    auto seconds = [&](int jobs) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!runProgram(dir, {"grid", "--observed", "observed16.csv", "--p1", "Inclination", "80", "85", "31",
+                              "--p2", "Mass Ratio", "0.200", "0.300", "31", "-o", "grid.csv", "--jobs",
+                              QString::number(jobs)}))
+            state.SkipWithError("the search failed");
+        return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    };
+    const int cores = QThread::idealThreadCount();
+    for (auto _ : state) {
+        const double one = seconds(1);
+        state.counters["seconds_1"] = one;
+        for (int jobs : {2, 4, 8, cores}) {
+            const double t = seconds(jobs);
+            state.counters["seconds_" + std::to_string(jobs)] = t;
+            state.counters["efficiency_" + std::to_string(jobs)] = one / (jobs * t);
+        }
+    }
+}
+BENCHMARK(BM_CommandGridJobsEfficiency)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 // 0: the number of cores.
 BENCHMARK(BM_CommandGrid)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

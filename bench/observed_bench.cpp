@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/frame_floor.h"
 #include "bench/quiet_window.h"
 
 namespace orv {
@@ -32,20 +33,29 @@ struct LoadedWindow : QuietWindow {
 };
 
 // One grid point: the parameters applied, the curve loaded with a rendered and
-// measured frame per observed point and compared, and the two reloads.
+// measured frame per observed point and compared, and the two reloads. Arg 1:
+// headless (the window's updates off, as the command line runs it); 0: in the
+// shown window. The floor is that of the 200 frames.
 void BM_ObservedGridPoint(benchmark::State& state) {
     LoadedWindow lw;
     MainWindow& w = *lw.w;
+    const bool headless = state.range(0) != 0;
+    w.setUpdatesEnabled(!headless);
     if (w.s.ObsCount != 200) state.SkipWithError("the observed curve did not load");
+    const double floor = bench::FrameFloorSeconds(w.s.StarView.ScaleWidth(), w.s.StarView.ScaleHeight());
+    const bench::Clock::time_point start = bench::Clock::now();
     for (auto _ : state) {
         w.Refresh_Click();
         w.chkError->setChecked(true);
         w.chkError_Click();
         benchmark::DoNotOptimize(w.s.RelError);
     }
+    bench::ReportAgainstFloor(state, bench::secondsSince(start) / static_cast<double>(state.iterations()), floor,
+                              200);
+    state.SetLabel(headless ? "headless" : "in the window");
     if (!w.RelErrorComputed) state.SkipWithError("no relative error");
 }
-BENCHMARK(BM_ObservedGridPoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ObservedGridPoint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The whole default search: Inclination 80..85 by Mass Ratio 0.2..0.3, 10
 // steps each, 121 points.

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench/frame_floor.h"
 #include "core/sim_state.h"
 #include "render/frame.h"
 #include "roche/roche_potential.h"
@@ -12,7 +13,7 @@
 namespace orv {
 namespace {
 
-constexpr int ViewWidth = 838, ViewHeight = 362;  // the star view at the window's design size
+constexpr int ViewWidth = 844, ViewHeight = 373;  // the star view at the window's design size
 constexpr double AnimationStep = 5 * Pi / 180;    // the default animation step, 5 degrees a frame
 
 // The default system (q = 0.47, inclination 80 degrees, polar radii 0.422 and
@@ -52,24 +53,32 @@ void warmFrames(benchmark::State& state, bool tidal, bool neck, bool photometry)
     auto s = defaultSystem(static_cast<double>(state.range(0)), tidal, neck);
     s->chkPhotometry = photometry;
     DrawStar(*s);
+    const double floor = bench::FrameFloorSeconds(ViewWidth, ViewHeight);
+    const bench::Clock::time_point start = bench::Clock::now();
     for (auto _ : state) {
         nextPhase(*s);
         DrawStar(*s);
         benchmark::ClobberMemory();
     }
+    bench::ReportAgainstFloor(state, bench::secondsSince(start) / static_cast<double>(state.iterations()), floor);
 }
 
 // The frame that follows a refresh: the caches are re-created (outside the
 // timing) and every radius of the frame is solved.
 void firstFrames(benchmark::State& state, bool tidal, bool neck) {
     auto s = defaultSystem(static_cast<double>(state.range(0)), tidal, neck);
+    const double floor = bench::FrameFloorSeconds(ViewWidth, ViewHeight);
+    double drawing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CreateRadiusCaches(*s);
         state.ResumeTiming();
+        const bench::Clock::time_point start = bench::Clock::now();
         DrawStar(*s);
         benchmark::ClobberMemory();
+        drawing += bench::secondsSince(start);
     }
+    bench::ReportAgainstFloor(state, drawing / static_cast<double>(state.iterations()), floor);
 }
 
 void BM_RenderWarmFrame(benchmark::State& state) { warmFrames(state, false, false, false); }

@@ -5,11 +5,14 @@
 #include <sys/resource.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <memory>
 
+#include "bench/frame_floor.h"
 #include "bench/quiet_window.h"
 #include "platform/message_box_window.h"
 
@@ -66,6 +69,29 @@ void BM_AnimationTick(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "Tidal Effects on" : "start-up settings (spheres)");
 }
 BENCHMARK(BM_AnimationTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One tick of the animation as the window runs it: the timer's event through
+// the event loop, the frame, its photometry and plot, and the repaints the
+// loop does. The timer runs back to back (interval 0), so the time per tick
+// is what a tick costs, not the pace the speed setting gives. Default
+// settings (spheres, 10 latitude lines); the floor is one frame's.
+void BM_AnimationTickThroughEventLoop(benchmark::State& state) {
+    QuietWindow q;
+    MainWindow& w = *q.w;
+    const double floor = bench::FrameFloorSeconds(w.s.StarView.ScaleWidth(), w.s.StarView.ScaleHeight());
+    w.Timer1->setInterval(0);
+    w.Timer1->start();
+    auto tick = [&w] {
+        const long before = w.FramesDrawn;
+        while (w.FramesDrawn == before) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    for (int i = 0; i < 80; ++i) tick();  // a first revolution fills the caches and extremes
+    const bench::Clock::time_point start = bench::Clock::now();
+    for (auto _ : state) tick();
+    bench::ReportAgainstFloor(state, bench::secondsSince(start) / static_cast<double>(state.iterations()), floor);
+    w.Timer1->stop();
+}
+BENCHMARK(BM_AnimationTickThroughEventLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Revolution5Degrees(benchmark::State& state) {
     QuietWindow q;
