@@ -1,6 +1,9 @@
 #include "render/meshes.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "render/cell_shading.h"
 #include "render/frame.h"
@@ -36,6 +39,40 @@ SurfaceDirection direction(const SineCosine& phi, const SineCosine& theta) {
     return {phi.cos, phi.sin, theta.cos, theta.sin};
 }
 
+struct Longitude {
+    double theta = 0;
+    SineCosine sc;
+};
+
+// The longitudes of a band of n cells from index jFirst, theta(x) = turn x / n
+// - Pi/2, at the edges x = jFirst .. jFirst + n and the middles x + 1/2,
+// each with its sine and cosine. They depend on the band's count alone, the
+// same in every frame and in both hemispheres, so they are worked out once and
+// kept (a few hundred tables at 100 latitude lines; the store is emptied when
+// it grows past any one setting's need).
+struct LongitudeTable {
+    std::vector<Longitude> edges, middles;
+};
+
+const LongitudeTable& longitudeTable(double turn, int n, int jFirst) {
+    using Key = std::tuple<double, int, int>;
+    thread_local std::map<Key, LongitudeTable> tables;
+    const Key key{turn, n, jFirst};
+    auto found = tables.find(key);
+    if (found != tables.end()) return found->second;
+    if (tables.size() >= 4096) tables.clear();
+    LongitudeTable& t = tables[key];
+    for (int x = jFirst; x <= jFirst + n; ++x) {
+        const double theta = turn * x / n - HalfPi;
+        t.edges.push_back({theta, sineCosine(theta)});
+    }
+    for (int j = jFirst; j < jFirst + n; ++j) {
+        const double theta = turn * (j + 0.5) / n - HalfPi;
+        t.middles.push_back({theta, sineCosine(theta)});
+    }
+    return t;
+}
+
 // One band of cells between the latitudes phi(i) = Pi i / (2N) and phi(i+1),
 // north of the equator or (mirrored) south of it. The band holds n cells:
 // with "Similar Areas" n = floor(4N cos phi(i) + 0.5), so cells keep about the
@@ -63,21 +100,21 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     const double sign = north ? 1 : -1;
     const int TB = north ? 0 : 1;
     const int keyShift = north ? 0 : n;
-    // The latitudes are the band's own; each longitude edge is shared with the
-    // neighbouring cell (theta(j + 1) of one cell is theta(j) of the next, the
-    // same expression), so a cell works out the trigonometry of two new
-    // angles, its far edge and its middle.
+    // The latitudes are the band's own; the longitudes, with their sines and
+    // cosines, come from the band's table (theta(j + 1) of one cell is theta(j)
+    // of the next, the same expression, so the cells share their edges).
     const double phi1 = sign * phiLow, phi2 = sign * phiHigh;
     const double phi5 = north ? phiTooth : -phiLow;
     const SineCosine low = sineCosine(phi1), high = sineCosine(phi2), tooth = sineCosine(phi5);
-    double theta0 = turn * jFirst / n - HalfPi;
-    SineCosine edge0 = sineCosine(theta0);
+    const LongitudeTable& longitudes = longitudeTable(turn, n, jFirst);
     s.CellI = i;
     for (int j = jFirst; j <= jLast; ++j) {
         s.CellJ = j;
-        const double theta1 = turn * (j + 1) / n - HalfPi;
-        const double thetaMid = turn * (j + 0.5) / n - HalfPi;
-        const SineCosine edge1 = sineCosine(theta1), middle = sineCosine(thetaMid);
+        const Longitude& e0 = longitudes.edges[j - jFirst];
+        const Longitude& e1 = longitudes.edges[j - jFirst + 1];
+        const Longitude& mid = longitudes.middles[j - jFirst];
+        const double theta0 = e0.theta, theta1 = e1.theta, thetaMid = mid.theta;
+        const SineCosine &edge0 = e0.sc, &edge1 = e1.sc, &middle = mid.sc;
         const int jKey = j + keyShift;
         starPoint(s, StarNum, phi1, theta0, direction(low, edge0), s.P1X, s.P1Y, s.P1Z, i, jKey, 1);
         starPoint(s, StarNum, phi2, theta0, direction(high, edge0), s.P2X, s.P2Y, s.P2Z, i, jKey, 2);
@@ -85,8 +122,6 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
         starPoint(s, StarNum, phi1, theta1, direction(low, edge1), s.P4X, s.P4Y, s.P4Z, i, jKey, 4);
         starPoint(s, StarNum, phi5, thetaMid, direction(tooth, middle), s.P5X, s.P5Y, s.P5Z, i, jKey, 5);
         DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, TB, i, j, StarNum, s.CurPhi, s.CurTheta);
-        theta0 = theta1;
-        edge0 = edge1;
     }
 }
 

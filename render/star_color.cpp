@@ -35,7 +35,35 @@ void StarColor(SimState& s, double T, double& RR, double& GG, double& BB, int St
 //
 // The fit needs T > 0. A body at 0 K or below (only a typed spot temperature
 // can get there) emits nothing and is drawn black.
+namespace {
+
+// The colour of the last temperature asked for. Every cell of a star has the
+// same temperature, so the fit's power and logarithm are worked out once per
+// star and frame instead of once per cell; the result depends on T, TempMax
+// and the "Stefan-Boltzmann" box alone.
+struct LastColour {
+    double T = 0, TempMax = 0;
+    bool stefan = false, valid = false;
+    double RR = 0, GG = 0, BB = 0;
+};
+
+void colourOfTemperature(const SimState& s, double T, double& RR, double& GG, double& BB);
+
+}  // namespace
+
 void StarColorTemp(SimState& s, double T, double& RR, double& GG, double& BB) {
+    thread_local LastColour last;
+    if (!last.valid || T != last.T || s.TempMax != last.TempMax || s.chkStefan != last.stefan ||
+        std::isnan(T)) {
+        colourOfTemperature(s, T, last.RR, last.GG, last.BB);
+        last.T = T, last.TempMax = s.TempMax, last.stefan = s.chkStefan, last.valid = true;
+    }
+    RR = last.RR, GG = last.GG, BB = last.BB;
+}
+
+namespace {
+
+void colourOfTemperature(const SimState& s, double T, double& RR, double& GG, double& BB) {
     if (!(T > 0) || !std::isfinite(T)) {
         RR = 0, GG = 0, BB = 0;
         return;
@@ -65,4 +93,5 @@ void StarColorTemp(SimState& s, double T, double& RR, double& GG, double& BB) {
     }
 }
 
+}  // namespace
 }  // namespace orv
