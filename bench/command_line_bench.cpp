@@ -30,14 +30,20 @@ bool runProgram(const QTemporaryDir& dir, const QStringList& args, const QString
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Every `every`-th point of the Kepler sample KIC 6048106, written as the
+// observed curve `name` in dir.
+void writeSampleCurve(const QTemporaryDir& dir, const char* name, int every) {
+    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
+    std::ofstream observed(dir.filePath(name).toStdString());
+    int n = 0;
+    for (std::string line; std::getline(sample, line); ++n)
+        if (n % every == 0) observed << line << "\n";
+}
+
 // The default 11 x 11 grid (Inclination 80..85 by Mass Ratio 0.2..0.3) with a
 // 200-point curve (every fourth point of the Kepler sample KIC 6048106).
 QStringList defaultGridSearch(const QTemporaryDir& dir) {
-    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
-    std::ofstream observed(dir.filePath("observed200.csv").toStdString());
-    int n = 0;
-    for (std::string line; std::getline(sample, line); ++n)
-        if (n % 4 == 0) observed << line << "\n";
+    writeSampleCurve(dir, "observed200.csv", 4);
     return {"grid", "--observed", "observed200.csv", "--p1", "Inclination", "80", "85",
             "10", "--p2", "Mass Ratio", "0.200", "0.300", "10", "-o", "grid.csv"};
 }
@@ -67,12 +73,7 @@ void BM_CommandGrid(benchmark::State& state) {
 // N = 2, 4, 8 and the number of cores.
 void BM_CommandGridJobsEfficiency(benchmark::State& state) {
     QTemporaryDir dir;
-    std::ifstream sample(std::string(ORVANDE_SOURCE_DIR) + "/samples/KIC_6048106.csv");
-    std::ofstream observed(dir.filePath("observed16.csv").toStdString());
-    int n = 0;
-    for (std::string line; std::getline(sample, line); ++n)
-        if (n % 50 == 0) observed << line << "\n";
-    observed.close();
+    writeSampleCurve(dir, "observed16.csv", 50);
     auto seconds = [&](int jobs) {
         QElapsedTimer clock;
         clock.start();

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <ostream>
 
 #include "tests/test_files.h"
 
@@ -66,6 +67,9 @@ const LightCurveCase LightCurveCases[] = {
       "lat=7", "--size", "1026x704"},
      "b5bf77c2a001e99e55138164affbf461b4cfe0dc3ed6e593f3f41f9da1a371ce"},
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const LightCurveCase& c, std::ostream* os) { *os << c.name; }
 
 class ByteIdentityLightCurve : public ByteIdentityFiles, public ::testing::WithParamInterface<LightCurveCase> {};
 
