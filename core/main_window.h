@@ -12,6 +12,7 @@
 #include "core/sim_state.h"
 #include "photometry/eclipse_depth.h"
 #include "photometry/fit_measures.h"
+#include "photometry/observed_curve.h"
 #include "platform/surface_view_window.h"
 
 class QAbstractButton;
@@ -118,6 +119,7 @@ public:
     // whether the last comparison ran to its end (a curve without range has no
     // relative error).
     std::string ObsFileName;
+    ObservedFileStamp ObsStamp;  // the file as it was loaded; a reload must find it unchanged
     bool ObsLoadFailed = false;
     bool RelErrorComputed = false;
     // A share of the search, for the worker processes of the command line: the
@@ -386,7 +388,9 @@ private:
     void createPanelWindows();
     // Observed curve and grid search: the loader behind "Load" and the reload
     // of the comparison, and a box set without running its click handler.
-    void loadObservedFile(const std::string& path);
+    // reload: the grid search's reload of ObsFileName, refused when the file
+    // is no longer the one that was loaded.
+    void loadObservedFile(const std::string& path, bool reload = false);
     // A check box or option button set by the program. setCheckedAndRun runs
     // its click handler when the state changes, exactly as a user's click does
     // (for "Tidal Effects", "Contact Neck", "Auto", "Stefan-Boltzmann",

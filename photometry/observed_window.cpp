@@ -50,7 +50,7 @@ void MainWindow::cmdLoadLight_Click() {
 // load then compares the two and clears the box, which reloads once more
 // without rendering).
 void MainWindow::chkError_Click() {
-    if (s.ObsCount > 0) loadObservedFile(ObsFileName);
+    if (s.ObsCount > 0) loadObservedFile(ObsFileName, true);
 }
 
 void MainWindow::setCheckWithoutHandler(CheckBox box, bool checked) {
@@ -66,7 +66,7 @@ void MainWindow::setCheckWithoutHandler(CheckBox box, bool checked) {
 // Error" checked the model is rendered and measured at each observed phase,
 // observed phase 0 (the primary minimum) at Eta = 90 degrees, the first
 // conjunction.
-void MainWindow::loadObservedFile(const std::string& path) {
+void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     Timer1->stop();  // no tick may move Eta between the frames of the comparison
     lblMessage->setText("Comparing light curves...");
     frameMessage->show();
@@ -76,7 +76,17 @@ void MainWindow::loadObservedFile(const std::string& path) {
 
     std::vector<ObservedPoint> points;
     std::string error;
-    if (!ReadObservedCurveFile(path, points, error)) {
+    ObservedFileStamp stamp;
+    bool read = ReadObservedCurveFile(path, points, error, &stamp);
+    // A reload (the grid search's, once per point) must find the very file
+    // that was loaded: the curve cannot change under a search.
+    if (read && reload && stamp != ObsStamp) {
+        read = false;
+        error = "The file " + path +
+                " has changed since it was loaded (its size, time or content differ), so it was not read "
+                "again. Load it again to compare with what it holds now.";
+    }
+    if (!read) {
         ObsLoadFailed = true;
         // Nothing was compared: the box must not stay set for the next request.
         if (s.chkError) setCheckWithoutHandler(CheckBox::chkError, false);
@@ -91,6 +101,7 @@ void MainWindow::loadObservedFile(const std::string& path) {
     }
     ObsLoadFailed = false;
     ObsFileName = path;
+    ObsStamp = stamp;
 
     s.ObsMax = s.ModelMax = -1e14;
     s.ObsMin = s.ModelMin = 1e14;

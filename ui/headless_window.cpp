@@ -45,6 +45,7 @@
 #include "photometry/grid_search.h"
 #include "photometry/grid_split.h"
 #include "photometry/light_curve_file.h"
+#include "photometry/observed_curve.h"
 #include "photometry/precise_frame.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
@@ -256,6 +257,7 @@ public:
         // command line says; nothing else is left behind.
         OverrideApplicationDirectory(scratch_.path().toStdString());
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
+        copyObservedCurve();
         SetMessageAnswerer([this](const MessageRecord& m) {
             messages_.push_back(m.text);
             // Under mpirun rank 0 speaks for the job.
@@ -304,12 +306,29 @@ private:
         const QString output = isStandardOutput(r_.output) ? QString("standard output")
                                                            : QString::fromStdString(r_.output);
         QString shown = QString::fromStdString(text);
+        if (!observedCopy_.empty())
+            shown.replace(QString::fromStdString(observedCopy_), QString::fromStdString(r_.observed));
         if (!output.isEmpty())
             shown.replace(QRegularExpression(QRegularExpression::escape(scratch_.path()) +
                                              R"([/\\]\S*?\.(csv|bmp|png|txt))"),
                           output);
         return shown.toStdString();
     }
+
+    // The observed curve is read once, at the start, into the scratch folder,
+    // and every comparison (the search reloads the file at every point, in
+    // every worker) reads that copy: the curve cannot change under a run. A
+    // file that cannot be read is left to the loader, which says why.
+    void copyObservedCurve() {
+        if (r_.observed.empty() || !r_.workerOut.empty()) return;
+        BoundedFile file;
+        if (readFileBounded(r_.observed, MaxObservedFileBytes, file) != BoundedRead::Done) return;
+        const std::string copy = JoinPath(scratch_.path().toStdString(), "observed-curve.csv");
+        std::string error;
+        if (!writeFileSafely(copy, file.text, error)) throw Stop{error};
+        observedCopy_ = copy;
+    }
+    const std::string& observedFile() const { return observedCopy_.empty() ? r_.observed : observedCopy_; }
 
     // ---- System options, as a user applies them ----
 
@@ -380,7 +399,7 @@ private:
     // File, Load Light Curve: the panel, the file's name, "Load".
     void loadObservedCurve() {
         w().mnuLoadLightCurve_Click();
-        MainWindow::setText(w().txtLCName, r_.observed);
+        MainWindow::setText(w().txtLCName, observedFile());
         w().cmdLoadLight_Click();
         if (w().ObsLoadFailed || w().s.ObsCount <= 0)
             throw Stop{"the observed light curve " + r_.observed + " was not loaded"};
@@ -674,7 +693,7 @@ private:
     QStringList workerArguments(const GridShare& share, const std::string& reportFile) const {
         QStringList a{"grid"};
         for (const std::string& arg : r_.systemArgs) a << QString::fromStdString(arg);
-        a << "--observed" << QString::fromStdString(r_.observed);
+        a << "--observed" << QString::fromStdString(observedFile());
         for (const auto* p : {&r_.p1, &r_.p2})
             a << (p == &r_.p1 ? "--p1" : "--p2") << QString::fromStdString(p->Name)
               << QString::fromStdString(p->From) << QString::fromStdString(p->To)
@@ -948,7 +967,8 @@ private:
     MpiRanks* ranks_;
     KeptGridRows* kept_;
     QTemporaryDir scratch_;
-    std::vector<std::string> workerReports_;  // the report files of the workers of runWorkers
+    std::vector<std::string> workerReports_;
+    std::string observedCopy_;  // the observed curve as read once, in the scratch folder  // the report files of the workers of runWorkers
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;
 };

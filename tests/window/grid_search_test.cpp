@@ -365,6 +365,11 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
          "The search has stopped at row 0, column 1: the observed light curve could not be read "
          "again.\nThe error grid file " +
              gridPath() + " keeps the rows finished so far."},
+        // A sound curve, but not the one the search began with.
+        {"changed", [&] { std::ofstream(observed, std::ios::binary) << "0,12\n0.5,13\n0.7,12.5\n"; }, 2,
+         "The search has stopped at row 0, column 1: the observed light curve could not be read "
+         "again.\nThe error grid file " +
+             gridPath() + " keeps the rows finished so far."},
         {"grid",
          [&] {
              QFile::remove(QString::fromStdString(gridPath()));
@@ -389,6 +394,12 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
         clickActivate();
         ASSERT_EQ(messages.size(), c.messageCount) << c.what;
         EXPECT_EQ(messages.back().text, c.message) << c.what;
+        if (std::string(c.what) == "changed") {
+            EXPECT_EQ(messages[0].text, "The observed light curve was not loaded.\nThe file " + observed +
+                                            " has changed since it was loaded (its size, time or content "
+                                            "differ), so it was not read again. Load it again to compare with "
+                                            "what it holds now.\nThe light curve loaded before is kept.");
+        }
         EXPECT_FALSE(w->chkDC->isChecked()) << c.what;
         EXPECT_EQ(w->s.ObsCount, 6) << c.what;  // the curve loaded before is kept
         if (c.messageCount == 2) {

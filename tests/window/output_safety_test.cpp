@@ -199,5 +199,18 @@ TEST_F(StoppedSearchTest, AWorkerThatDiesStopsTheOthersAndIsNamed) {
     expectCleanEnd(r);
 }
 
+// The command line reads the observed curve once: a file changed during the
+// search changes nothing (a flat curve read again would leave every cell empty).
+TEST_F(StoppedSearchTest, AnObservedFileChangedDuringTheSearchChangesNothing) {
+    start();
+    write("observed.csv", "0,1\n0.5,1\n");
+    const CliRun r = finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    const QByteArray grid = bytes("grid.csv");
+    EXPECT_EQ(grid.count("\r\n"), 5 + 15);
+    EXPECT_FALSE(grid.contains(",,")) << grid.toStdString();
+    EXPECT_TRUE(processesOfTheTest().empty());
+}
+
 }  // namespace
 }  // namespace orv
