@@ -318,9 +318,12 @@ private:
     // The observed curve is read once, at the start, into the scratch folder,
     // and every comparison (the search reloads the file at every point, in
     // every worker) reads that copy: the curve cannot change under a run. A
-    // file that cannot be read is left to the loader, which says why.
+    // file that cannot be read is left to the loader, which says why. The
+    // ranks of mpirun (each with a scratch folder of its own, and the boxes
+    // they hand over compared) read the file itself, and the window's check
+    // before every reload stops the search if the file changes.
     void copyObservedCurve() {
-        if (r_.observed.empty() || !r_.workerOut.empty()) return;
+        if (r_.observed.empty() || !r_.workerOut.empty() || ranks_) return;
         BoundedFile file;
         if (readFileBounded(r_.observed, MaxObservedFileBytes, file) != BoundedRead::Done) return;
         const std::string copy = JoinPath(scratch_.path().toStdString(), "observed-curve.csv");
