@@ -14,6 +14,11 @@ namespace orv {
 // The phase in whole degrees, floor(180 Eta / Pi).
 double WholeDegrees(double Eta);
 
+// The smallest animation step (degrees per frame) with which a revolution is
+// ever completed in practice: 360 million frames; the command line refuses
+// smaller ones before drawing a frame.
+inline constexpr double MinAnimationStepDegrees = 1e-6;
+
 // One animation step: Eta = Eta + stepDegrees Pi / 180, accumulated by
 // repeated addition in double precision, so that a frame meant for 90 degrees
 // can lie a few units of the last place below it. Returns the whole-degree

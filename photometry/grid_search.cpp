@@ -89,6 +89,15 @@ std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays) {
     return text;
 }
 
+std::string NoGridPointComparedMessage(const SimState& s) {
+    if (s.ObsCount > 0 && s.ObsMax == s.ObsMin)
+        return std::string(NoGridPointCompared) +
+               "the observed light curve has no range (all its values are equal), so it has no shape to "
+               "compare.";
+    return std::string(NoGridPointCompared) +
+           "the model light curve had no range (or the comparison no result) at every point of the grid.";
+}
+
 bool AppendToFile(const std::string& path, const std::string& text) {
     std::string error;
     return appendFileSafely(path, text, error);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/sim_state.h"
+
 namespace orv {
 
 // A parameter of the lists: its name, the parameter box (by control name) that
@@ -100,6 +102,12 @@ std::string GridPointText(int i, int j, double y, const GridAxis& cols,
 // with F = (i S2 + j) / (S2 + S1 S2), which reaches 1 at the last point. The
 // estimate is left out at the first point, where F is 0.
 std::string GridProgressText(int i, int S1, int j, int S2, double elapsedDays);
+
+// The message of a search none of whose points could be compared: "No grid
+// point could be compared: " and why (the observed curve has no range, or
+// the model had none at any point).
+std::string NoGridPointComparedMessage(const SimState& s);
+inline constexpr const char* NoGridPointCompared = "No grid point could be compared: ";
 
 // Appends text to a file, creating it when needed; false when it cannot be
 // opened or written. Every write, the flush and the close are checked, and a

@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "core/main_window.h"
 #include "core/number_format.h"
@@ -59,6 +61,9 @@ struct MainWindow::GridRun {
     QLineEdit* box2 = nullptr;
     std::string name;
     double startDays = 0;
+    // The cells written, and those with a result: a search whose every cell
+    // is empty has found nothing and does not say "Done!".
+    mutable long cells = 0, computedCells = 0;
 };
 
 void MainWindow::chkDC_Click() {
@@ -116,6 +121,13 @@ bool MainWindow::gridSearchCanStart(const GridRun& run) {
         refuseGridSearch("The Steps box of Parameter #2" + stepsRule);
         return false;
     }
+    // Both ends finite, but their distance not: no step could be taken.
+    for (const auto& [axis, name] : {std::pair{&run.rows, "Parameter #1"}, std::pair{&run.cols, "Parameter #2"}})
+        if (!std::isfinite(axis->Final - axis->Initial)) {
+            refuseGridSearch(std::string("The range of ") + name +
+                             " (from Initial to Final) is too large to be divided into steps.");
+            return false;
+        }
     return true;
 }
 
@@ -220,6 +232,8 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
                               ? RelErrorComputed
                               : ObservedCurveMeasure(s, GridMeasure, measured);
     const std::string cell = GridCell(computed, measured);
+    ++run.cells;
+    if (computed) ++run.computedCells;
     const std::string completedAt =
         j == run.cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
     rowOpen = j != run.cols.Steps;
@@ -241,6 +255,14 @@ void MainWindow::finishGridSearch(const GridRun& run, const std::string& failure
     if (!failure.empty()) {
         setCheckedAndRun(chkDC, false);
         Message(failure, MsgButtons::OK);
+        return;
+    }
+    // A share of a split search is judged with the whole grid.
+    const bool share = GridFirstPoint > 0 || GridLastPoint >= 0;
+    if (s.chkDC && !share && run.cells > 0 && run.computedCells == 0) {
+        setCheckedAndRun(chkDC, false);
+        Message(NoGridPointComparedMessage(s) + "\nThe error grid file " + run.name + " holds the empty table.",
+                MsgButtons::OK);
         return;
     }
     if (s.chkDC) {

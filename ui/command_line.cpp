@@ -239,13 +239,17 @@ private:
             return fail(option + ": '" + name +
                         "' is not a search parameter (Inclination, Mass Ratio, Pole Radius #1, "
                         "Temperature #1, Temperature #2, or incl, q, r1, t1, t2)");
-        double d = 0;
+        double from = 0, to = 0;
         long steps = 0;
-        if (!value(option, "NAME FROM TO STEPS", p.From) || !number(option + " FROM", p.From, d) ||
-            !value(option, "NAME FROM TO STEPS", p.To) || !number(option + " TO", p.To, d) ||
+        if (!value(option, "NAME FROM TO STEPS", p.From) || !number(option + " FROM", p.From, from) ||
+            !value(option, "NAME FROM TO STEPS", p.To) || !number(option + " TO", p.To, to) ||
             !value(option, "NAME FROM TO STEPS", p.Steps) ||
             !wholeNumber(option + " STEPS", p.Steps, 1, MaxGridSteps, steps))
             return false;
+        // Both ends finite, but their distance not: no step could be taken.
+        if (!std::isfinite(to - from))
+            return fail(option + ": the range from " + p.From + " to " + p.To +
+                        " is too large to be divided into steps");
         return true;
     }
 

@@ -467,12 +467,20 @@ private:
     // complete (which clears "Save Light Curve").
     void lightCurve() {
         SimState& s = w().s;
-        w().mnuSaveLC_Click();
-        if (!s.chkSave) throw Stop{"the light curve was not started"};
+        // Refused before any frame: a step that does not move the orbit, or
+        // one so small that a revolution would never end (below a millionth
+        // of a degree, 360 million frames a revolution, the phase itself
+        // stops growing long before).
         const double step = MainWindow::parse(w().txtAnimSpeed);
         if (!(step > 0))
             throw Stop{"the animation step (txtAnimSpeed) is " + MainWindow::text(w().txtAnimSpeed) +
                        ", so the orbit does not move and the light curve cannot be completed"};
+        if (step < MinAnimationStepDegrees)
+            throw Stop{"the animation step (txtAnimSpeed) is " + MainWindow::text(w().txtAnimSpeed) +
+                       " degrees, below " + formatGeneral(MinAnimationStepDegrees) +
+                       ", so a revolution would never be completed"};
+        w().mnuSaveLC_Click();
+        if (!s.chkSave) throw Stop{"the light curve was not started"};
         // Every channel of the filter takes a revolution; one more writes the
         // last of them, and two spare ones allow for the arming.
         const long perRevolution = static_cast<long>(std::ceil(360 / step)) + 1;
@@ -635,13 +643,23 @@ private:
         const bool complete = runSearch();
         w().onGridPoint = nullptr;
         bar.finish();
+        const bool nothingCompared =
+            !messages_.empty() && messages_.back().rfind(NoGridPointCompared, 0) == 0;
         const QStringList made =
             QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files, QDir::Name);
         if (made.size() != 1) throw Stop{"the search wrote no error-grid file"};
         // A search stopped part-way still leaves its finished rows in the -o file.
         writeFile(r_.output, readFile(JoinPath(scratch_.path().toStdString(), made.front().toStdString())));
+        if (nothingCompared) throw Stop{noResult()};
         if (!complete)
             throw Stop{"the search did not complete; the rows finished so far are in " + shownOutput()};
+    }
+
+    // No success without a result: the file holds an empty table.
+    std::string noResult() {
+        std::string why = NoGridPointComparedMessage(w().s);
+        why[0] = 'n';
+        return why + " (" + shownOutput() + " holds the empty table)";
     }
 
     std::string shownOutput() const { return isStandardOutput(r_.output) ? "standard output" : r_.output; }
@@ -744,6 +762,10 @@ private:
         std::string text;
         if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
         writeFile(r_.output, QByteArray::fromStdString(text));
+        bool anyComputed = false;
+        for (const GridWorkerReport& report : reports)
+            for (const GridPointRecord& p : report.points) anyComputed = anyComputed || p.cell != ",";
+        if (!anyComputed) throw Stop{noResult()};
         return true;
     }
 

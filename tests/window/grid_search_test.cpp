@@ -316,8 +316,11 @@ TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
     setAxis(w->cmbParameter2, "Spin", w->txtInitial2, "1", w->txtFinal2, "2", w->txtSteps2, "1");
     w->s.RelError = 0.25;  // an earlier result must not be repeated
     clickActivate();
+    // No point had a result: no "Done!", but why.
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Done!");
+    EXPECT_EQ(messages[0].text, "No grid point could be compared: the observed light curve has no range (all its "
+                                "values are equal), so it has no shape to compare.\nThe error grid file " +
+                                    gridPath() + " holds the empty table.");
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2].substr(lines[2].size() - 17), ",Inclination,Spin");

@@ -116,6 +116,38 @@ TEST(MessageBoxText, LongRunsMayBreakSoNoBoxIsWiderThanTheScreen) {
         EXPECT_LE(run.size(), 40) << run.toStdString();
 }
 
+// No success without a result, and nothing started that cannot end.
+TEST_F(OutputSafetyTest, ASearchWithoutAResultOrAnEndlessRunIsRefused) {
+    write("flat.csv", "0,12\n0.25,12\n0.5,12\n");
+    const QStringList flatGrid{"grid", "--observed", "flat.csv", "--p1", "q", "0.2", "0.3", "1",
+                               "--p2", "incl", "80", "85", "1", "-o", "grid.csv", "--jobs"};
+    struct Case {
+        QStringList args;
+        int status;
+        std::string message;
+    };
+    const std::string flat =
+        "orvande: no grid point could be compared: the observed light curve has no range (all its values are "
+        "equal), so it has no shape to compare. (grid.csv holds the empty table)";
+    const Case cases[] = {
+        {flatGrid + QStringList{"1"}, 1, flat},
+        {flatGrid + QStringList{"2"}, 1, flat},
+        {{"lightcurve", "--set", "step=0.0000001", "-o", "lc.csv"}, 1,
+         "orvande: the animation step (txtAnimSpeed) is 0.0000001 degrees, below 1E-06, so a revolution would "
+         "never be completed"},
+        {{"grid", "--observed", "flat.csv", "--p1", "q", "-1e308", "1e308", "2", "--p2", "incl", "80", "85", "1",
+          "-o", "grid.csv"},
+         2, "orvande: --p1: the range from -1e308 to 1e308 is too large to be divided into steps"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString() << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Done!"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(QFile::exists(path("lc.csv")));  // no frame was drawn, no file written
+}
+
 // A search over three workers, started with its scratch folders in a folder
 // of the test's own, stopped once a worker has finished a point.
 class StoppedSearchTest : public OutputSafetyTest {
