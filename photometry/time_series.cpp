@@ -228,11 +228,20 @@ bool ReadFitsLightCurve(const std::string& path, const ColumnChoice& choice, Tim
         series = TimeSeries{};
         return false;
     };
-    // fits_open_table moves to the first table that holds rows.
-    if (fits_open_table(&f, path.c_str(), READONLY, &status)) return failed("cannot open as a FITS table");
+    // The file by its name alone: fits_open_diskfile reads no CFITSIO
+    // extended syntax (no "[...]" filters, URLs or "!" in the name), so a file
+    // is opened as the name says. Then the first table that holds rows.
+    if (fits_open_diskfile(&f, path.c_str(), READONLY, &status)) return failed("cannot open as a FITS file");
     long rows = 0;
-    if (fits_get_num_rows(f, &rows, &status)) return failed("cannot read the number of rows");
-    if (rows <= 0) return failed("the table holds no rows");
+    for (int hdu = 2; rows <= 0; ++hdu) {
+        int type = 0;
+        if (fits_movabs_hdu(f, hdu, &type, &status)) {
+            status = 0;
+            return failed("holds no table with rows");
+        }
+        if (type == BINARY_TBL || type == ASCII_TBL) fits_get_num_rows(f, &rows, &status);
+        if (status) return failed("cannot read the number of rows");
+    }
     if (static_cast<unsigned long>(rows) > MaxTimeSeriesPoints)
         return failed("the table holds more than " + std::to_string(MaxTimeSeriesPoints) + " rows");
     auto column = [&](const std::string& name) {

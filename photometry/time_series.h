@@ -13,7 +13,7 @@
 // header the columns are time, value and (when present) error, in that order.
 // The user may name any column instead, by header name or by its number from 1.
 //
-// FITS files (Kepler and TESS light curves): the first binary table; TIME,
+// FITS files (Kepler and TESS light curves): the first table that holds rows; TIME,
 // PDCSAP_FLUX (else SAP_FLUX, or the column the user names) and its _ERR
 // column; rows with a non-zero QUALITY flag are left out.
 //

@@ -93,8 +93,7 @@ TEST(TimeSeriesText, FluxesBecomeMagnitudesWithTheirErrors) {
 void writeLightCurveFits(const std::string& path) {
     fitsfile* f = nullptr;
     int status = 0;
-    const std::string create = "!" + path;
-    fits_create_file(&f, create.c_str(), &status);
+    fits_create_diskfile(&f, path.c_str(), &status);
     char* names[] = {const_cast<char*>("TIME"), const_cast<char*>("SAP_FLUX"), const_cast<char*>("PDCSAP_FLUX"),
                      const_cast<char*>("PDCSAP_FLUX_ERR"), const_cast<char*>("QUALITY")};
     char* forms[] = {const_cast<char*>("D"), const_cast<char*>("E"), const_cast<char*>("E"), const_cast<char*>("E"),
@@ -116,7 +115,8 @@ void writeLightCurveFits(const std::string& path) {
 
 TEST(TimeSeriesFits, PdcsapFluxWithQualityFlagsAndMissingValues) {
     QTemporaryDir dir;
-    const std::string path = dir.filePath("kplr_llc.fits").toStdString();
+    // Brackets in the name are part of it, not a CFITSIO filter.
+    const std::string path = dir.filePath("kplr[1]_llc.fits").toStdString();
     writeLightCurveFits(path);
     TimeSeries s;
     std::string error;

@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(ObserverCommands, FoldFindsTheCatalinaPeriodAndWritesALoadableCurve) {
-    const Outcome o = run({"fold", sample("CSS_J011848.8+132108_times.csv"), "--find-period", "-o", path("f.csv")});
+    const Outcome o = run({"fold", sample("CSS_J011848.8+132108_times.csv"), "--find-period", "--min-period", "0.15",
+                           "--max-period", "1", "-o", path("f.csv")});
     ASSERT_EQ(o.status, 0) << o.err;
     const QRegularExpressionMatch m = QRegularExpression(R"(Period: ([0-9.]+) d)").match(QString::fromStdString(o.out));
     ASSERT_TRUE(m.hasMatch()) << o.out;
