@@ -24,6 +24,9 @@ void MainWindow::FillAtlasList() {
 // The six boxes that an atlas entry fills, in this order, each value in the
 // general number form.
 void MainWindow::putAtlasEntry(int k) {
+    // The list shows which system is loaded (without running its click).
+    loadedAtlasEntry = k;
+    if (k >= 1 && k <= StarNameList->count()) StarNameList->setCurrentRow(k - 1);
     setText(Qratio, AtlasValueText(s.AtlasQ[k]));
     setText(txtIota, AtlasValueText(s.AtlasIncl[k]));
     setText(txtTemp1, AtlasValueText(s.AtlasT1[k]));
@@ -48,6 +51,9 @@ void MainWindow::SlideShow_Click() {
     setText(txtN1, "15");
     if (SlideShow->text() == "Start Slide Show") {
         SlideShow->setText("Stop Slide Show");
+        // The name of the system on the view at once, until the first slide.
+        lblSlideShow->setText(loadedAtlasEntry > 0 ? QString::fromStdString(s.AtlasName[loadedAtlasEntry]) : "");
+        lblSlideShow->adjustSize();
         lblSlideShow->show();
         s.SlideShowOn = -1;
         setCheckedAndRun(AnimCheck, false);
@@ -80,7 +86,7 @@ void MainWindow::mnuRandomBinaryStar_Click() {
     const float r = nextRandom();
     s.LoopK = RandomAtlasIndex(r, s.AtlasCount);
     const int k = static_cast<int>(s.LoopK);
-    SetWindowCaption(ProductCaption() + std::to_string(k));
+    SetWindowCaption(ProductCaption() + std::to_string(k) + " - " + s.AtlasName[k]);  // its number and name
     putAtlasEntry(k);
     Refresh_Click();
 }

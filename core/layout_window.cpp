@@ -103,6 +103,7 @@ void MainWindow::createControls() {
     createExtrasPanel();
     createPanelWindows();
     createFilePanels();
+    createBrowseButtons();
     createWaitNotice();
     createTimers();
     // The keyboard focus starts in the first parameter box, not in a list.
@@ -231,6 +232,15 @@ void MainWindow::createPanelWindows() {
         panel->setFixedSize(size);
         panel->hide();
     }
+}
+
+// "Browse..." beside each typed file name: the file panel's name, the
+// observed curve's and the light-curve file's (whose box gives up room).
+void MainWindow::createBrowseButtons() {
+    cmdBrowseBMP = makeButton(frameSaveBMP, "cmdBrowseBMP", "Browse...", 8, 54, 90, 26);
+    cmdBrowseLC = makeButton(frmLoadLight, "cmdBrowseLC", "Browse...", 8, 50, 90, 26);
+    txtFilename->setGeometry(6, 56, 122, 20);
+    cmdBrowseFilename = makeButton(FrameSaving, "cmdBrowseFilename", "Browse...", 130, 55, 64, 22);
 }
 
 // The orbit's own controls in the " Settings " frame, under the phase box:
@@ -509,23 +519,31 @@ void MainWindow::createTimers() {
 
 void MainWindow::createMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = bar->addMenu("File");
-    mnuSaveStar = mnuFile->addAction("Save Star...");
-    mnuSaveBitmap = mnuFile->addAction("Save Bitmap...");
-    mnuSaveAnimation = mnuFile->addAction("Save Animation...");
-    mnuSaveLC = mnuFile->addAction("Save Light Curve...");
+    mnuFile = bar->addMenu("&File");
+    mnuSaveStar = mnuFile->addAction("Save &Star...");
+    mnuSaveBitmap = mnuFile->addAction("Save &Bitmap...");
+    mnuSaveAnimation = mnuFile->addAction("Save &Animation...");
+    mnuSaveLC = mnuFile->addAction("Save &Light Curve...");
     mnuFile->addSeparator();
-    mnuLoad = mnuFile->addAction("Load Star...");
-    mnuLoadLightCurve = mnuFile->addAction("Load Light Curve...");
+    mnuLoad = mnuFile->addAction("L&oad Star...");
+    mnuLoadLightCurve = mnuFile->addAction("Load Light &Curve...");
     mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction("Exit");
+    mnuExit = mnuFile->addAction("E&xit");
     mnuSpecial = bar->addMenu("Special");
     mnuSpecial->menuAction()->setVisible(false);
-    mnuRandomBinaryStar = bar->addAction("Random Binary Star");
+    mnuRandomBinaryStar = bar->addAction("R&andom Binary Star");
     mnuEquator = bar->addAction("Equator Data");
     mnuEquator->setVisible(false);
-    mnuRefresh = bar->addAction("Refresh");
-    mnuHelp = bar->addAction("Help");
+    mnuRefresh = bar->addAction("&Refresh");
+    // The extras panel straight from the menu bar, without the saving
+    // questions of the commands that also open it.
+    mnuExtras = bar->addAction("E&xtras");
+    mnuHelp = bar->addAction("&Help");
+    // F1 opens the user guide (or the configured page), as the help panel's link does.
+    mnuUserGuide = new QAction("User Guide", this);
+    mnuUserGuide->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuUserGuide->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(mnuUserGuide);
     // The equator report's menu entry stays hidden; Ctrl+E reaches it.
     mnuEquatorShortcut = new QAction("Equator Data", this);
     mnuEquatorShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));

@@ -40,6 +40,7 @@ MainWindow::MainWindow() {
     createControls();
     createMenus();
     connectControls();
+    connectFindableSettings();
     new RepaintPacer(this);  // at most one repaint per display refresh
     // The plot's marks are circles filled white, its overlay squares blue.
     s.PlotView.FillStyle = 0;

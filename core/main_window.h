@@ -166,7 +166,10 @@ public:
     void HelpAreaFrame_Click();
     void Label16_Click();  // the "More Details" link: opens the user guide or web page
     void frameMessage_Click();
-    void ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP);
+    // doing: a line after the notice's text naming what was being done, with
+    // the file (empty: none).
+    void ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP,
+                   const std::string& doing = {});
     void mnuEquator_Click();
 
     // ---- Small helpers over the controls ----
@@ -323,6 +326,24 @@ public:
     QAction* mnuEquatorShortcut = nullptr;  // keyboard route to the hidden entry
     QAction* mnuRefresh = nullptr;
     QAction* mnuHelp = nullptr;
+    QAction* mnuExtras = nullptr;     // opens the extras panel
+    QAction* mnuUserGuide = nullptr;  // F1
+
+    // ---- Settings you can find: tooltips, file dialogs ----
+    QPushButton* cmdBrowseBMP = nullptr;       // beside the file panel's name
+    QPushButton* cmdBrowseLC = nullptr;        // beside the observed curve's name
+    QPushButton* cmdBrowseFilename = nullptr;  // beside the light-curve file's name
+    // Asks for a file: (save or open, caption, folder, filter) -> the chosen
+    // path, empty when cancelled. The platform's file dialog; tests replace it.
+    std::function<std::string(bool save, const std::string& caption, const std::string& folder,
+                              const std::string& filter)>
+        chooseFile;
+    void cmdBrowseBMP_Click();
+    void cmdBrowseLC_Click();
+    void cmdBrowseFilename_Click();
+    void setToolTips();
+    // The atlas entry the six boxes were last filled from (0: none).
+    int loadedAtlasEntry = 0;
 
     // How many frames DrawStar has rendered (for tests of the refresh's renders).
     long FramesDrawn = 0;
@@ -386,6 +407,8 @@ private:
     void showPanel(Panel p);
     void raisePanelWindow(QWidget* panel);
     void createPanelWindows();
+    void createBrowseButtons();
+    void connectFindableSettings();
     // Observed curve and grid search: the loader behind "Load" and the reload
     // of the comparison, and a box set without running its click handler.
     // reload: the grid search's reload of ObsFileName, refused when the file

@@ -34,6 +34,11 @@ double AdvancePhase(SimState& s, double stepDegrees);
 // as frames can be drawn.
 int TickIntervalMs(double secondsPerOrbit, double stepDegrees);
 
+// The number of frame files one bitmap series writes at this animation step:
+// the distinct names of the frames of one revolution from phase 0 (72 at 5
+// degrees, 361 at 1); 0 for a step that never completes a revolution.
+int AnimationSeriesFileCount(double stepDegrees);
+
 // Name of the animation frame file for the phase Eta: "frame" + the angle in
 // degrees as "000" + ".bmp" (frame005.bmp, frame360.bmp, frame000.bmp).
 std::string AnimationFrameFileName(double Eta);

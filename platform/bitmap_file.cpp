@@ -17,6 +17,12 @@ void put32(std::vector<unsigned char>& b, std::uint32_t v) {
 
 }  // namespace
 
+double BitmapFileBytes(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const double rowBytes = static_cast<double>((static_cast<std::uint32_t>(width) * 3 + 3) & ~3u);
+    return 54 + rowBytes * height;
+}
+
 bool writeBitmapFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                      int strideWords, std::string& error) {
     if (width <= 0 || height <= 0) {

@@ -13,4 +13,8 @@ namespace orv {
 bool writeBitmapFile(const std::string& path, const std::uint32_t* pixels, int width, int height,
                      int strideWords, std::string& error);
 
+// The size in bytes of such a file of width x height pixels: the two headers
+// (54 bytes) and the rows of 3 bytes a pixel padded to 4.
+double BitmapFileBytes(int width, int height);
+
 }  // namespace orv

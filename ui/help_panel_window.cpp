@@ -60,8 +60,9 @@ void MainWindow::frameMessage_Click() {
 }
 
 // OK and Cancel have the same effect: the notice is only a report.
-void MainWindow::ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP) {
-    Message(ShowErrorText(eNumber, eDesc, LastOP), MsgButtons::OKCancel, MsgIcon::None, "Notice");
+void MainWindow::ShowError(long eNumber, const std::string& eDesc, const std::string& LastOP,
+                           const std::string& doing) {
+    Message(ShowErrorText(eNumber, eDesc, LastOP) + doing, MsgButtons::OKCancel, MsgIcon::None, "Notice");
 }
 
 // The equator report of star 1 in the diagnostic box. The box lies on the help

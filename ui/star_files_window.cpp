@@ -7,6 +7,9 @@
 #include <QTimer>
 
 #include "core/main_window.h"
+#include "platform/bitmap_file.h"
+#include "photometry/animation.h"
+#include "core/number_format.h"
 #include "platform/app_dir.h"
 #include "ui/star_file.h"
 
@@ -77,7 +80,11 @@ void MainWindow::cmbSaveBMP_Click() {
         done = WriteStarFile(path, fields, error);
     }
     if (!done) {
-        ShowError(error.number, error.description, "FileSave");
+        // After the notice's own text, what was being done and with which file.
+        const char* doing = filePanelMode_ == FilePanelMode::SaveBitmap  ? "Saving the star view as a picture to "
+                            : filePanelMode_ == FilePanelMode::LoadStar ? "Loading star parameters from "
+                                                                        : "Saving star parameters to ";
+        ShowError(error.number, error.description, "FileSave", doing + path + ".");
         return;
     }
     frameSaveBMP->hide();
@@ -92,12 +99,19 @@ void MainWindow::cmdCancel_Click() {
 // orbit waits while the question is open, as for every message box.)
 void MainWindow::chkBMP_Click() {
     if (!s.chkBMP) return;
-    s.Answer = Message(
-        "A series of Bitmaps images will now be created in the application directory.\n"
-        "You can then use IrfanView to convert these images to GIF's and then UnFREEz to create an "
-        "animated GIF.\n"
-        "Do you want create Bitmap files?",
-        MsgButtons::YesNo, MsgIcon::Question, "Bitmaps");
+    // How many files one revolution writes, and about how much they take.
+    const int files = AnimationSeriesFileCount(boxValue(txtAnimSpeed));
+    const double megabytes = files * BitmapFileBytes(s.StarView.ScaleWidth(), s.StarView.ScaleHeight()) / 1e6;
+    const std::string series =
+        files > 0 ? "A series of " + std::to_string(files) + " Bitmaps images (about " +
+                        formatPattern(megabytes, "0.0") + " MB) will now be created in the application directory."
+                  : "A series of Bitmaps images will now be created in the application directory; with an "
+                    "animation step of 0 the orbit stands still and the series does not end by itself.";
+    s.Answer = Message(series + "\n"
+                           "You can then convert these images into an animated GIF with an image program "
+                           "of your choice.\n"
+                           "Do you want create Bitmap files?",
+                       MsgButtons::YesNo, MsgIcon::Question, "Bitmaps");
     if (s.Answer == MsgAnswer::No) {
         setCheckedAndRun(chkBMP, false);
         return;

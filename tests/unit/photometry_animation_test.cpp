@@ -11,6 +11,7 @@
 #include "core/sim_state.h"
 #include "photometry/animation.h"
 #include "photometry/eclipse_depth.h"
+#include "platform/bitmap_file.h"
 
 namespace orv {
 namespace {
@@ -105,6 +106,14 @@ TEST(AnimationSpeed, TickIntervalFollowsFromTheStepAndTheSecondsPerOrbit) {
     };
     for (const Case& c : cases) EXPECT_EQ(TickIntervalMs(c.seconds, c.step), c.ms) << c.seconds << " " << c.step;
     EXPECT_EQ(TickIntervalMs(std::nan(""), 5), 1);
+}
+
+// The bitmap question's count: one file a frame name of one revolution.
+TEST(AnimationSeries, FilesOfOneRevolution) {
+    EXPECT_EQ(AnimationSeriesFileCount(5), 72);   // frame005 .. frame355 and frame000
+    EXPECT_EQ(AnimationSeriesFileCount(1), 361);  // frame360 before the wrap frame000
+    EXPECT_EQ(AnimationSeriesFileCount(0), 0);    // a standing orbit never ends
+    EXPECT_EQ(BitmapFileBytes(5, 3), 54 + 16 * 3);  // rows of 15 bytes padded to 16
 }
 
 TEST(EclipseLabels, DropInLightAndDepthInMagnitudes) {

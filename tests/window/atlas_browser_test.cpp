@@ -118,7 +118,7 @@ TEST_F(WindowTest, RandomBinaryStaysInTheAtlasAndRepeatsFromStartToStart) {
         int k = std::stoi(caption.substr(product.size()));
         ASSERT_GE(k, 1);
         ASSERT_LE(k, 324);
-        EXPECT_EQ(caption, product + std::to_string(k));
+        EXPECT_EQ(caption, product + std::to_string(k) + " - " + w->s.AtlasName[k]);  // number and name
         EXPECT_EQ(textOf(w->txtIota), formatGeneral(w->s.AtlasIncl[k]));
         first.push_back(k);
     }
@@ -128,7 +128,8 @@ TEST_F(WindowTest, RandomBinaryStaysInTheAtlasAndRepeatsFromStartToStart) {
     w = std::make_unique<MainWindow>();
     w->Form_Load();
     w->Timer1->stop();
-    for (int k : first) EXPECT_EQ(randomCaption(*w), MainWindow::ProductCaption() + std::to_string(k));
+    for (int k : first)
+        EXPECT_EQ(randomCaption(*w), MainWindow::ProductCaption() + std::to_string(k) + " - " + w->s.AtlasName[k]);
 }
 
 }  // namespace

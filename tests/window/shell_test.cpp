@@ -12,7 +12,8 @@ namespace {
 
 QStringList menuTexts(const QList<QAction*>& actions) {
     QStringList out;
-    for (QAction* a : actions) out << (a->isSeparator() ? QString("-") : a->text());
+    // As shown: the mnemonic marks are not part of the text.
+    for (QAction* a : actions) out << (a->isSeparator() ? QString("-") : QString(a->text()).remove('&'));
     return out;
 }
 
@@ -24,7 +25,7 @@ TEST(WindowShell, CaptionMenusAndViews) {
               "Orvande Pro " + std::string(VersionText) + " - Eclipsing Binary Stars ");
 
     QStringList top = menuTexts(w.menuBar()->actions());
-    EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Help"}));
+    EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Extras", "Help"}));
     EXPECT_FALSE(w.mnuSpecial->menuAction()->isVisible());
     EXPECT_FALSE(w.mnuEquator->isVisible());
     EXPECT_EQ(menuTexts(w.mnuFile->actions()),

@@ -2,6 +2,7 @@
 // extras tab and the single-spinning-star preset, driven through the menus and
 // real clicks.
 #include <QDir>
+#include <cstdio>
 #include <QFile>
 #include <QImage>
 
@@ -126,8 +127,12 @@ TEST_F(StarFilesTest, ShortFileReportsThroughShowErrorAndKeepsTheBoxesRead) {
     runPanel(w->mnuLoad, path);
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              "Input past end of file (Error 62) occured in procedure FileSave. \r\n\r\n");
+    // The notice's text, then a line with what was being done and the file.
+    EXPECT_EQ(messages[0].text.rfind("Input past end of file (Error 62) occured in procedure FileSave. \r\n\r\n"
+                                     "Loading star parameters from ",
+                                     0),
+              0u)
+        << messages[0].text;
     EXPECT_EQ(messages[0].title, NoticeTitle);
     EXPECT_EQ(messages[0].buttons, MsgButtons::OKCancel);
     auto expected = before;
@@ -168,7 +173,8 @@ TEST_F(StarFilesTest, FailuresGoToTheNoticeAndLeaveThePanelShown) {
         } else {
             EXPECT_EQ(messages.size(), 1u) << c.path;
         }
-        EXPECT_EQ(messages.back().text, c.notice);
+        EXPECT_EQ(messages.back().text.rfind(c.notice, 0), 0u) << messages.back().text;
+        EXPECT_NE(messages.back().text.find(c.path + "."), std::string::npos) << messages.back().text;
         EXPECT_EQ(messages.back().title, NoticeTitle);
         EXPECT_TRUE(w->frameSaveBMP->isVisible()) << c.path;
         EXPECT_EQ(textOf(w->txtBMPName), c.path);
@@ -221,11 +227,15 @@ TEST_F(StarFilesTest, NoToTheBitmapQuestionLeavesTheBoxClearAndTheAnimationUntou
     QTest::mouseClick(w->chkBMP, Qt::LeftButton);
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(
-        messages[0].text,
-        "A series of Bitmaps images will now be created in the application directory.\n"
-        "You can then use IrfanView to convert these images to GIF's and then UnFREEz to create an "
-        "animated GIF.\nDo you want create Bitmap files?");
+    // One revolution at 5 degrees: 72 files of 54 + (3 W padded to 4) H bytes.
+    const int W = w->s.StarView.ScaleWidth(), H = w->s.StarView.ScaleHeight();
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f", 72 * (54.0 + ((3 * W + 3) / 4 * 4) * H) / 1e6);
+    EXPECT_EQ(messages[0].text, std::string("A series of 72 Bitmaps images (about ") + size +
+                                    " MB) will now be created in the application directory.\n"
+                                    "You can then convert these images into an animated GIF with an image "
+                                    "program of your choice.\n"
+                                    "Do you want create Bitmap files?");
     EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(messages[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages[0].title, "Bitmaps");

@@ -1,7 +1,13 @@
 // What a class needs from the window: typing that sticks, a phase that holds,
 // eclipse labels that state the drop in light. Driven with real key presses,
 // releases and clicks.
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QScrollBar>
 #include <cmath>
@@ -9,6 +15,8 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "photometry/animation.h"
+#include "photometry/light_curve_file.h"
 #include "ui/plot_axes_window.h"
 #include "window_fixture.h"
 
@@ -246,6 +254,91 @@ TEST_F(UsabilityTest, PlotHasAxesALegendAndFollowsTheWindow) {
     EXPECT_GT(w->PicturePlot->width(), 838);
     EXPECT_EQ(w->s.LCPoints, w->PicturePlot->width());
     EXPECT_EQ(w->plotAxes->size(), w->PicturePlot->contentsRect().size());
+}
+
+// Settings you can find: mnemonics, the Extras entry, F1, a tooltip on every
+// control, file dialogs beside typed names, Enter in the file panel, notices
+// that name the file, and names instead of numbers.
+TEST_F(UsabilityTest, SettingsCanBeFound) {
+    EXPECT_EQ(QKeySequence::mnemonic(w->mnuFile->title()), QKeySequence(Qt::ALT | Qt::Key_F));
+    EXPECT_EQ(w->mnuUserGuide->shortcut(), QKeySequence(Qt::Key_F1));
+    w->mnuExtras->trigger();
+    EXPECT_TRUE(w->TestingAreaFrame->isVisible());
+    EXPECT_TRUE(messages.empty());  // no saving questions
+
+    std::vector<QWidget*> controls;
+    for (QWidget* root : {static_cast<QWidget*>(w->Form), static_cast<QWidget*>(w->TestingAreaFrame),
+                          static_cast<QWidget*>(w->HelpAreaFrame)}) {
+        for (QLineEdit* c : root->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(c->parentWidget())) controls.push_back(c);
+        for (QAbstractButton* c : root->findChildren<QAbstractButton*>())
+            if (!c->isHidden()) controls.push_back(c);
+        for (QComboBox* c : root->findChildren<QComboBox*>()) controls.push_back(c);
+    }
+    for (int n = 1; n <= 14; ++n) controls.push_back(w->VScroll[n]);
+    for (QWidget* c : controls) EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+
+    // Browse: the platform's dialog in the right folder with the right filter.
+    std::string folder, filter;
+    bool save = false;
+    w->chooseFile = [&](bool s, const std::string&, const std::string& f, const std::string& fl) {
+        save = s, folder = f, filter = fl;
+        return dir.filePath("chosen/picked.csv").toStdString();
+    };
+    w->mnuSaveBitmap_Click();
+    w->txtBMPName->setText("");
+    QTest::mouseClick(w->cmdBrowseBMP, Qt::LeftButton);
+    EXPECT_TRUE(save);
+    EXPECT_EQ(folder, AppSubfolder("Stars"));
+    EXPECT_NE(filter.find("*.png"), std::string::npos);
+    EXPECT_EQ(textOf(w->txtBMPName), dir.filePath("chosen/picked.csv").toStdString());
+    QTest::mouseClick(w->cmdBrowseLC, Qt::LeftButton);
+    EXPECT_FALSE(save);
+    EXPECT_NE(filter.find("*.csv"), std::string::npos);
+    QTest::mouseClick(w->cmdBrowseFilename, Qt::LeftButton);
+    EXPECT_EQ(folder, LightCurveFolder());
+    EXPECT_EQ(textOf(w->txtFilename), "picked.csv");  // the file goes to the LightCurves folder
+
+    // Enter in the file panel carries out its action; a failure names the
+    // file and the action on a line after the notice's text.
+    w->mnuLoad_Click();
+    const std::string missing = dir.filePath("no-such-star.txt").toStdString();
+    w->txtBMPName->setText(QString::fromStdString(missing));
+    messages.clear();
+    QTest::keyClick(w->txtBMPName, Qt::Key_Return);
+    ASSERT_FALSE(messages.empty());
+    const std::string notice = messages.back().text;
+    EXPECT_NE(notice.find("occured in procedure FileSave. \r\n\r\nLoading star parameters from " + missing + "."),
+              std::string::npos)
+        << notice;
+    w->mnuSaveStar_Click();
+    w->txtBMPName->setText(dir.filePath("star.txt"));
+    QTest::keyClick(w->txtBMPName, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("star.txt")));
+    EXPECT_FALSE(w->frameSaveBMP->isVisible());
+
+    // The bitmap question names no program and says how many files and megabytes.
+    answers = {MsgAnswer::No};
+    messages.clear();
+    w->chkBMP->setChecked(true);
+    ASSERT_FALSE(messages.empty());
+    const std::string question = messages.front().text;
+    EXPECT_NE(question.find("A series of 72 Bitmaps images (about "), std::string::npos) << question;
+    EXPECT_NE(question.find(" MB)"), std::string::npos);
+    EXPECT_EQ(question.find("IrfanView"), std::string::npos);
+
+    // Names, not numbers; the atlas list shows the loaded system.
+    EXPECT_EQ(w->StarNameList->currentRow(), 4);  // entry 5 since start-up
+    w->mnuRandomBinaryStar->trigger();
+    const std::string caption = w->windowTitle().toStdString(), product = MainWindow::ProductCaption();
+    ASSERT_EQ(caption.rfind(product, 0), 0u) << caption;
+    const int k = std::stoi(caption.substr(product.size()));
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(caption, product + std::to_string(k) + " - " + w->s.AtlasName[k]);
+    EXPECT_EQ(w->StarNameList->currentRow(), k - 1);
+    QTest::mouseClick(w->SlideShow, Qt::LeftButton);
+    EXPECT_EQ(w->lblSlideShow->text().toStdString(), w->s.AtlasName[k]);  // at once, not "Star Name"
+    QTest::mouseClick(w->SlideShow, Qt::LeftButton);
 }
 
 }  // namespace
