@@ -625,6 +625,8 @@ std::string CommandHelp(Command command) {
                        "                light), phase (offset), albedo1, albedo2, beta1, beta2\n"
                        "  --measure     rms (default) or chi2 (weighted by the file's errors)\n"
                        "  --starts K    starts from K - 1 points of a coarse grid besides the panel's\n"
+                       "                (under mpirun -n R the starts are split over the R ranks;\n"
+                       "                the result is the same as in one process)\n"
                        "  --seed S      the seed of those points (default 1)\n"
                        "  --config detached|semi-detached|contact\n"
                        "                how the radii follow (default: from the system); a\n"

@@ -424,7 +424,7 @@ private:
                 for (int k = 0; k < 1200 && !fitWritten; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             };
         }
-        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage, &stopFit)
+        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage, &stopFit, ranks_)
                               : RunFoldCommand(r_, error, usage);
         fitWritten = true;
         while (kept_->stopping) QThread::msleep(100);  // the signal thread ends the process
@@ -912,7 +912,7 @@ private:
             if (finished > 0) slowestPoint = std::max(slowestPoint, std::chrono::duration<double>(now - last) / finished);
             last = now;
             ownDone += finished;
-            for (long n = 0; n < finished && k != 0; ++n) mpi.send(0, GridProgressTag, std::to_string(k));
+            for (long n = 0; n < finished && k != 0; ++n) mpi.send(0, ShareProgressTag, std::to_string(k));
             if (k != 0) return;
             gather->poll();
             keepFinished(rows, cols, start, own, *gather, shares);
@@ -934,7 +934,7 @@ private:
             own.failure = stop.why;
         }
         if (k != 0) {
-            mpi.send(0, GridResultTag, GridShareResultBytes(own));
+            mpi.send(0, ShareResultTag, GridShareResultBytes(own));
             return;
         }
         if (!own.failure.empty()) rankFault(GridShareName(shares, 0) + " failed: " + own.failure);
@@ -1003,13 +1003,16 @@ private:
 void reportRankFailure(MpiRanks& ranks, const CommandRequest& request, const Stop& stop) {
     std::fflush(nullptr);
     if (ranks.rank() == 0) ranks.abortJob(stop.status);
+    long units = std::max(1L, request.observer.starts);  // a fit's starts
     GridAxis rows, cols;
-    if (!requestedAxes(request, rows, cols)) return;  // every rank refuses the same steps
-    const std::vector<GridShare> shares =
-        SplitGrid(static_cast<long>(rows.Steps + 1) * (cols.Steps + 1), ranks.size());
+    if (request.command == Command::Grid) {
+        if (!requestedAxes(request, rows, cols)) return;  // every rank refuses the same steps
+        units = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
+    }
+    const std::vector<GridShare> shares = SplitGrid(units, ranks.size());
     if (ranks.rank() >= static_cast<int>(shares.size())) return;
-    ranks.send(0, GridResultTag,
-               GridShareResultBytes({ranks.rank(), shares[static_cast<std::size_t>(ranks.rank())], stop.why, {}}));
+    ranks.send(0, ShareResultTag,
+               ShareFailureBytes(ranks.rank(), shares[static_cast<std::size_t>(ranks.rank())], stop.why));
 }
 
 }  // namespace
@@ -1029,11 +1032,13 @@ int RunHeadless(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     qInstallMessageHandler(quietQtMessages);
-    // A grid search started by mpirun runs as one of its ranks; its workers
-    // and every other run never touch MPI.
+    // A grid search or a fit started by mpirun runs as one of its ranks; the
+    // search's local workers and every other run never touch MPI.
     std::unique_ptr<MpiRanks> ranks;
     static KeptGridRows& kept = *new KeptGridRows;  // reached by the signal thread until the end
-    if (request.command == Command::Grid && request.workerOut.empty() && StartedByMpiLauncher()) {
+    const bool split = (request.command == Command::Grid && request.workerOut.empty()) ||
+                       request.command == Command::Fit;
+    if (split && StartedByMpiLauncher()) {
         BlockStopSignals();  // before MPI and Qt start threads of their own
         ranks = MpiRanks::Start(error);
         if (!ranks) {
@@ -1041,11 +1046,13 @@ int RunHeadless(int argc, char** argv) {
             return ExitFailed;
         }
         const bool first = ranks->rank() == 0;
-        WatchStopSignals([first](int signal) {
+        const bool fit = request.command == Command::Fit;
+        WatchStopSignals([first, fit](int signal) {
             if (!first) return;
-            std::string message = std::string("the search was stopped by ") +
+            std::string message = std::string(fit ? "the fit" : "the search") + " was stopped by " +
                                   (signal == SIGINT ? "SIGINT" : "SIGTERM") +
                                   " (mpirun stops every rank when one fails, and names it)";
+            if (fit) return printError(message);
             {
                 std::lock_guard<std::mutex> hold(kept.lock);
                 if (!kept.unfinished.empty()) message += "; unfinished: " + kept.unfinished;

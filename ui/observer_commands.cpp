@@ -8,6 +8,7 @@
 
 #include "core/constants.h"
 #include "core/number_format.h"
+#include "photometry/fit_ranks.h"
 #include "photometry/light_curve_fit.h"
 #include "photometry/observed_curve.h"
 #include "photometry/period_search.h"
@@ -131,7 +132,7 @@ std::string FitCurvePath(const std::string& resultPath) {
 }
 
 bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage,
-                   const std::atomic<bool>* stop) {
+                   const std::atomic<bool>* stop, MpiRanks* ranks) {
     usage = true;
     const ObserverRequest& o = r.observer;
     FitRequest request;
@@ -188,10 +189,19 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
     const OptimiserProgress progress = [terminal](int evaluations, double best, std::span<const double>) {
         if (terminal) std::fprintf(stderr, "\rFit: %d models, best cost %-14.6g", evaluations, best);
     };
-    std::fprintf(stderr, "orvande: fitting %zu parameter(s) to %zu points from %d start(s)\n", request.free.size(),
-                 obs.phase.size(), request.starts);
-    std::fflush(stderr);
-    const FitResult result = FitLightCurve(request, obs, stop, progress);
+    if (!ranks || ranks->rank() == 0) {
+        std::fprintf(stderr, "orvande: fitting %zu parameter(s) to %zu points from %d start(s)\n", request.free.size(),
+                     obs.phase.size(), request.starts);
+        std::fflush(stderr);
+    }
+    FitResult result;
+    if (ranks) {
+        std::optional<FitResult> merged = FitOverRanks(*ranks, request, obs, progress, error);
+        if (!merged) return error.empty();  // a rank other than 0: its starts have gone to rank 0
+        result = std::move(*merged);
+    } else {
+        result = FitLightCurve(request, obs, stop, progress);
+    }
     if (terminal) std::fprintf(stderr, "\n");
     if (!write(r.output, result.toJson(), error) || !write(FitCurvePath(r.output), FitCurveCsv(obs, result), error))
         return false;

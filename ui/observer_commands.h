@@ -31,8 +31,11 @@ bool RunFoldCommand(const CommandRequest& r, std::string& error, bool& usage);
 // `fit` from the start model (the panel's system, photometry/precise_frame.h): writes the JSON result to -o and the curve CSV
 // beside it (the same name with .csv), prints the fitted values.
 // `stop` (may be null) ends the fit early; what was found is still written.
+// Under mpirun (ranks not null) the starts are split over the ranks; only
+// rank 0 writes and prints.
+class MpiRanks;
 bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::string& error, bool& usage,
-                   const std::atomic<bool>* stop = nullptr);
+                   const std::atomic<bool>* stop = nullptr, MpiRanks* ranks = nullptr);
 
 // The curve file written beside a result: "result.json" -> "result.csv".
 std::string FitCurvePath(const std::string& resultPath);

@@ -1,6 +1,6 @@
-// The grid search run by mpirun over MPI ranks, against the same search in one
-// process, and the faults of a rank: one that fails, one that sends what
-// cannot be trusted, one that is killed. Every wait is bounded.
+// The grid search and the fit run by mpirun over MPI ranks, against the same
+// work in one process, and the faults of a rank: one that fails, one that
+// sends what cannot be trusted, one that is killed. Every wait is bounded.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -279,6 +279,32 @@ TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
     const std::string serial = withoutTimes(bytes("one.csv"));
     const std::string keptWithoutEnd = kept.substr(0, kept.size() - 2);
     EXPECT_EQ(serial.substr(0, keptWithoutEnd.size()), keptWithoutEnd);
+}
+
+// The starts of a fit over the ranks: the result files are byte for byte those
+// of one process, with fewer ranks than starts and with more.
+TEST_F(GridRanksTest, AFitsStartsOverRanksGiveTheOneProcessResult) {
+    writeObservedCurve("curve.csv", 40);
+    const QStringList fit{"fit", "--observed", "curve.csv", "--free", "incl,q", "--starts", "3"};
+    const RunResult one = run(exe, fit + QStringList{"-o", "one.json"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_NE(bytes("one.json").find("\"starts\": 3"), std::string::npos) << bytes("one.json");
+    for (int ranks : {2, 4}) {
+        const QString name = QString("ranks%1").arg(ranks);
+        const RunResult r = mpirun(ranks, fit + QStringList{"-o", name + ".json"});
+        ASSERT_EQ(r.status, 0) << ranks << " ranks: " << r.err;
+        EXPECT_EQ(bytes((name + ".json").toUtf8().constData()), bytes("one.json")) << ranks << " ranks";
+        EXPECT_EQ(bytes((name + ".csv").toUtf8().constData()), bytes("one.csv")) << ranks << " ranks";
+    }
+
+    // A rank that cannot run its starts is named, and nothing is written.
+    const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} + fit + QStringList{"-o", "out.json", ":", "-n", "1", exe,
+                                                                                  "fit", "--observed", "missing.csv", "--free",
+                                                                                  "incl,q", "--starts", "3", "-o", "out.json"});
+    ASSERT_NE(r.status, -1) << "did not end";
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("share 2 of 2 (starts 2 to 3) failed: cannot open missing.csv"), std::string::npos) << r.err;
+    EXPECT_EQ(bytes("out.json"), "");
 }
 
 }  // namespace
