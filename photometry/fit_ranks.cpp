@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -49,20 +48,9 @@ std::string FitShareResultBytes(const FitShareResult& result) {
 
 bool ReadFitShareResult(const std::string& bytes, int share, const GridShare& expected, int parameters,
                         FitShareResult& result, std::string& error) {
-    const std::string which = "share " + std::to_string(share + 1) + " (starts " +
-                              std::to_string(expected.First + 1) + " to " + std::to_string(expected.Last + 1) + ")";
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        error = which + " sent a message that is not a share's result";
-        return false;
-    }
-    const QJsonObject root = doc.object();
-    if (root["share"].toInt(-1) != share || root["first"].toDouble(-1) != expected.First ||
-        root["last"].toDouble(-1) != expected.Last) {
-        error = which + " sent the result of another share";
-        return false;
-    }
+    QJsonObject root;
+    std::string which;
+    if (!ReadShareEnvelope(bytes, share, expected, "starts", root, which, error)) return false;
     result = FitShareResult{share, expected, root["failure"].toString().toStdString(), {}};
     long next = expected.First;
     for (const QJsonValue& v : root["outcomes"].toArray()) {

@@ -111,24 +111,30 @@ std::string GridShareResultBytes(const GridShareResult& result) {
     return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
 }
 
-bool ReadGridShareResult(const std::string& bytes, int share, const GridShare& expected,
-                         const GridAxis& cols, GridShareResult& result, std::string& error) {
-    // Points counted from 1, as a user counts them.
-    const std::string which = "share " + std::to_string(share + 1) + " (points " +
-                              std::to_string(expected.First + 1) + " to " +
-                              std::to_string(expected.Last + 1) + ")";
+bool ReadShareEnvelope(const std::string& bytes, int share, const GridShare& expected, const char* units,
+                       QJsonObject& root, std::string& which, std::string& error) {
+    which = "share " + std::to_string(share + 1) + " (" + units + " " + std::to_string(expected.First + 1) +
+            " to " + std::to_string(expected.Last + 1) + ")";
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
         error = which + " sent a message that is not a share's result";
         return false;
     }
-    const QJsonObject root = doc.object();
+    root = doc.object();
     if (root["share"].toInt(-1) != share || root["first"].toDouble(-1) != expected.First ||
         root["last"].toDouble(-1) != expected.Last) {
         error = which + " sent the result of another share";
         return false;
     }
+    return true;
+}
+
+bool ReadGridShareResult(const std::string& bytes, int share, const GridShare& expected,
+                         const GridAxis& cols, GridShareResult& result, std::string& error) {
+    QJsonObject root;
+    std::string which;
+    if (!ReadShareEnvelope(bytes, share, expected, "points", root, which, error)) return false;
     result = GridShareResult{share, expected, s(root["failure"]), {}};
     long next = expected.First;
     for (const QJsonValue& v : root["reports"].toArray()) {

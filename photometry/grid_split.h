@@ -13,6 +13,7 @@
 // boxes as in one process. The hand-over is checked: every worker reports the
 // boxes its share starts from and those it ends with, and the merge refuses a
 // split whose neighbours do not agree.
+#include <QJsonObject>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ struct GridShareResult {
 };
 
 std::string GridShareResultBytes(const GridShareResult& result);
+
+// The envelope every share's result starts with (grid points or fit starts):
+// the share's number, its first and last unit, the failure. Reads bytes as the
+// result of share `share` covering `expected`; `which` then names the share
+// for messages ("share 2 (points 4 to 6)", units counted from 1). False with
+// the reason otherwise.
+bool ReadShareEnvelope(const std::string& bytes, int share, const GridShare& expected, const char* units,
+                       QJsonObject& root, std::string& which, std::string& error);
 
 // Reads what share number `share` sent, which must cover exactly `expected`:
 // its number and points as sent, each of its points inside them and in order,
