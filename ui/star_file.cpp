@@ -59,12 +59,15 @@ bool WriteStarFile(const std::string& path, const StarFileFields& boxes, FileErr
     // Written through a temporary file: a failed write leaves the old file.
     std::string reason;
     if (writeFileSafely(path, StarFileText(boxes), reason)) return true;
+    error = FileWriteError(path, reason);
+    return false;
+}
+
+FileError FileWriteError(const std::string& path, const std::string& reason) {
     const std::string full = std::strerror(ENOSPC);
     if (reason.size() >= full.size() && reason.compare(reason.size() - full.size(), full.size(), full) == 0)
-        error = {ErrDiskFull, "Disk full"};
-    else
-        error = FileOpenError(path, true);
-    return false;
+        return {ErrDiskFull, "Disk full"};
+    return FileOpenError(path, true);
 }
 
 bool ReadStarFile(const std::string& path, StarFileFields& boxes, int& read, FileError& error) {

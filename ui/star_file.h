@@ -48,6 +48,11 @@ FileError FileOpenError(const std::string& path, bool forWriting);
 // comma or a line end, or beginning with a blank) is written in double quotes.
 std::string StarFileText(const StarFileFields& boxes);
 
+// The error to report for a file that could not be written, from the safe
+// writer's reason: 61 "Disk full" when the disk filled (the old file is kept),
+// otherwise as FileOpenError finds the place.
+FileError FileWriteError(const std::string& path, const std::string& reason);
+
 // Creates (replaces) the file at path with StarFileText(boxes), through a
 // temporary file, so that a failed write leaves an older file as it was.
 // False with the error filled in when it cannot be created or written.

@@ -66,8 +66,9 @@ void MainWindow::cmbSaveBMP_Click() {
     FileError error;
     bool done = false;
     if (filePanelMode_ == FilePanelMode::SaveBitmap) {
-        done = s.StarView.SaveBitmap(path);
-        if (!done) error = FileOpenError(path, true);
+        std::string reason;
+        done = s.StarView.SaveBitmap(path, reason);
+        if (!done) error = FileWriteError(path, reason);
     } else if (filePanelMode_ == FilePanelMode::LoadStar) {
         StarFileFields fields;
         int read = 0;

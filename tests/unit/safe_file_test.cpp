@@ -95,6 +95,7 @@ TEST_F(SafeFileTest, TheProgramsWritersKeepTheOldFileOnAFullDisk) {
     const std::uint32_t pixels[4] = {0, 1, 2, 3};
     EXPECT_FALSE(writeBitmapFile(bmp, pixels, 2, 2, 2, error));
     EXPECT_EQ(error, "cannot write " + bmp + ": No space left on device");
+    EXPECT_EQ(FileWriteError(bmp, error).number, ErrDiskFull);  // as the file panel reports it
     EXPECT_EQ(bytesOf(star), "old star");
     EXPECT_EQ(bytesOf(bmp), "old bitmap");
     EXPECT_EQ(entries(), (std::vector<std::string>{"Star1.txt", "frame.bmp"}));
