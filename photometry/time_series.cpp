@@ -62,7 +62,8 @@ std::string stem(const std::string& name) {
 }
 
 bool isTimeName(const std::string& name) {
-    static const char* const names[] = {"time", "jd", "hjd", "bjd", "btjd", "bkjd", "mjd", "rjd"};
+    // "phase" too: a folded file with a header has its phases where the times would be.
+    static const char* const names[] = {"time", "jd", "hjd", "bjd", "btjd", "bkjd", "mjd", "rjd", "phase"};
     const std::string s = stem(name);
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return s == n; });
 }

@@ -6,7 +6,8 @@
 // tabs, or else by blanks (the first data line decides); lines starting with
 // '#' are comments. A first line that is not all numbers is a header: the time
 // column is the first whose name is time, JD, HJD, BJD, BTJD, BKJD or MJD (any
-// case, a suffix after '_' or '-' allowed, such as BJD_TDB or HJD-2450000);
+// case, a suffix after '_' or '-' allowed, such as BJD_TDB or HJD-2450000),
+// or phase for a folded curve with a header;
 // the brightness column the first named mag... (magnitudes) or ...flux...
 // (fluxes) that is not an error column; the error column the first named like
 // an error of it (err, error, sigma, e_mag, mag_err, flux_err, ...). Without a

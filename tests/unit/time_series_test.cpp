@@ -30,6 +30,7 @@ TEST(TimeSeriesText, LayoutsHeadersAndChosenColumns) {
         {"tabs, flux by name, BJD_TDB", "BJD_TDB\tflux\tflux_err\n1.5\t1000\t3\n2.5\t990\t3\n", {}, 2, 0, 1.5, 1000, 3,
          BrightnessUnit::Flux},
         {"two columns, no header, no errors", "10,1.0\n11,2.0\n12,3.0\n", {}, 3, 0, 10, 1, 0, BrightnessUnit::Magnitude},
+        {"a folded curve with a header", "Phase,Vmag\n0.1,12.0\n0.6,12.2\n", {}, 2, 0, 0.1, 12, 0, BrightnessUnit::Magnitude},
         {"bad and missing values skipped", "HJD,V,sigma\n1,12,0.1\n2,,0.1\n3,nan,0.1\nx,12,0.1\n4,12,-1\n5,13,0.1\n",
          {.time = "", .value = "V", .error = "", .unit = {}, .noError = false}, 2, 4, 1, 12, 0.1,
          BrightnessUnit::Magnitude},
