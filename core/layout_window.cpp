@@ -454,6 +454,73 @@ void MainWindow::createSavingGroup() {
     txtFilename = makeBox(FrameSaving, "txtFilename", "orvande1.csv", 6, 56, 188);
     chkBMP = makeCheck(FrameSaving, "chkBMP", "Create Bitmap Animation Frames", 6, 86, 192, false);
     chkMag = makeCheck(FrameSaving, "chkMag", "Use Magnitude Scale", 6, 108, 188, true);
+    createPreciseGroup();
+}
+
+// "Precise Photometry" options, in the free lower part of the "Saving" group
+// (the extras panel has no free column): per star the limb-darkening law and
+// its second coefficient, gravity darkening and albedo; reflection, third
+// light and the grid's resolution. Only the precise photometry reads them.
+void MainWindow::createPreciseGroup() {
+    FramePrecise = makeFrame(FrameSaving, "FramePrecise", "Precise Photometry", 4, 130, 192, 144);
+    FramePrecise->setToolTip("Options of the precise photometry (\"Precise Photometry\" in Settings); "
+                             "the pixel photometry ignores them");
+    makeLabel(FramePrecise, "Star 1", 48, 14, 68, 14);
+    makeLabel(FramePrecise, "Star 2", 120, 14, 68, 14);
+    auto rowLabel = [&](const QString& caption, int y, const QString& tip) {
+        QLabel* l = makeLabel(FramePrecise, caption, 4, y, 44, 20);
+        l->setToolTip(tip);
+    };
+    const QString lawTip = "Limb-darkening law of star %1: I(mu)/I(1) = 1 - a(1-mu) (Linear), "
+                           "- b(1-mu)^2 (Quadratic), - b(1-sqrt mu) (Square Root), or 1 - a(1-mu^b) "
+                           "(Power-2); a is the star's Limb Darkening box";
+    rowLabel("Law", 28, lawTip.arg("1 or 2"));
+    auto lawCombo = [&](const char* name, int x, int star) {
+        auto* c = placed<QComboBox>(FramePrecise, name, x, 28, 68, 20);
+        c->addItems({"Linear", "Quadratic", "Square Root", "Power-2"});
+        c->setToolTip(lawTip.arg(star));
+        return c;
+    };
+    cmbLaw1 = lawCombo("cmbLaw1", 48, 1);
+    cmbLaw2 = lawCombo("cmbLaw2", 120, 2);
+    const QString bTip = "Second limb-darkening coefficient b of star %1 (no unit): -1 to 1 - a for the "
+                         "quadratic and square-root laws (the limb stays bright or dark, never negative), "
+                         "the exponent 0 to 10 for power-2; unused by the linear law";
+    rowLabel("Coef. b", 50, bTip.arg("1 or 2"));
+    auto box = [&](const char* name, const QString& value, int x, int y, const QString& tip,
+                   const QString& placeholder = {}) {
+        QLineEdit* b = makeBox(FramePrecise, name, value, x, y, 68);
+        b->setToolTip(tip);
+        b->setPlaceholderText(placeholder);
+        return b;
+    };
+    txtLimbB1 = box("txtLimbB1", "0", 48, 50, bTip.arg(1));
+    txtLimbB2 = box("txtLimbB2", "0", 120, 50, bTip.arg(2));
+    const QString betaTip = "Gravity-darkening exponent beta of star %1 (no unit, 0 or more): "
+                            "T = T_pole (g/g_pole)^(beta/4); empty: automatic, 1.0 above 7200 K "
+                            "(radiative), 0.32 below (convective)";
+    rowLabel("Beta", 72, betaTip.arg("1 or 2"));
+    txtBeta1 = box("txtBeta1", "", 48, 72, betaTip.arg(1), "auto");
+    txtBeta2 = box("txtBeta2", "", 120, 72, betaTip.arg(2), "auto");
+    const QString albedoTip = "Bolometric albedo of star %1 (fraction 0 to 1 of the companion's light "
+                              "that heats it); empty: automatic, 1.0 above 7200 K (radiative), 0.5 below "
+                              "(convective)";
+    rowLabel("Albedo", 94, albedoTip.arg("1 or 2"));
+    txtAlbedo1 = box("txtAlbedo1", "", 48, 94, albedoTip.arg(1), "auto");
+    txtAlbedo2 = box("txtAlbedo2", "", 120, 94, albedoTip.arg(2), "auto");
+    chkReflection = makeCheck(FramePrecise, "chkReflection", "Reflect", 4, 119, 62, true);
+    chkReflection->setToolTip("Reflection: each star heated by the light of the other that reaches it "
+                              "(one reflection, with the albedos above)");
+    const QString l3Tip = "Third light: a constant fraction (0 to below 1) of the total light in the band, "
+                          "at phase 0.25";
+    makeLabel(FramePrecise, "L3", 68, 118, 16, 20)->setToolTip(l3Tip);
+    txtThirdLight = makeBox(FramePrecise, "txtThirdLight", "0", 84, 118, 36);
+    txtThirdLight->setToolTip(l3Tip);
+    const QString resTip = "Precision: the model's grid resolution, 1 to 8 (12 x 24 times it squared "
+                           "elements per star; 2 is the default, 4 halves the element size)";
+    makeLabel(FramePrecise, "Res.", 124, 118, 28, 20)->setToolTip(resTip);
+    txtPrecision = makeBox(FramePrecise, "txtPrecision", "2", 152, 118, 36);
+    txtPrecision->setToolTip(resTip);
 }
 
 // "Settings" of the extras panel: animation step, axis tilt, rotation ratio,

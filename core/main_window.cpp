@@ -69,6 +69,7 @@ void MainWindow::connectControls() {
         {CheckBox::chkSpherical, chkSpherical}, {CheckBox::TwoStarsCheck, TwoStarsCheck},
         {CheckBox::chkNeck, chkNeck},           {CheckBox::chkAuto, chkAuto},
         {CheckBox::chkPhotometry, chkPhotometry}, {CheckBox::chkPrecise, chkPrecise},
+        {CheckBox::chkReflection, chkReflection},
         {CheckBox::chkSimAreas, chkSimAreas},
         {CheckBox::chkGran, chkGran},           {CheckBox::chkStefan, chkStefan},
         {CheckBox::chkPaint, chkPaint},         {CheckBox::chkDots, chkDots},
@@ -96,7 +97,8 @@ void MainWindow::connectControls() {
     // Key releases in the parameter boxes.
     for (QLineEdit* box : {txtIota, Qratio, txtN1, txtRadius1, txtLimb1, txtTemp1, txtLimb2, txtTemp2,
                            txtAnimSpeed, txtGamma, txtRotPer, txtZoom, txtTempSpot1, txtSpotLat1,
-                           txtSpotLon1, txtRadSpot1})
+                           txtSpotLon1, txtRadSpot1, txtLimbB1, txtLimbB2, txtBeta1, txtBeta2,
+                           txtAlbedo1, txtAlbedo2, txtThirdLight, txtPrecision})
         keyUpHandlers_[box] = &MainWindow::ParameterBox_KeyUp;
     keyUpHandlers_[txtEta] = &MainWindow::txtEta_KeyUp;
     keyUpHandlers_[txtSecondsPerOrbit] = &MainWindow::applyTickInterval;  // the speed alone: no refresh
@@ -128,6 +130,8 @@ void MainWindow::connectControls() {
     connect(cmdCancel, &QPushButton::clicked, this, &MainWindow::cmdCancel_Click);
     connect(cmbFilter, &QComboBox::activated, this, &MainWindow::cmbFilter_Click);
     connect(cmbStarSpot1, &QComboBox::activated, this, &MainWindow::Refresh_Click);
+    connect(cmbLaw1, &QComboBox::activated, this, &MainWindow::Refresh_Click);
+    connect(cmbLaw2, &QComboBox::activated, this, &MainWindow::Refresh_Click);
     connect(cmdPause, &QPushButton::clicked, this, &MainWindow::cmdPause_Click);
     connect(cmdStepForward, &QPushButton::clicked, this, &MainWindow::cmdStepForward_Click);
     connect(cmdStepBack, &QPushButton::clicked, this, &MainWindow::cmdStepBack_Click);
@@ -182,6 +186,7 @@ void MainWindow::runCheckHandler(CheckBox box) {
         case CheckBox::chkDC: chkDC_Click(); break;
         case CheckBox::chkPhotometry: break;  // no handler of its own
         case CheckBox::chkPrecise: Refresh_Click(); break;  // a new measure: a fresh curve
+        case CheckBox::chkReflection: Refresh_Click(); break;
     }
 }
 

@@ -279,6 +279,19 @@ public:
     QLineEdit* txtSpotLat1 = nullptr;
     QLineEdit* txtSpotLon1 = nullptr;
     QLineEdit* txtRadSpot1 = nullptr;
+    // The "Precise Photometry" group of the extras panel.
+    QGroupBox* FramePrecise = nullptr;
+    QComboBox* cmbLaw1 = nullptr;
+    QComboBox* cmbLaw2 = nullptr;
+    QLineEdit* txtLimbB1 = nullptr;
+    QLineEdit* txtLimbB2 = nullptr;
+    QLineEdit* txtBeta1 = nullptr;
+    QLineEdit* txtBeta2 = nullptr;
+    QLineEdit* txtAlbedo1 = nullptr;
+    QLineEdit* txtAlbedo2 = nullptr;
+    QCheckBox* chkReflection = nullptr;
+    QLineEdit* txtThirdLight = nullptr;
+    QLineEdit* txtPrecision = nullptr;
     QGroupBox* FrameSaving = nullptr;  // "Saving"
     QCheckBox* chkSave = nullptr;
     QLineEdit* txtFilename = nullptr;
@@ -365,6 +378,7 @@ private:
     void readZoomAndSpinPeriod();
     void readPhaseAndMassRatio();
     void correctAndReadParameters();
+    void correctAndReadPreciseOptions();
     void readHottestTemperatureAndSpot();
     void correctAnimationStepAndReadTilt();
     void reportRocheLobes();
@@ -394,6 +408,7 @@ private:
     void createGridSearchGroup();
     void createSpotGroup();
     void createSavingGroup();
+    void createPreciseGroup();
     void createViewSettingsGroup();
     void createFilePanels();
     void createWaitNotice();

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/constants.h"
 #include "core/main_window.h"
@@ -87,6 +89,7 @@ void MainWindow::Refresh_Click() {
     readZoomAndSpinPeriod();
     readPhaseAndMassRatio();
     correctAndReadParameters();
+    correctAndReadPreciseOptions();
     readHottestTemperatureAndSpot();
     correctAnimationStepAndReadTilt();
     applyTickInterval();  // the animation step sets the pace of the ticks
@@ -191,6 +194,45 @@ void MainWindow::correctAndReadParameters() {
         correctBox(box, boxValue(box) <= 0, "1");
         if (boxValue(box) > 0) *member = boxValue(box);
     }
+}
+
+// The options of the precise photometry, corrected into their ranges and read.
+// The second limb-darkening coefficient's range depends on the law: for the
+// quadratic and square-root laws -1 to 1 - a, so that the intensity at the
+// limb, 1 - a - b, is never negative; for power-2 the exponent 0 to 10. An
+// empty beta or albedo box means automatic (from the star's temperature).
+void MainWindow::correctAndReadPreciseOptions() {
+    const std::tuple<QComboBox*, QLineEdit*, double, int*, double*> laws[] = {
+        {cmbLaw1, txtLimbB1, s.Limb1, &s.LimbLaw1, &s.LimbB1},
+        {cmbLaw2, txtLimbB2, s.Limb2, &s.LimbLaw2, &s.LimbB2},
+    };
+    for (auto [combo, box, a, law, b] : laws) {
+        *law = std::clamp(combo->currentIndex(), 0, 3);
+        double lo = -1, hi = 1 - a;
+        if (*law == static_cast<int>(LimbLaw::Power2)) lo = 0, hi = 10;
+        if (*law != static_cast<int>(LimbLaw::Linear)) {
+            if (boxValue(box) > hi) writeRefreshText(box, formatGeneral(hi));
+            if (boxValue(box) < lo) writeRefreshText(box, formatGeneral(lo));
+        }
+        *b = boxValue(box);
+    }
+    auto optional = [&](QLineEdit* box, double hi, std::optional<double>& member) {
+        member.reset();
+        if (QString::fromStdString(text(box)).trimmed().isEmpty()) return;
+        correctBox(box, boxValue(box) < 0, "0");
+        if (boxValue(box) > hi) writeRefreshText(box, formatGeneral(hi));
+        member = boxValue(box);
+    };
+    optional(txtBeta1, HUGE_VAL, s.Beta1);
+    optional(txtBeta2, HUGE_VAL, s.Beta2);
+    optional(txtAlbedo1, 1, s.Albedo1);
+    optional(txtAlbedo2, 1, s.Albedo2);
+    correctBox(txtThirdLight, boxValue(txtThirdLight) >= 1, "0.99");
+    correctBox(txtThirdLight, boxValue(txtThirdLight) < 0, "0");
+    s.ThirdLight = boxValue(txtThirdLight);
+    correctBox(txtPrecision, boxValue(txtPrecision) > 8, "8");
+    correctBox(txtPrecision, boxValue(txtPrecision) < 1, "1");
+    s.PreciseResolution = static_cast<int>(std::lround(boxValue(txtPrecision)));
 }
 
 // The hottest temperature in the scene, with the spot while it is active; the

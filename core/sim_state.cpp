@@ -19,6 +19,7 @@ bool& checkMember(SimState& s, CheckBox box) {
         case CheckBox::chkAuto: return s.chkAuto;
         case CheckBox::chkPhotometry: return s.chkPhotometry;
         case CheckBox::chkPrecise: return s.chkPrecise;
+        case CheckBox::chkReflection: return s.chkReflection;
         case CheckBox::chkSimAreas: return s.chkSimAreas;
         case CheckBox::chkGran: return s.chkGran;
         case CheckBox::chkStefan: return s.chkStefan;

@@ -13,6 +13,7 @@
 // 0 (or empty), which is what a member that nothing has written yet reads as.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,17 @@ struct SimState {
     bool AnimCheck = true;  // "Animate"
     bool chkError = false;  // "Compute Light Curve Relative Error"
     bool chkDC = false;     // grid search " Activate"
+    bool chkReflection = true;  // "Reflection" of the precise photometry: each star heated by the other
+
+    // Options of the precise photometry (the extras panel's "Precise
+    // Photometry" group), read by every refresh and used only while
+    // chkPrecise is set; the pixel photometry never reads them.
+    int LimbLaw1 = 0, LimbLaw2 = 0;  // 0 linear, 1 quadratic, 2 square root, 3 power-2
+    double LimbB1 = 0, LimbB2 = 0;   // second coefficient of the law (the first is Limb1, Limb2)
+    std::optional<double> Beta1, Beta2;      // gravity darkening exponent; none: automatic
+    std::optional<double> Albedo1, Albedo2;  // bolometric albedo; none: automatic
+    double ThirdLight = 0;         // third light, fraction of the total light in the band
+    int PreciseResolution = 2;     // the model's grid resolution, 1..8
 
     // Texts that widget-free code reads.
     std::string QratioText = "0.47";           // mass ratio box; the shape solvers read it as they solve

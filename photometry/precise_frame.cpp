@@ -1,5 +1,6 @@
 #include "photometry/precise_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -34,14 +35,24 @@ BinaryModel modelFromState(const SimState& s) {
     m.star2.polarRadius = s.R2Pole;
     m.star1.temperatureK = s.Temp1;
     m.star2.temperatureK = s.Temp2;
-    m.star1.limb = {LimbLaw::Linear, s.Limb1, 0};
-    m.star2.limb = {LimbLaw::Linear, s.Limb2, 0};
+    // The law chosen per star; the linear law has no second coefficient.
+    auto limb = [](int law, double a, double b) {
+        const LimbLaw l = static_cast<LimbLaw>(std::clamp(law, 0, 3));
+        return LimbDarkening{l, a, l == LimbLaw::Linear ? 0 : b};
+    };
+    m.star1.limb = limb(s.LimbLaw1, s.Limb1, s.LimbB1);
+    m.star2.limb = limb(s.LimbLaw2, s.Limb2, s.LimbB2);
+    m.star1.beta = s.Beta1;
+    m.star2.beta = s.Beta2;
+    m.star1.albedo = s.Albedo1;
+    m.star2.albedo = s.Albedo2;
     m.tidal = s.chkSpherical;
     m.contact = s.chkNeck && s.TwoStarsCheck;
     m.twoStars = s.TwoStarsCheck;
     m.spinPeriodDays = s.SpinPeriod / 86400;
-    m.reflection = true;
-    m.thirdLight = 0;
+    m.reflection = s.chkReflection;
+    m.thirdLight = s.ThirdLight;
+    m.resolution = std::clamp(s.PreciseResolution, 1, 8);
     if (s.chkSpot1) {
         // The window's spot angles are in the star's own frame (X away from
         // the companion seen from star 1): latitude SpotPhi, and longitude

@@ -11,10 +11,12 @@
 namespace orv {
 
 // The system of the panel: mass ratio as the shape solvers parse it, polar
-// radii, temperatures, linear limb darkening, the shape switches, the spot,
-// and the band of the filter. Gravity darkening and albedo are automatic from
-// each star's temperature, reflection is on, there is no third light. The
-// single spinning star has a polar radius of half a separation, as drawn.
+// radii, temperatures, the shape switches, the spot, the band of the filter,
+// and the options of the extras panel's "Precise Photometry" group: per star
+// the limb-darkening law (its first coefficient the Limb Darkening box),
+// gravity darkening and albedo (automatic from the temperature when unset),
+// reflection, third light and the grid's resolution. The single spinning
+// star has a polar radius of half a separation, as drawn.
 // Bands: a passband entry of the filter list is that band; the pixel filters
 // take the nearest real band for the channel measured: red Cousins R, green
 // Johnson V, blue Johnson B, luminance bolometric.

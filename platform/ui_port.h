@@ -22,6 +22,7 @@ enum class CheckBox {
     chkAuto,        // "Auto"
     chkPhotometry,  // "Photometry"
     chkPrecise,     // "Precise Photometry"
+    chkReflection,  // "Reflection" of the precise photometry
     chkSimAreas,    // "Similar Areas"
     chkGran,        // "Granulation"
     chkStefan,      // "Stefan-Boltzmann"

@@ -1,5 +1,6 @@
 #include "ui/command_line.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -27,6 +28,11 @@ constexpr Alias BoxAliases[] = {
     {"gamma", "txtGamma"},     {"zoom", "txtZoom"},       {"step", "txtAnimSpeed"},
     {"period", "txtRotPer"},   {"spot-temp", "txtTempSpot1"}, {"spot-lat", "txtSpotLat1"},
     {"spot-radius", "txtRadSpot1"},
+    // The "Precise Photometry" group: the laws are lists, the rest boxes.
+    {"law1", "cmbLaw1"},       {"law2", "cmbLaw2"},       {"ld1b", "txtLimbB1"},
+    {"ld2b", "txtLimbB2"},     {"beta1", "txtBeta1"},     {"beta2", "txtBeta2"},
+    {"albedo1", "txtAlbedo1"}, {"albedo2", "txtAlbedo2"}, {"l3", "txtThirdLight"},
+    {"precision", "txtPrecision"},
 };
 constexpr const char* OtherBoxes[] = {"txtEta", "txtSpotLon1"};
 
@@ -37,7 +43,7 @@ constexpr Alias CheckAliases[] = {
     {"tidal", "chkSpherical"},  {"star2", "TwoStarsCheck"},      {"neck", "chkNeck"},
     {"auto", "chkAuto"},        {"stefan", "chkStefan"},         {"granulation", "chkGran"},
     {"similar-areas", "chkSimAreas"}, {"spot", "chkSpot1"},      {"photometry", "chkPhotometry"},
-    {"precise", "chkPrecise"},
+    {"precise", "chkPrecise"},  {"reflection", "chkReflection"},
     {"magnitudes", "chkMag"},
 };
 
@@ -179,6 +185,11 @@ private:
             o.name = ParameterBoxName(box);
             if (o.name.empty())
                 return wrong("--set: '" + box + "' is not a parameter box or alias (see 'orvande --help')");
+            if (o.name.starts_with("cmbLaw")) {
+                o.value = LimbLawName(o.value);
+                if (o.value.empty())
+                    return wrong("--set " + box + " wants linear, quadratic, square-root or power-2");
+            }
         } else if (option == "--check") {
             o.kind = SystemOption::Kind::Check;
             std::string box, state;
@@ -463,11 +474,16 @@ constexpr const char* SystemHelp =
     "                         name (txtIota, Qratio, txtRadius1, txtEta, txtSpotLon1, ...) or\n"
     "                         incl, q, r1, r2, t1, t2, limb1, limb2, lat (latitude lines),\n"
     "                         gamma, zoom, step (animation step), period (rotation period),\n"
-    "                         spot-temp, spot-lat, spot-radius\n"
+    "                         spot-temp, spot-lat, spot-radius; for the precise photometry\n"
+    "                         law1, law2 (linear, quadratic, square-root, power-2), ld1b, ld2b\n"
+    "                         (second limb-darkening coefficients), beta1, beta2 (gravity\n"
+    "                         darkening), albedo1, albedo2 (empty: automatic), l3 (third light,\n"
+    "                         fraction 0..<1), precision (grid resolution 1..8, default 2)\n"
     "  --check NAME=on|off    tick or clear a check box (repeatable); NAME is the box's name\n"
     "                         (chkSpherical, chkNeck, ...) or tidal, star2, neck, auto,\n"
     "                         stefan, granulation, similar-areas, spot, photometry, precise\n"
-    "                         (Precise Photometry), magnitudes\n"
+    "                         (Precise Photometry), reflection (its reflection, default on),\n"
+    "                         magnitudes\n"
     "  --mode paint|dots|grid how the stars are drawn\n"
     "  --filter RGB|LRGB|L|R|G|B\n"
     "                         the photometric filter, or a passband of the precise photometry:\n"
@@ -503,6 +519,17 @@ std::string ParameterBoxName(const std::string& name) {
     for (const char* other : OtherBoxes)
         if (name == other) control = other;
     return control;
+}
+
+std::string LimbLawName(const std::string& name) {
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "linear") return "Linear";
+    if (key == "quadratic") return "Quadratic";
+    if (key == "squareroot" || key == "sqrt") return "Square Root";
+    if (key == "power2") return "Power-2";
+    return {};
 }
 
 std::string CheckBoxName(const std::string& name) { return resolve(CheckAliases, name); }

@@ -87,6 +87,9 @@ std::string CommandHelp(Command command);
 // The control name a --set or --check name stands for (an alias or the name
 // itself); empty when it names no box of that kind.
 std::string ParameterBoxName(const std::string& nameOrAlias);
+// The entry of a limb-darkening law list ("Linear", "Quadratic", "Square Root",
+// "Power-2") named, in any case, with or without spaces or hyphens; empty if none.
+std::string LimbLawName(const std::string& name);
 std::string CheckBoxName(const std::string& nameOrAlias);
 
 // The grid parameter list text for a name (the list text in any case, or an

@@ -364,6 +364,14 @@ private:
 
     // Text typed into a box; the key release at the end runs the box's handler.
     void type(const std::string& name, const std::string& text) {
+        // A list (the limb-darkening laws): its entry chosen, as a click does.
+        if (auto* list = w().findChild<QComboBox*>(QString::fromStdString(name))) {
+            const int index = list->findText(QString::fromStdString(text));
+            if (index < 0) throw Stop{"the list " + name + " has no entry " + text, ExitUsage};
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+            return;
+        }
         QLineEdit* box = w().findChild<QLineEdit*>(QString::fromStdString(name));
         if (!box) throw Stop{"the window has no box " + name, ExitUsage};
         box->setFocus();

@@ -53,6 +53,33 @@ TEST(CommandLineTest, SystemOptionsKeepTheirOrderAndResolveAliases) {
     EXPECT_EQ(r.systemArgs, system);
 }
 
+// The options of the precise photometry: the aliases name their controls, a
+// law is named as its list's entry, and the help lists them.
+TEST(CommandLineTest, PreciseOptionAliases) {
+    CommandRequest r;
+    std::string error;
+    const Args args{"report", "--set", "law1=quadratic", "--set", "law2=Square Root", "--set",
+                    "law2=power2", "--set", "ld1b=0.3", "--set", "ld2b=0.1", "--set", "beta1=0.32",
+                    "--set", "beta2=", "--set", "albedo1=0.5", "--set", "albedo2=1", "--set", "l3=0.2",
+                    "--set", "precision=4", "--check", "reflection=off"};
+    ASSERT_TRUE(ParseCommandLine(args, r, error)) << error;
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"cmbLaw1", "Quadratic"}, {"cmbLaw2", "Square Root"}, {"cmbLaw2", "Power-2"},
+        {"txtLimbB1", "0.3"},     {"txtLimbB2", "0.1"},       {"txtBeta1", "0.32"},
+        {"txtBeta2", ""},         {"txtAlbedo1", "0.5"},      {"txtAlbedo2", "1"},
+        {"txtThirdLight", "0.2"}, {"txtPrecision", "4"},      {"chkReflection", ""},
+    };
+    ASSERT_EQ(r.options.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(r.options[k].name, expected[k].first) << k;
+        EXPECT_EQ(r.options[k].value, expected[k].second) << k;
+    }
+    EXPECT_FALSE(r.options.back().on);
+    const std::string help = CommandHelp(Command::None);
+    for (const char* name : {"law1", "ld2b", "beta1", "albedo2", "reflection", "l3", "precision"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
 TEST(CommandLineTest, GridSearchArguments) {
     CommandRequest r;
     std::string error;
@@ -103,6 +130,7 @@ TEST(CommandLineTest, BadArgumentsAreNamed) {
         {{"report", "--set", "txtWidth=3"}, "'txtWidth' is not a parameter box"},
         {{"report", "--check", "AnimCheck=on"}, "'AnimCheck' is not a check box"},
         {{"report", "--check", "tidal=yes"}, "wants on or off"},
+        {{"report", "--set", "law1=cubic"}, "--set law1 wants linear, quadratic, square-root or power-2"},
         {{"report", "--mode", "wire"}, "--mode wants paint, dots or grid"},
         {{"report", "--filter", "V"}, "--filter wants RGB"},
         {{"report", "--size", "800"}, "--size wants WIDTHxHEIGHT"},
