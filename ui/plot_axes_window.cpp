@@ -82,6 +82,9 @@ void PlotAxes::paintEvent(QPaintEvent*) {
     // The legend, top right of the area, while an observed curve is shown.
     if (s_.ObsCount > 0) {
         const int x = right - 8 - fm.horizontalAdvance("observed") - 14, y = top + 6;
+        p.fillRect(QRect(x - 4, y - 3, right - x, 28), Qt::black);  // readable over the points
+        p.setPen(AxisGrey);
+        p.drawRect(QRect(x - 4, y - 3, right - x, 28));
         p.setPen(Qt::white);
         p.setBrush(Qt::white);
         p.drawEllipse(QPoint(x + 4, y + 4), 2, 2);
