@@ -87,7 +87,8 @@ void SaveFile(SimState& s) {
     std::string text, error;
     const bool written = composeFile(s, text) && writeFileSafely(path, text, error);
     if (!written) {
-        s.Ui->Message(LightCurveWriteFailedMessage, MsgButtons::OK);
+        s.Ui->Message(std::string(LightCurveWriteFailedMessage) + "\nWriting the light curves to " + path + ".",
+                      MsgButtons::OK);
         return;
     }
     if (s.RowsWritten > 0 && s.CurveComplete) {

@@ -24,8 +24,8 @@ std::string LightCurvePath(const SimState& s);
 // "Save Light Curve" is cleared, the user is told where the file is and
 // "Animate" is cleared, which stops the animation. Any failure (the file cannot
 // be created or written, a value that cannot be computed) shows the fixed
-// message, closes the file and leaves the box checked, so the next revolution
-// tries again.
+// message (with a line naming the file), closes the file and leaves the box
+// checked, so the next revolution tries again.
 void SaveFile(SimState& s);
 inline constexpr const char* LightCurveWriteFailedMessage =
     "The output file is open by another application and cannot be created.";

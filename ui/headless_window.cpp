@@ -504,7 +504,7 @@ private:
             const std::size_t before = messages_.size();
             w().Timer1_Timer();
             for (std::size_t k = before; k < messages_.size(); ++k)
-                if (messages_[k] == LightCurveWriteFailedMessage)
+                if (messages_[k].rfind(LightCurveWriteFailedMessage, 0) == 0)
                     throw Stop{"the light-curve file could not be written"};
             bar.update(static_cast<double>(tick) / ((channels + 1) * perRevolution), false);
         }

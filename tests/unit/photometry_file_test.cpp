@@ -203,8 +203,10 @@ TEST_F(LightCurveFileTest, EmptyStoreGivesTheHeaderOnlyAndSavingGoesOn) {
 }
 
 TEST_F(LightCurveFileTest, FailuresShowTheFixedMessageAndTheNextWriteTriesAgain) {
+    // The fixed text, then a line naming what was being done and the file.
     const std::string failed =
-        "message: The output file is open by another application and cannot be created.";
+        "message: The output file is open by another application and cannot be created.\n"
+        "Writing the light curves to " + LightCurvePath(*s) + ".";
     s->chkMag = false;
     s->LCMax = 10;
     for (int k = 0; k <= 8; ++k) row(k, k / 16.0, 10, 1, 2, 3);
