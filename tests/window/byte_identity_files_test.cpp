@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "tests/test_files.h"
+#include "run_program.h"
 
 namespace orv {
 namespace {
@@ -25,14 +26,9 @@ class ByteIdentityFiles : public ::testing::Test {
 public:
     // Runs the program in the scratch folder; true when it ends with status 0.
     bool run(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
-        const bool finished = p.waitForFinished(120000);
-        EXPECT_TRUE(finished) << args.join(' ').toStdString();
-        const bool ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        EXPECT_TRUE(ok) << args.join(' ').toStdString() << "\n" << p.readAllStandardError().toStdString();
-        return ok;
+        const ProgramRun r = runProgram(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << args.join(' ').toStdString() << "\n" << r.err;
+        return r.status == 0;
     }
     QByteArray bytes(const char* name) const {
         QFile f(dir.filePath(name));

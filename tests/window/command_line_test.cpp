@@ -8,30 +8,18 @@
 #include "core/constants.h"
 #include "photometry/light_curve_file.h"
 #include "tests/test_files.h"
+#include "run_program.h"
 #include "window_fixture.h"
 
 namespace orv {
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out, err;
-};
+using CliResult = ProgramRun;
 
 class CommandLineTest : public WindowTest {
 protected:
     // Runs the program in the scratch folder, so that relative names land there.
-    CliResult run(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
-        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
-        CliResult r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    CliResult run(const QStringList& args) { return runProgram(dir.path(), args); }
     QString path(const char* name) const { return dir.filePath(name); }
     static QByteArray bytes(const QString& file) {
         QFile f(file);

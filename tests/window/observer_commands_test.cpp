@@ -14,28 +14,16 @@
 
 #include "photometry/observed_curve.h"
 #include "tests/test_files.h"
+#include "run_program.h"
 
 namespace orv {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = ProgramRun;
 
 class ObserverCommands : public ::testing::Test {
 protected:
-    Outcome run(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
-        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
-        Outcome o;
-        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = p.readAllStandardOutput().toStdString();
-        o.err = p.readAllStandardError().toStdString();
-        return o;
-    }
+    Outcome run(const QStringList& args) { return runProgram(dir.path(), args); }
     QString path(const char* name) const { return dir.filePath(name); }
     static QString sample(const char* name) {
         return QString::fromStdString(besideTestProgram(std::string("samples/") + name));

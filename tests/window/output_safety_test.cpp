@@ -15,29 +15,18 @@
 
 #include "platform/message_box_window.h"
 #include "tests/test_files.h"
+#include "run_program.h"
 #include "window_fixture.h"
 
 namespace orv {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun = ProgramRun;
 
 class OutputSafetyTest : public ::testing::Test {
 protected:
     CliRun run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.setProcessEnvironment(env);
-        p.start(QString::fromStdString(besideTestProgram("orvande")), args);
-        EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
-        CliRun r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return runProgram(dir.path(), args, env);
     }
     QString path(const char* name) const { return dir.filePath(name); }
     void write(const char* name, const QByteArray& bytes) {
