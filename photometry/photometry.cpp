@@ -23,7 +23,7 @@ constexpr Color RedMark = Rgb(255, 0, 0);
 // columns apart, so that phase indexes never measured are not bridged.
 constexpr double MaxJoinedGap = 30;
 
-// Steps 1 and 2: the start of a revolution and the channel wrap. Channels run
+// The start of a revolution and the channel wrap. Channels run
 // downwards, red, green, blue, luminance; "RGB" skips luminance.
 void startRevolutionAndWrap(SimState& s) {
     if (s.Eta == 0) {
@@ -34,8 +34,8 @@ void startRevolutionAndWrap(SimState& s) {
     if (s.LCChannel < 1 && s.cmbFilterText == "RGB") s.LCChannel = 3;
 }
 
-// Step 3: the read request for the view (kept as the record of what is read).
-// The pixels themselves are summed in place (step 4): the view is not copied.
+// The read request for the view (kept as the record of what is read). The
+// pixels themselves are summed in place (ReadFrameLight): the view is not copied.
 void describeStarViewRead(SimState& s, int width, int height) {
     assignInt16(s.RowBytes, static_cast<double>((32 * width + 31) / 32 * 4));
     s.BmpHeader.biSize = 40;
@@ -94,30 +94,30 @@ bool PlotMapping(const SimState& s, double v, double& row) {
 void Photometry_Click(SimState& s) {
     startRevolutionAndWrap(s);
 
-    // Steps 3 and 4: the pixel sum of the measured channel, or with "Precise
+    // The frame's light: the pixel sum of the measured channel, or with "Precise
     // Photometry" the light of the model's geometry at this phase.
     if (s.chkPrecise)
         s.FrameLight = PreciseFrameLight(s);
     else
         ReadFrameLight(s, s.LCChannel, s.FrameLight);
 
-    // Step 5: phase index, one per plot column: Int(LCPoints Eta / 2 Pi).
+    // The phase index, one per plot column: floor(LCPoints Eta / 2 Pi).
     assignFinite(s.LCIndex, std::floor(static_cast<double>(s.LCPoints) * s.Eta / TwoPi));
     const bool stored = s.LightCurve.has(s.LCChannel, s.LCIndex);
     const int k = stored ? static_cast<int>(s.LCIndex) : 0;
     if (decltype(s.LCEta)::has(s.LCIndex)) s.LCEta[static_cast<int>(s.LCIndex)] = s.Eta;
 
-    // Step 6: the phase cursor, on the first cycle of the plot.
+    // The phase cursor, on the first cycle of the plot.
     const PlotArea area = curveArea(s);
     if (s.LCIndex < s.LCPoints) s.PlotView.MoveCursor(PhaseColumn(area, PhaseOfIndex(s.LCIndex, s.LCPoints)));
 
-    // Step 7: base-2.512 logarithm; a black frame (sum 0) has none and stays 0.
+    // Magnitudes: base-2.512 logarithm; a black frame (sum 0) has none and stays 0.
     if (s.chkMag) assignFinite(s.FrameLight, std::log(s.FrameLight) / std::log(2.512));
 
-    // Step 8: the store.
+    // The sample into the stored light curve.
     if (stored) s.LightCurve(s.LCChannel, k) = s.FrameLight;
 
-    // Step 9: each extreme that moves rescales the plot and redraws it whole.
+    // The extremes: each extreme that moves rescales the plot and redraws it whole.
     if (s.FrameLight > s.LCMax) {
         s.LCMax = s.FrameLight;
         Replot(s);
@@ -127,12 +127,12 @@ void Photometry_Click(SimState& s) {
         Replot(s);
     }
 
-    // Step 10: the plot row; a sample outside the store, or off the plot, is
+    // The plot row; a sample outside the store, or off the plot, is
     // not drawn and leaves the link state alone.
     if (!stored || !PlotMapping(s, s.LightCurve(s.LCChannel, k), s.PlotY)) return;
     if (!RowOnPlot(area, s.PlotY)) return;
 
-    // Steps 11 to 13: the mark, outlined in the channel's colour and filled
+    // The mark, outlined in the channel's colour and filled
     // with the plot view's fill colour (white), joined to the sample before it
     // left to right only, so nothing runs back from the end of a revolution to
     // its start.
