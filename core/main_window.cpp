@@ -257,7 +257,7 @@ void MainWindow::setText(QLineEdit* box, const std::string& value) { box->setTex
 
 double MainWindow::parse(const QLineEdit* box) { return parseLeading(text(box)); }
 
-void MainWindow::DoEvents() { QCoreApplication::processEvents(); }  // the one place events run
+void MainWindow::letEventsRun() { QCoreApplication::processEvents(); }  // the one place events run
 
 std::vector<std::string> MainWindow::items(const QListWidget* list) {
     std::vector<std::string> out;

@@ -180,7 +180,7 @@ public:
     // Lets pending events run once: a key release, a click or a timer tick
     // queued now is handled at once, and may start a nested refresh. Every call
     // says "events run" and what may happen there.
-    static void DoEvents();
+    static void letEventsRun();
     // The text of a list box as lines, for tests and reports.
     static std::vector<std::string> items(const QListWidget* list);
 

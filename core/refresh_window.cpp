@@ -365,7 +365,7 @@ void MainWindow::renderRefreshedFrame() {
     lblMessage->setText("Rendering Stars");
     CreateRadiusCaches(s);
     if (catchingUp_) return;
-    DoEvents();  // events run: a key, click or tick may refresh here
+    letEventsRun();  // events run: a key, click or tick may refresh here
     renderFrame();
 }
 

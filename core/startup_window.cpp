@@ -21,12 +21,12 @@ void MainWindow::Form_Load() {
     // The window size (15510 x 11025 twips outside; the toolkit sizes the
     // client area, so the usual frame and title bar are taken off), the caption
     // without its trailing blank and the version line of the help panel.
-    DoEvents();  // events run: a resize or click may refresh here
+    letEventsRun();  // events run: a resize or click may refresh here
     resize(15510 / 15 - 8, 11025 / 15 - 31);
     setWindowTitle(QString::fromStdString("Orvande Pro " + VersionString() + " - Eclipsing Binary Stars"));
     Label27->setText(QString::fromStdString("Version " + VersionString()));
     // The atlas.
-    DoEvents();  // events run: a resize or click may refresh here
+    letEventsRun();  // events run: a resize or click may refresh here
     FillAtlasList();
     // The atlas entry shown first; the caption now with its trailing blank.
     s.LoopK = 5;
@@ -46,7 +46,7 @@ void MainWindow::Form_Load() {
     loaded_ = true;
     show();
     // The help list; every scroll bar's last value at the middle of its range.
-    DoEvents();  // events run: a resize or click may refresh here
+    letEventsRun();  // events run: a resize or click may refresh here
     AddHelp();
     for (int n = 1; n <= 25; ++n) s.ScrollPrev[n] = 15000;
     // The "Plot" tab is the one shown.
@@ -83,7 +83,7 @@ void MainWindow::Form_Load() {
     // animation starts.
     lblPercent1->setText("");
     lblPercent2->setText("");
-    DoEvents();  // events run: a resize or click may refresh here
+    letEventsRun();  // events run: a resize or click may refresh here
     Timer1->start();
 }
 

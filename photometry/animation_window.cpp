@@ -137,7 +137,7 @@ void MainWindow::chkSave_Click() {
 
 void MainWindow::mnuSaveLC_Click() {
     cmdExtras_Click();
-    DoEvents();  // events run: the extras panel shows
+    letEventsRun();  // events run: the extras panel shows
     setCheckedAndRun(chkSave, true);  // chkSave_Click arms the file: two refreshes
 }
 

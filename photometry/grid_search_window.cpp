@@ -207,7 +207,7 @@ bool MainWindow::compareGridPoint() {
     ObsLoadFailed = false;
     setCheckedAndRun(chkError, true);  // loads, renders, compares; clears itself
     if (!ObsLoadFailed) chkError_Click();
-    DoEvents();  // events run: clearing " Activate" stops the search
+    letEventsRun();  // events run: clearing " Activate" stops the search
     return !ObsLoadFailed;
 }
 
@@ -244,7 +244,7 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
     if (onGridPoint) onGridPoint(i, j, parameters, cell, completedAt);
     Text2->setPlainText(QString::fromStdString(
         GridProgressText(i, run.rows.Steps, j, run.cols.Steps, CurrentDays() - run.startDays)));
-    DoEvents();  // events run: clearing " Activate" stops the search
+    letEventsRun();  // events run: clearing " Activate" stops the search
     return {};
 }
 

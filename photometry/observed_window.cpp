@@ -72,7 +72,7 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     frameMessage->show();
     frameMessage->raise();
     frmLoadLight->hide();
-    DoEvents();  // events run: the notice shows; the timer is stopped
+    letEventsRun();  // events run: the notice shows; the timer is stopped
 
     std::vector<ObservedPoint> points;
     std::string error;
@@ -124,7 +124,7 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
             if (s.FrameLight > s.ModelMax) s.ModelMax = s.FrameLight;
             if (s.FrameLight < s.ModelMin) s.ModelMin = s.FrameLight;
         }
-        DoEvents();  // events run: a key or click may refresh between two points
+        letEventsRun();  // events run: a key or click may refresh between two points
     }
     MirrorObservedValues(s);
 
@@ -147,7 +147,7 @@ void MainWindow::RelativeError() {
     Text1->setPlainText(QString::fromStdString(table));
     lblError->setText(QString::fromStdString(RelativeErrorText(s.RelError)));
     RelErrorComputed = true;
-    DoEvents();  // events run: a key or click may refresh here
+    letEventsRun();  // events run: a key or click may refresh here
 }
 
 }  // namespace orv

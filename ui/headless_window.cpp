@@ -357,7 +357,7 @@ private:
                 break;
             case K::Size:
                 w().resize(o.width, o.height);
-                MainWindow::DoEvents();  // events run: the resize refreshes
+                MainWindow::letEventsRun();  // events run: the resize refreshes
                 break;
         }
     }

@@ -127,7 +127,7 @@ void MainWindow::chkBMP_Click() {
 
 void MainWindow::mnuSaveAnimation_Click() {
     cmdExtras_Click();
-    DoEvents();  // events run: the extras panel shows
+    letEventsRun();  // events run: the extras panel shows
     setCheckedAndRun(chkBMP, true);  // chkBMP_Click asks, then refreshes
 }
 

@@ -83,7 +83,7 @@ TEST_F(CommandLineTest, RenderWritesTheWindowsBitmapAtThePhase) {
 
     const int designWidth = w->s.StarView.ScaleWidth();
     w->resize(900, 650);
-    MainWindow::DoEvents();
+    MainWindow::letEventsRun();  // events run: the resize lays the views out again
     EXPECT_LT(w->s.StarView.ScaleWidth(), designWidth);
     chooseAtlasEntry(3);
     typeInto(w->Qratio, "0.6");

@@ -249,7 +249,7 @@ TEST_F(UsabilityTest, PlotHasAxesALegendAndFollowsTheWindow) {
     EXPECT_FALSE(w->Picture1->geometry().intersects(w->PicturePlot->geometry()));
 
     w->resize(1200, 800);
-    MainWindow::DoEvents();
+    MainWindow::letEventsRun();  // events run: the resize lays the views out again
     EXPECT_EQ(w->PicturePlot->width(), w->Picture1->width() - 8);
     EXPECT_GT(w->PicturePlot->width(), 838);
     EXPECT_EQ(w->s.LCPoints, w->PicturePlot->width());
