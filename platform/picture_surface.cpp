@@ -268,10 +268,76 @@ void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
     }
 }
 
+// A polygon of at most BucketWidth points, every vertex inside the image
+// and fewer than BucketRows scanlines tall (every cell of a star on the
+// view): filled and outlined with the pixels of the general path, with the
+// work per polygon cut down. An edge is taken from its upper vertex, where the
+// crossing is that vertex's own x (the exact value of the scanline formula at
+// y = ylo, whichever way the edge was given), and stepped in 32-bit integers
+// (coordinates below the image size), one division per edge.
+void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
+                     int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge) {
+    if (filled) {
+        int rowXs[BucketRows][BucketWidth];
+        int rowCount[BucketRows];
+        const int rows = ymax - ymin + 1;
+        for (int k = 0; k < rows; ++k) rowCount[k] = 0;
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t* a = points[k];
+            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+            if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
+            const std::int32_t* top = a[1] < b[1] ? a : b;
+            const std::int32_t* bottom = a[1] < b[1] ? b : a;
+            // Crossing on scanline y: top x + ceil((y - ylo) S / D), D > 0,
+            // kept as cx with (y - ylo) S / D = (cx - top x) - r / D, 0 <= r < D.
+            const int D = bottom[1] - top[1], S = bottom[0] - top[0];
+            int sq = S / D, sr = S % D;
+            if (sr < 0) sr += D, --sq;  // floor division
+            int cx = top[0], r = 0;
+            for (int row = top[1] - ymin, end = bottom[1] - ymin; row < end; ++row) {
+                insertSorted(rowXs[row], rowCount[row], cx);
+                cx += sq;
+                r -= sr;
+                const int borrow = r >> 31;  // -1 when r went below zero
+                r += D & borrow;
+                cx -= borrow;
+            }
+        }
+        for (int row = 0; row < rows; ++row) {
+            const int* xs = rowXs[row];
+            const int n = rowCount[row];
+            std::uint32_t* line = bits + static_cast<std::size_t>(ymin + row) * stride;
+            for (int k = 0; k + 1 < n; k += 2)
+                for (std::uint32_t *p = line + xs[k], *e = line + xs[k + 1]; p < e; ++p) *p = fill;
+        }
+    }
+    if (outlined)
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t* a = points[k];
+            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+            thinLineInside(bits, stride, a[0], a[1], b[0], b[1], edge);
+        }
+}
+
 }  // namespace
 
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
     if (!bits_ || count < 2) return;
+    if (count <= BucketWidth && DrawWidth <= 1) {
+        bool inside = true;
+        int ymin = points[0][1], ymax = points[0][1];
+        for (int k = 0; k < count; ++k) {
+            inside = inside && points[k][0] >= 0 && points[k][1] >= 0 && points[k][0] < width_ &&
+                     points[k][1] < height_;
+            ymin = std::min(ymin, points[k][1]);
+            ymax = std::max(ymax, points[k][1]);
+        }
+        if (inside && ymax - ymin < BucketRows) {
+            fillSmallInside(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
+                            true, toArgb(ForeColor));
+            return;
+        }
+    }
     constexpr int MaxStack = 64;
     if (FillStyle == 0 && count >= 3) {
         FillEdge stackEdges[MaxStack];
