@@ -6,12 +6,19 @@
 // noise, from a start away from the truth, one start, the model on all cores.
 // BM_RecoveryStudy: for a detached, a semi-detached and a contact system, 30
 // noise draws of 1 % each (200 points), each fitted from four starts (the
-// first three scale units above the truth in every parameter); the counters give the fraction of
-// draws in which every fitted parameter lies within 2 stated sigma of the
-// truth, and the fraction per parameter.
+// first three scale units above the truth in every parameter) with
+// profile-likelihood uncertainties; the counters give the fraction of draws in
+// which every fitted parameter lies within 2 stated sigma of the truth (joint),
+// and the fraction per parameter, for the profile and for the curvature errors
+// at the same minimum. For four independent parameters with honest Gaussian
+// errors the joint fraction is about 0.954^4 = 0.83.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 #include <random>
 #include <string>
 
@@ -134,42 +141,86 @@ Study study(int which) {
     return s;
 }
 
+// A parameter within 2 stated sigma of the truth: for two-sided intervals the
+// half width on the truth's side.
+bool within2Sigma(double value, double truth, double below, double above) {
+    return truth <= value ? value - truth <= 2 * below : truth - value <= 2 * above;
+}
+
 void BM_RecoveryStudy(benchmark::State& state) {
     const Study s = study(static_cast<int>(state.range(0)));
     const int draws = 30;
-    int allWithin = 0, fits = 0;
-    std::vector<int> within(s.free.size(), 0);
+    // The draws run on five threads, each model on one (a shared machine).
+    const int threads = 5;
+    const std::size_t n = s.free.size();
+    struct Draw {
+        bool profileValid = false, curvatureValid = false;
+        std::vector<bool> profileOk, curvatureOk;
+        int evaluations = 0;
+    };
+    std::vector<Draw> out(draws);
     for (auto _ : state) {
-        for (int d = 0; d < draws; ++d) {
-            const ObservedLightCurve obs = synthetic(s.truth, 200, 1000 + static_cast<unsigned long long>(d));
-            FitRequest r;
-            r.start = s.truth;
-            r.configuration = s.configuration;
-            r.free = s.free;
-            // Started three scale units above the truth in every parameter.
-            std::vector<double> x0 = s.want;
-            for (std::size_t i = 0; i < x0.size(); ++i) x0[i] += 3 * FitParameterSpecOf(s.free[i]).scale;
-            double offset = 0;
-            r.start = ModelAt(r, x0, offset);
-            r.measure = FitMeasure::ChiSquared;
-            r.modelPhases = 200;
-            r.starts = 4;
-            const FitResult f = FitLightCurve(r, obs);
-            ++fits;
-            bool all = f.uncertaintiesValid;
-            for (std::size_t i = 0; i < s.free.size(); ++i) {
-                const bool ok = f.uncertaintiesValid && std::abs(f.values[i] - s.want[i]) <= 2 * f.sigmas[i];
-                within[i] += ok;
-                all = all && ok;
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int d; (d = next.fetch_add(1)) < draws;) {
+                const ObservedLightCurve obs = synthetic(s.truth, 200, 1000 + static_cast<unsigned long long>(d));
+                FitRequest r;
+                r.start = s.truth;
+                r.configuration = s.configuration;
+                r.free = s.free;
+                // Started three scale units above the truth in every parameter.
+                std::vector<double> x0 = s.want;
+                for (std::size_t i = 0; i < x0.size(); ++i) x0[i] += 3 * FitParameterSpecOf(s.free[i]).scale;
+                double offset = 0;
+                r.start = ModelAt(r, x0, offset);
+                r.measure = FitMeasure::ChiSquared;
+                r.modelPhases = 200;
+                r.starts = 4;
+                r.threads = 1;
+                r.uncertainty = FitUncertainty::Profile;
+                const FitResult f = FitLightCurve(r, obs);
+                // The curvature errors at the same minimum, for comparison.
+                const CostFunction cost = [&](std::span<const double> x) { return FitCost(r, obs, x); };
+                const Uncertainties c = CurvatureUncertainties(FitParameters(r), cost, f.values, 200,
+                                                               static_cast<int>(n) + 1);
+                Draw& w = out[static_cast<std::size_t>(d)];
+                w.profileValid = f.uncertaintiesValid;
+                w.curvatureValid = c.valid;
+                w.evaluations = f.evaluations;
+                for (std::size_t i = 0; i < n; ++i) {
+                    w.profileOk.push_back(f.uncertaintiesValid && within2Sigma(f.values[i], s.want[i],
+                                                                               f.sigmasBelow[i], f.sigmasAbove[i]));
+                    w.curvatureOk.push_back(c.valid && within2Sigma(f.values[i], s.want[i], c.sigma[i], c.sigma[i]));
+                }
+                std::fprintf(stderr, "%s draw %d:", s.name, d);
+                for (std::size_t i = 0; i < n; ++i)
+                    std::fprintf(stderr, " %s %.5g -%.3g +%.3g (curv %.3g)", FitParameterSpecOf(s.free[i]).name,
+                                 f.values[i], f.sigmasBelow[i], f.sigmasAbove[i], c.valid ? c.sigma[i] : NAN);
+                std::fprintf(stderr, " chi2 %.2f\n", f.fit.chiSquared);
             }
-            allWithin += all;
-        }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
     }
+    auto fraction = [&](auto&& ok) {
+        int k = 0;
+        for (const Draw& w : out) k += ok(w) ? 1 : 0;
+        return static_cast<double>(k) / draws;
+    };
+    auto all = [](const std::vector<bool>& v) { return !v.empty() && std::all_of(v.begin(), v.end(), [](bool b) { return b; }); };
     state.SetLabel(s.name);
-    state.counters["all_within_2sigma"] = static_cast<double>(allWithin) / fits;
-    for (std::size_t i = 0; i < s.free.size(); ++i)
-        state.counters[std::string(FitParameterSpecOf(s.free[i]).name) + "_within_2sigma"] =
-            static_cast<double>(within[i]) / fits;
+    state.counters["all_within_2sigma"] = fraction([&](const Draw& w) { return all(w.profileOk); });
+    state.counters["all_within_2sigma_curvature"] = fraction([&](const Draw& w) { return all(w.curvatureOk); });
+    double evaluations = 0;
+    for (const Draw& w : out) evaluations += w.evaluations;
+    state.counters["models_per_fit"] = evaluations / draws;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string name = FitParameterSpecOf(s.free[i]).name;
+        state.counters[name + "_within_2sigma"] = fraction([&](const Draw& w) { return w.profileOk[i]; });
+        state.counters[name + "_within_2sigma_curvature"] = fraction([&](const Draw& w) { return w.curvatureOk[i]; });
+    }
 }
 BENCHMARK(BM_RecoveryStudy)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -21,6 +21,16 @@ std::optional<FitParameterId> FitParameterFromName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* FitUncertaintyName(FitUncertainty u) {
+    return u == FitUncertainty::Profile ? "profile" : "curvature";
+}
+
+std::optional<FitUncertainty> FitUncertaintyFromName(const std::string& name) {
+    if (name == "curvature") return FitUncertainty::Curvature;
+    if (name == "profile") return FitUncertainty::Profile;
+    return std::nullopt;
+}
+
 const char* PairConfigurationName(PairConfiguration c) {
     switch (c) {
         case PairConfiguration::Detached: return "detached";
@@ -214,13 +224,21 @@ FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const St
     for (std::size_t k = 0; k < obs.magnitude.size() && k < out.fit.residuals.size(); ++k)
         out.modelMagnitudes.push_back(obs.magnitude[k] - out.fit.residuals[k]);
     const CostFunction cost = [&](std::span<const double> x) { return FitCost(r, obs, x); };
-    const Uncertainties u = uncertainties ? CurvatureUncertainties(params, cost, best.x,
-                                                                   static_cast<int>(obs.magnitude.size()),
-                                                                   static_cast<int>(r.free.size()) + 1)
-                                          : Uncertainties{};
+    const int nPoints = static_cast<int>(obs.magnitude.size()), nFree = static_cast<int>(r.free.size()) + 1;
+    Uncertainties u = uncertainties ? CurvatureUncertainties(params, cost, best.x, nPoints, nFree) : Uncertainties{};
+    if (uncertainties && r.uncertainty == FitUncertainty::Profile) {
+        u = ProfileUncertainties(params, cost, best.x, nPoints, nFree, u);
+        out.uncertaintyMethod = "profile likelihood: half the interval where chi-squared, the others "
+                                "re-minimised, rises by 4 x the reduced chi-squared";
+    }
     if (!uncertainties) out.uncertaintyMethod = "not computed: the fit was stopped";
     out.uncertaintiesValid = u.valid;
-    out.sigmas = u.valid ? u.sigma : std::vector<double>(best.x.size(), std::nan(""));
+    const std::vector<double> none(best.x.size(), std::nan(""));
+    out.sigmas = u.valid ? u.sigma : none;
+    out.sigmasBelow = u.valid ? u.below : none;
+    out.sigmasAbove = u.valid ? u.above : none;
+    out.belowAtBound = u.valid ? u.belowAtBound : std::vector<bool>(best.x.size(), false);
+    out.aboveAtBound = u.valid ? u.aboveAtBound : std::vector<bool>(best.x.size(), false);
     out.correlation = u.correlation;
     return out;
 }
@@ -264,7 +282,11 @@ std::string FitResult::toJson() const {
         const std::optional<FitParameterId> id = FitParameterFromName(names[i]);
         j += "    {\"name\": " + jsonString(names[i]) + ", \"unit\": " +
              jsonString(id ? FitParameterSpecOf(*id).unit : "") + ", \"value\": " + jsonNumber(values[i]) +
-             ", \"sigma\": " + jsonNumber(i < sigmas.size() ? sigmas[i] : std::nan("")) + "}" +
+             ", \"sigma\": " + jsonNumber(i < sigmas.size() ? sigmas[i] : std::nan("")) +
+             ", \"sigma_below\": " + jsonNumber(i < sigmasBelow.size() ? sigmasBelow[i] : std::nan("")) +
+             ", \"sigma_above\": " + jsonNumber(i < sigmasAbove.size() ? sigmasAbove[i] : std::nan("")) +
+             (i < belowAtBound.size() && belowAtBound[i] ? ", \"below_reaches_bound\": true" : "") +
+             (i < aboveAtBound.size() && aboveAtBound[i] ? ", \"above_reaches_bound\": true" : "") + "}" +
              (i + 1 < names.size() ? "," : "") + "\n";
     }
     j += "  ],\n  \"correlation\": [";

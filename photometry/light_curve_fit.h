@@ -23,7 +23,13 @@
 // phase, so an observed curve of hundreds of points would otherwise cost as
 // many model phases at every step of the fit.
 // Uncertainties: from the curvature of chi-squared at the minimum, scaled by
-// the reduced chi-squared (photometry/optimiser.h).
+// the reduced chi-squared, or (FitUncertainty::Profile) profile-likelihood
+// intervals, the others re-minimised (photometry/optimiser.h). The curvature
+// is cheap but too narrow where chi^2 is not quadratic over a sigma: near a
+// bound (an inclination close to 90 degrees, where the light depends on
+// cos^2 i), and in the curved incl-q-r1 valley of a semi-detached pair, where
+// the model's numerical noise in chi^2 (a few tenths) also spoils the small
+// finite differences. The profile costs some hundreds of models more.
 #include <atomic>
 #include <optional>
 #include <span>
@@ -81,6 +87,10 @@ struct ObservedLightCurve {
     std::vector<double> error;      // empty: none
 };
 
+enum class FitUncertainty { Curvature, Profile };
+const char* FitUncertaintyName(FitUncertainty u);  // "curvature", "profile"
+std::optional<FitUncertainty> FitUncertaintyFromName(const std::string& name);
+
 struct FitRequest {
     BinaryModel start;
     PairConfiguration configuration = PairConfiguration::Detached;
@@ -89,6 +99,7 @@ struct FitRequest {
     int starts = 1;
     int threads = 0;       // for the model phases; 0: all cores
     int modelPhases = 200; // the model table (above)
+    FitUncertainty uncertainty = FitUncertainty::Curvature;
     OptimiserOptions optimiser;
 };
 
@@ -107,6 +118,8 @@ double FitCost(const FitRequest& request, const ObservedLightCurve& obs, std::sp
 struct FitResult {
     std::vector<std::string> names;
     std::vector<double> values, sigmas;
+    std::vector<double> sigmasBelow, sigmasAbove;  // half widths below and above (equal to sigmas for the curvature)
+    std::vector<bool> belowAtBound, aboveAtBound;  // a profile interval that ends at a bound
     std::vector<std::vector<double>> correlation;
     bool uncertaintiesValid = false;
     std::string uncertaintyMethod = "curvature of chi-squared at the minimum, scaled by the reduced chi-squared";

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <cstdio>
 
 namespace orv {
 
@@ -241,10 +242,167 @@ Uncertainties CurvatureUncertainties(std::span<const BoundedParameter> params, c
         if (!(v > 0)) return Uncertainties{};
         u.sigma[i] = std::sqrt(v);
     }
+    u.below = u.above = u.sigma;
+    u.belowAtBound = u.aboveAtBound = std::vector<bool>(n, false);
     u.correlation.assign(n, std::vector<double>(n, 0.0));
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j)
             u.correlation[i][j] = C[i * n + j] * reduced / (u.sigma[i] * u.sigma[j]);
+    u.valid = true;
+    return u;
+}
+
+namespace {
+
+// chi^2 with parameter `fixed` held at x[fixed], minimised over the others by
+// BOBYQA (Nelder-Mead when one other remains) from x, which receives the best
+// point found. `step` is each parameter's first step in its own units.
+double minimiseOthers(std::span<const BoundedParameter> params, const CostFunction& chi2, std::size_t fixed,
+                      std::vector<double>& x, std::span<const double> step, int maxEvaluations, double costTolerance,
+                      const std::atomic<bool>* stop, bool& stopped) {
+    const std::size_t n = params.size();
+    std::vector<std::size_t> others;
+    for (std::size_t j = 0; j < n; ++j)
+        if (j != fixed) others.push_back(j);
+    struct Data {
+        std::span<const BoundedParameter> params;
+        const CostFunction* chi2;
+        const std::vector<std::size_t>* others;
+        const std::atomic<bool>* stop;
+        std::vector<double> y, best;
+        double bestCost = std::numeric_limits<double>::infinity();
+        bool stopped = false;
+    } d{params, &chi2, &others, stop, x, x};
+    auto f = [](unsigned m, const double* u, double*, void* data) -> double {
+        auto& t = *static_cast<Data*>(data);
+        if (t.stop && t.stop->load()) {
+            t.stopped = true;
+            throw nlopt::forced_stop();
+        }
+        for (unsigned k = 0; k < m; ++k) {
+            const BoundedParameter& p = t.params[(*t.others)[k]];
+            t.y[(*t.others)[k]] = std::clamp(u[k] * p.scale, p.lower, p.upper);
+        }
+        double c = (*t.chi2)(t.y);
+        if (!std::isfinite(c)) c = std::numeric_limits<double>::max() / 4;
+        if (c < t.bestCost) t.bestCost = c, t.best = t.y;
+        return c;
+    };
+    if (others.empty()) {
+        stopped = stop && stop->load();
+        return chi2(x);
+    }
+    const auto m = static_cast<unsigned>(others.size());
+    std::vector<double> u(m), lower(m), upper(m), first(m), xtol(m);
+    for (unsigned k = 0; k < m; ++k) {
+        const BoundedParameter& p = params[others[k]];
+        lower[k] = p.lower / p.scale;
+        upper[k] = p.upper / p.scale;
+        u[k] = std::clamp(x[others[k]], p.lower, p.upper) / p.scale;
+        first[k] = std::clamp(step[others[k]] / p.scale, 1e-6, 0.45 * (upper[k] - lower[k]));
+        xtol[k] = 0.01 * first[k];
+    }
+    try {
+        nlopt::opt opt(m >= 2 ? nlopt::LN_BOBYQA : nlopt::LN_NELDERMEAD, m);
+        opt.set_lower_bounds(lower);
+        opt.set_upper_bounds(upper);
+        opt.set_initial_step(first);
+        opt.set_min_objective(f, &d);
+        opt.set_ftol_abs(costTolerance);
+        opt.set_xtol_abs(xtol);
+        opt.set_maxeval(maxEvaluations);
+        double value = 0;
+        opt.optimize(u, value);
+    } catch (const std::exception&) {
+        // forced stop, or a failure: the best point so far stands
+    }
+    stopped = d.stopped;
+    x = d.best;
+    return d.bestCost;
+}
+
+}  // namespace
+
+Uncertainties ProfileUncertainties(std::span<const BoundedParameter> params, const CostFunction& chi2,
+                                   std::span<const double> x, int nPoints, int nFree, const Uncertainties& curvature,
+                                   int maxEvaluations, const std::atomic<bool>* stop) {
+    Uncertainties u;
+    const std::size_t n = params.size();
+    if (n == 0 || x.size() != n || nPoints <= nFree) return u;
+    const std::vector<double> x0(x.begin(), x.end());
+    const double c0 = chi2(x0);
+    const double delta = 4 * std::max(c0 / (nPoints - nFree), 1e-300);
+    const bool guided = curvature.valid && curvature.sigma.size() == n;
+    // Each parameter's typical width: the curvature's sigma, else a scale unit.
+    std::vector<double> width(n);
+    for (std::size_t j = 0; j < n; ++j) width[j] = guided ? curvature.sigma[j] : params[j].scale;
+    u.below.assign(n, 0);
+    u.above.assign(n, 0);
+    u.belowAtBound.assign(n, false);
+    u.aboveAtBound.assign(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int side : {-1, +1}) {
+            const double room = side > 0 ? params[i].upper - x0[i] : x0[i] - params[i].lower;
+            // Under the quadratic approximation the others follow x_i along
+            // the covariance's column: dx_j = C_ji / C_ii dx_i.
+            auto follow = [&](std::size_t j) {
+                return guided ? curvature.correlation[j][i] * curvature.sigma[j] / curvature.sigma[i] : 0.0;
+            };
+            std::vector<double> others = x0;  // the last re-minimised point
+            double tOthers = 0;               // its distance from x0 in x_i
+            double tLow = 0, rLow = 0, tHigh = -1, rHigh = 0;  // the bracket of the crossing
+            double tLast = 0, rLast = 0;                         // the point before the current
+            double t = std::min(2 * width[i], room);
+            bool atBound = room <= 0;
+            for (int iteration = 0; iteration < 8 && !atBound; ++iteration) {
+                std::vector<double> y = others;
+                for (std::size_t j = 0; j < n; ++j)
+                    if (j != i) y[j] = std::clamp(y[j] + side * (t - tOthers) * follow(j), params[j].lower, params[j].upper);
+                y[i] = std::clamp(x0[i] + side * t, params[i].lower, params[i].upper);
+                bool stopped = false;
+                const double P = minimiseOthers(params, chi2, i, y, width, maxEvaluations, 1e-3 * delta, stop, stopped);
+                if (stopped) return Uncertainties{};
+                others = y;
+                tOthers = t;
+                const double rise = std::max(P - c0, 0.0);
+                if (rise < delta) tLow = t, rLow = rise;
+                else tHigh = t, rHigh = rise;
+                if (std::abs(rise - delta) < 0.1 * delta) break;
+                if (rise < delta && t >= room) {
+                    atBound = true;
+                    break;
+                }
+                // The next trial from a local power law rise = c t^k through two
+                // points (k = 2 for a quadratic profile, 1 along a curved
+                // valley's straight flank): the bracket's ends when there is
+                // one, else the last two points; kept inside the bracket.
+                auto power = [](double t1, double r1, double t2, double r2) {
+                    return t1 > 0 && r1 > 0 && r2 > 0 && t2 != t1 ? std::clamp(std::log(r2 / r1) / std::log(t2 / t1), 0.5, 4.0)
+                                                                   : 0.0;
+                };
+                double next;
+                if (tHigh > 0) {
+                    const double k = power(tLow, rLow, tHigh, rHigh);
+                    next = k > 0 ? tLow * std::pow(delta / rLow, 1 / k) : tHigh * std::sqrt(delta / rHigh);
+                    const double margin = 0.05 * (tHigh - tLow);
+                    next = std::clamp(next, tLow + margin, tHigh - margin);
+                } else {
+                    const double k = power(tLast, rLast, t, rise);
+                    const double factor = rise > 0 ? std::pow(delta / rise, 1 / (k > 0 ? k : 1.0)) : 4.0;
+                    next = t * std::clamp(factor, 1.1, 4.0);
+                }
+                tLast = t, rLast = rise;
+                t = std::min(next, room);
+            }
+            if (atBound) t = std::max(room, 0.0);
+            (side > 0 ? u.above : u.below)[i] = 0.5 * t;
+            (side > 0 ? u.aboveAtBound : u.belowAtBound)[i] = atBound;
+        }
+    }
+    u.sigma.resize(n);
+    for (std::size_t i = 0; i < n; ++i) u.sigma[i] = 0.5 * (u.below[i] + u.above[i]);
+    u.correlation = guided ? curvature.correlation : std::vector<std::vector<double>>(n, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i) u.correlation[i][i] = 1;
     u.valid = true;
     return u;
 }

@@ -27,6 +27,18 @@
 // (the last factor, the reduced chi-squared, scales the errors to the scatter
 // actually found, as for unknown or misjudged observational errors);
 // sigma_i = sqrt C_ii, correlations C_ij / (sigma_i sigma_j).
+//
+// Profile-likelihood intervals, for surfaces that are not quadratic over a
+// sigma (a parameter near a bound, a curved or degenerate valley, a cost with
+// numerical noise): the profile of parameter i is
+//   P_i(v) = min over the others of chi^2 with x_i = v,
+// and its two-sigma interval the values where P_i rises by
+//   delta = 4 x chi^2_min / (n - p)
+// above the minimum (4 = 2^2, scaled by the reduced chi-squared as above);
+// sigma below and above are half the distances to the ends. A rise of four
+// sigma-squared rather than one keeps the crossing well above the noise of a
+// model's chi^2 (a few tenths). Where the profile does not rise that far
+// before a bound, the interval ends at the bound.
 #include <atomic>
 #include <functional>
 #include <span>
@@ -84,6 +96,11 @@ std::vector<StartOutcome> RunStarts(std::span<const BoundedParameter> params, co
 
 struct Uncertainties {
     std::vector<double> sigma;
+    // Half widths below and above the value: equal to sigma for the curvature;
+    // from the profile's two ends for ProfileUncertainties (sigma is then
+    // their mean).
+    std::vector<double> below, above;
+    std::vector<bool> belowAtBound, aboveAtBound;  // the interval ends at a bound
     std::vector<std::vector<double>> correlation;
     bool valid = false;  // false: the curvature matrix is not positive definite
 };
@@ -93,5 +110,15 @@ struct Uncertainties {
 // vector (such as a zero point).
 Uncertainties CurvatureUncertainties(std::span<const BoundedParameter> params, const CostFunction& chiSquared,
                                      std::span<const double> x, int nPoints, int nFree);
+
+// Profile-likelihood uncertainties of the minimum x (above). `curvature`, when
+// valid, guides the first trial steps and the start of each re-minimisation
+// (the others moved along the covariance's column) and gives the
+// correlations; `maxEvaluations` caps each re-minimisation of the others.
+// `stop` (may be null) ends it early, returning invalid uncertainties.
+Uncertainties ProfileUncertainties(std::span<const BoundedParameter> params, const CostFunction& chiSquared,
+                                   std::span<const double> x, int nPoints, int nFree,
+                                   const Uncertainties& curvature, int maxEvaluations = 60,
+                                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace orv

@@ -348,6 +348,10 @@ private:
             if (!allowed({C::Fit}, option) || !value(option, "on or off", v)) return false;
             if (v != "on" && v != "off") return fail("--reflection wants on or off, not '" + v + "'");
             o.noReflection = v == "off";
+        } else if (option == "--uncertainties") {
+            if (!allowed({C::Fit}, option) || !value(option, "curvature or profile", o.uncertainties)) return false;
+            if (o.uncertainties != "curvature" && o.uncertainties != "profile")
+                return fail("--uncertainties wants curvature or profile, not '" + o.uncertainties + "'");
         } else if (option == "--map") {
             if (!allowed({C::Grid}, option) || !value(option, "a .png file", o.map)) return false;
         } else if (option == "--tidy") {
@@ -664,6 +668,10 @@ std::string CommandHelp(Command command) {
                        "  --model-phases N the model is computed at N phases and interpolated\n"
                        "                (16 to 5000, default 200)\n"
                        "  --reflection on|off  the reflection effect (default on)\n"
+                       "  --uncertainties curvature|profile\n"
+                       "                curvature (default): of chi-squared at the minimum; profile:\n"
+                       "                profile-likelihood intervals, the others re-minimised (honest\n"
+                       "                near a bound and in curved valleys; some hundreds of models more)\n"
                        "Ctrl+C (SIGINT) or SIGTERM stops the fit and writes the best point so far.\n") +
                    ObserverHelp + "\n" + SystemHelp;
     }

@@ -166,6 +166,7 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
                       : o.measure.empty() ? FitMeasure::Rms
                                           : FitMeasure::RelativeError;
     request.starts = static_cast<int>(o.starts);
+    if (o.uncertainties == "profile") request.uncertainty = FitUncertainty::Profile;
     request.optimiser.seed = static_cast<unsigned long long>(o.seed);
 
     usage = false;
@@ -208,9 +209,17 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
 
     std::string out = curve.report;
     out += std::string("Configuration: ") + PairConfigurationName(result.configuration) + "\n";
-    for (std::size_t i = 0; i < result.names.size(); ++i)
-        out += "  " + result.names[i] + " = " + formatGeneral(result.values[i]) + " +- " +
-               (std::isfinite(result.sigmas[i]) ? formatGeneral(result.sigmas[i]) : std::string("?")) + "\n";
+    for (std::size_t i = 0; i < result.names.size(); ++i) {
+        out += "  " + result.names[i] + " = " + formatGeneral(result.values[i]);
+        if (!std::isfinite(result.sigmas[i]))
+            out += " +- ?";
+        else if (request.uncertainty == FitUncertainty::Profile)
+            out += " -" + formatGeneral(result.sigmasBelow[i]) + (result.belowAtBound[i] ? " (to the bound)" : "") +
+                   " +" + formatGeneral(result.sigmasAbove[i]) + (result.aboveAtBound[i] ? " (to the bound)" : "");
+        else
+            out += " +- " + formatGeneral(result.sigmas[i]);
+        out += "\n";
+    }
     out += "RMS of the residuals: " + formatPattern(result.fit.rms, "0.00000") + " mag";
     if (result.measure == FitMeasure::ChiSquared)
         out += ", chi-squared " + formatPattern(result.fit.chiSquared, "0.0") + ", reduced " +

@@ -102,6 +102,7 @@ TEST(LightCurveFit, RecoversASyntheticDetachedPair) {
         EXPECT_LT(std::abs(result.values[i] - want[i]), 3 * result.sigmas[i])
             << result.names[i] << " " << result.values[i] << " +- " << result.sigmas[i];
     EXPECT_NEAR(result.fit.reducedChiSquared, 1, 0.35);
+
     EXPECT_EQ(result.modelMagnitudes.size(), obs.phase.size());
     const std::string json = result.toJson();
     EXPECT_NE(json.find("\"name\": \"incl\""), std::string::npos);

@@ -106,6 +106,75 @@ TEST(Optimiser, CurvatureUncertaintiesOfAStraightLine) {
     EXPECT_NEAR(u.correlation[0][1], 0, 1e-6);
 }
 
+// A curved valley with a known profile: chi^2 = 98 + ((y - x^2)/a)^2 + x^2
+// with a = 0.1, from 100 points and 2 free parameters (reduced chi^2 1, so the
+// two-sigma rise is 4). By hand: the profile of x is x^2 (y follows x^2), so
+// x has sigma 1 each way; the profile of y is (y/a)^2 below 0 and
+// y - a^2/4 above a^2/2 (x follows sqrt y), so y's two-sigma interval is
+// -2a .. 4 + a^2/4: sigma 0.1 below and 2.00125 above. The curvature, from
+// steps of a few tenths, states about 0.24 for x and 0.1 each way for y: too
+// narrow for x, and for y above by a factor 20.
+TEST(Optimiser, ProfileIntervalsFollowACurvedValley) {
+    const double a = 0.1;
+    const CostFunction chi2 = [a](std::span<const double> v) {
+        const double w = (v[1] - v[0] * v[0]) / a;
+        return 98 + w * w + v[0] * v[0];
+    };
+    for (double yUpper : {10.0, 2.0}) {
+        const std::vector<BoundedParameter> params{{"x", 0, -5, 5, 0.1, 0}, {"y", 0, -1, yUpper, 0.1, 0}};
+        const std::vector<double> x0{0, 0};
+        const Uncertainties c = CurvatureUncertainties(params, chi2, x0, 100, 2);
+        ASSERT_TRUE(c.valid);
+        EXPECT_LT(c.sigma[0], 0.5);
+        EXPECT_NEAR(c.sigma[1], 0.1, 0.01);
+        const Uncertainties p = ProfileUncertainties(params, chi2, x0, 100, 2, c);
+        ASSERT_TRUE(p.valid);
+        EXPECT_NEAR(p.below[1], 0.1, 0.005);
+        EXPECT_FALSE(p.belowAtBound[1]);
+        if (yUpper > 5) {
+            EXPECT_NEAR(p.below[0], 1, 0.03);
+            EXPECT_NEAR(p.above[0], 1, 0.03);
+            EXPECT_NEAR(p.above[1], 2.00125, 0.03);
+            EXPECT_FALSE(p.aboveAtBound[1]);
+        } else {
+            // The profile rises only by 2 at the bound y = 2: the interval ends
+            // there. x's profile, y held below 2, is x^2 + ((x^2 - 2)/a)^2
+            // beyond x^2 = 2, which rises by 4 at |x| = 1.4617.
+            EXPECT_NEAR(p.below[0], 0.5 * 1.4617, 0.01);
+            EXPECT_TRUE(p.aboveAtBound[1]);
+            EXPECT_DOUBLE_EQ(p.above[1], 1);
+        }
+    }
+}
+
+// Honest uncertainties: over 100 seeded draws of 4 % noise on a nearly
+// edge-on pair (88.5 degrees, within a sigma or so of the bound at 90, where
+// the light depends on cos^2 i and chi^2 is far from quadratic in i), each
+// fitted parameter lies within 2 stated sigma (on the truth's side) of the
+// truth in about 95 of the draws when the errors are honest; 90 is 2.5
+// standard deviations of the binomial below that. The curvature there is not
+// even positive definite in some draws.
+TEST(Optimiser, ProfileUncertaintiesCoverTheTruth) {
+    const double truth[4] = {88.5, 0.3, 0.18, 0.4};
+    const int draws = 100, points = 100;
+    int covered[4] = {0, 0, 0, 0};
+    for (int d = 0; d < draws; ++d) {
+        const Synthetic s = observe(truth, points, 0.04, 500 + static_cast<unsigned>(d));
+        const CostFunction chi2 = chiSquaredOf(s);
+        std::vector<BoundedParameter> params(std::begin(DiscParameters), std::end(DiscParameters));
+        for (int i = 0; i < 4; ++i) params[static_cast<std::size_t>(i)].start = truth[i];
+        const StartOutcome best = RunStart(params, chi2, 0, OptimiserOptions{});
+        const Uncertainties c = CurvatureUncertainties(params, chi2, best.x, points, 5);
+        const Uncertainties u = ProfileUncertainties(params, chi2, best.x, points, 5, c);
+        ASSERT_TRUE(u.valid);
+        for (int i = 0; i < 4; ++i) {
+            const double off = truth[i] - best.x[static_cast<std::size_t>(i)];
+            covered[i] += std::abs(off) <= 2 * (off > 0 ? u.above[static_cast<std::size_t>(i)] : u.below[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_GE(covered[i], 90) << DiscParameters[i].name;
+}
+
 TEST(Optimiser, StopKeepsTheBestSoFar) {
     const double truth[4] = {87, 0.3, 0.18, 0.4};
     const Synthetic s = observe(truth, 200, 0.01, 7);

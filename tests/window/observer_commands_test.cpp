@@ -71,15 +71,19 @@ TEST_F(ObserverCommands, FoldWithTypedPeriodBinsAndFitWritesResultAndCurve) {
 
     // A coarse, quick model: the test is of the command, not of the model's precision.
     const Outcome fit = run({"fit", "--observed", path("binned.csv"), "--free", "incl", "--resolution", "1",
-                             "--model-phases", "40", "--reflection", "off", "-o", path("r.json")});
+                             "--model-phases", "40", "--reflection", "off", "--uncertainties", "profile", "-o",
+                             path("r.json")});
     ASSERT_EQ(fit.status, 0) << fit.err;
     const std::string json = text(path("r.json"));
     EXPECT_NE(json.find("\"name\": \"incl\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"uncertainties\": \"profile likelihood"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"sigma_above\": "), std::string::npos) << json;
     EXPECT_NE(json.find("\"rms_mag\""), std::string::npos);
     const std::string curve = text(path("r.csv"));
     EXPECT_EQ(curve.rfind("phase,observed,model,residual\n", 0), 0u) << curve.substr(0, 80);
     EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), static_cast<long>(points.size()) + 1);
     EXPECT_NE(fit.out.find("incl = "), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find(" +"), std::string::npos) << fit.out;
 }
 
 TEST_F(ObserverCommands, AStoppedFitKeepsTheBestSoFar) {
@@ -123,6 +127,9 @@ TEST_F(ObserverCommands, WrongRequestsAreRefusedWithTheirReason) {
          "chi2 needs errors"},
         {{"fit", "--observed", sample("KIC_6048106.csv"), "--config", "contact", "--free", "r1", "-o", "r.json"}, 2,
          "fill-out"},
+        {{"fit", "--observed", sample("KIC_6048106.csv"), "--free", "incl", "--uncertainties", "bootstrap", "-o",
+          "r.json"},
+         2, "--uncertainties wants curvature or profile"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
