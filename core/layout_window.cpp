@@ -102,6 +102,7 @@ void MainWindow::createControls() {
     createHelpPanel();
     createExtrasPanel();
     createPanelWindows();
+    createFitPanel();
     createFilePanels();
     createBrowseButtons();
     createWaitNotice();
@@ -605,6 +606,8 @@ void MainWindow::createMenus() {
     // The extras panel straight from the menu bar, without the saving
     // questions of the commands that also open it.
     mnuExtras = bar->addAction("E&xtras");
+    mnuFit = bar->addAction("Fi&t");
+    connect(mnuFit, &QAction::triggered, this, &MainWindow::mnuFit_Click);
     mnuHelp = bar->addAction("&Help");
     // F1 opens the user guide (or the configured page), as the help panel's link does.
     mnuUserGuide = new QAction("User Guide", this);

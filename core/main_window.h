@@ -33,7 +33,12 @@ class QTimer;
 
 namespace orv {
 
+class FitCurveOverlay;
+class FitPanel;
 class PlotAxes;
+class ResidualStrip;
+struct FitCurves;
+struct FitResult;
 
 class MainWindow : public QMainWindow, public UiPort {
     Q_OBJECT
@@ -139,6 +144,16 @@ public:
     std::function<void(int i, int j, const std::string& parameters, const std::string& cell,
                        const std::string& completedAt)>
         onGridPoint;
+
+    // ---- The fit panel and the residual plot ----
+    void mnuFit_Click();
+    void applyFitResult(const FitResult& r);  // "Apply": the fitted system into the boxes, refreshed
+    void showFitCurves(const FitCurves& c);
+    void forgetFitCurves();
+    void showResidualStrip(bool on);
+    FitPanel* fitPanel = nullptr;
+    ResidualStrip* residualStrip = nullptr;  // under the plot, shown after a Compare or Fit
+    FitCurveOverlay* fitCurve = nullptr;     // the fitted model over the observed points
 
     // ---- Atlas ----
     void FillAtlasList();  // AddStars, then the list box
@@ -340,6 +355,7 @@ public:
     QAction* mnuRefresh = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuExtras = nullptr;     // opens the extras panel
+    QAction* mnuFit = nullptr;        // opens the fit panel
     QAction* mnuUserGuide = nullptr;  // F1
 
     // ---- Settings you can find: tooltips, file dialogs ----
@@ -422,6 +438,7 @@ private:
     void showPanel(Panel p);
     void raisePanelWindow(QWidget* panel);
     void createPanelWindows();
+    void createFitPanel();
     void createBrowseButtons();
     void connectFindableSettings();
     // Observed curve and grid search: the loader behind "Load" and the reload

@@ -17,6 +17,7 @@
 #include "core/constants.h"
 #include "core/main_window.h"
 #include "ui/plot_axes_window.h"
+#include "ui/residual_plot_window.h"
 #include "core/number_format.h"
 #include "photometry/filters.h"
 #include "photometry/precise_frame.h"
@@ -134,7 +135,9 @@ void MainWindow::setStarViewDrawingState() {
 // of their own). A size that comes out below one pixel is not applied.
 void MainWindow::layoutViews() {
     const int innerW = Form->width(), innerH = Form->height();
-    int h = innerH - Picture1->y() - 5 - PicturePlot->height() - cmdPlot->height();
+    // The residual strip, when shown, lies under the plot.
+    const int strip = residualStrip && !residualStrip->isHidden() ? residualStrip->height() : 0;
+    int h = innerH - Picture1->y() - 5 - PicturePlot->height() - cmdPlot->height() - strip;
     if (h >= 1) Picture1->resize(Picture1->width(), h);
     int w = innerW - Picture1->x() - 10;
     if (w >= 1) Picture1->resize(w, Picture1->height());
@@ -147,6 +150,10 @@ void MainWindow::layoutViews() {
     plotAxes->setGeometry(PicturePlot->contentsRect());
     PicturePlot->move(170, Picture1->height() + 8 + cmdPlot->height());
     for (QPushButton* b : {HelpButton, cmdPlot, cmdExtras}) b->move(b->x(), Picture1->height() + 10);
+    if (fitCurve) fitCurve->setGeometry(PicturePlot->contentsRect());
+    if (residualStrip)
+        residualStrip->setGeometry(PicturePlot->x(), PicturePlot->y() + PicturePlot->height(), PicturePlot->width(),
+                                   ResidualStrip::StripHeight);
 }
 
 // The zoom, in pixels per half separation, from the smaller side of the view;

@@ -14,6 +14,7 @@
 #include "photometry/filters.h"
 #include "photometry/passbands.h"
 #include "photometry/grid_search.h"
+#include "ui/fit_panel_window.h"
 
 namespace orv {
 
@@ -107,6 +108,10 @@ void MainWindow::mnuExit_Click() { close(); }
 void MainWindow::closeEvent(QCloseEvent* e) {
     Timer1->stop();
     Timer2->stop();
+    // A fit in progress ends at its next model; its thread is gone before
+    // the window is.
+    fitPanel->stopFit();
+    fitPanel->hide();
     e->accept();
 }
 

@@ -9,12 +9,17 @@
 // measure does not depend on the magnitude box.
 #include "core/sim_state.h"
 #include "photometry/fit_measures.h"
+#include "photometry/light_curve_fit.h"
 
 namespace orv {
 
 // The measure (Rms; ChiSquared without errors is the sum of squared
 // residuals) of the points 1..ObsCount; false when no curve is loaded, a
 // model frame had no light, or the measure is the relative error.
+// The loaded curve as the fit reads it: phases and magnitudes as read, no
+// errors (the observed-curve file holds none). Empty when none is loaded.
+ObservedLightCurve ObservedCurveOf(const SimState& s);
+
 bool ObservedCurveMeasure(const SimState& s, FitMeasure measure, double& value);
 
 }  // namespace orv

@@ -100,6 +100,7 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
         return;
     }
     ObsLoadFailed = false;
+    if (!reload) forgetFitCurves();  // they belong to the curve loaded before
     ObsFileName = path;
     ObsStamp = stamp;
 

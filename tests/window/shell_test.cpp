@@ -25,7 +25,7 @@ TEST(WindowShell, CaptionMenusAndViews) {
               "Orvande Pro " + std::string(VersionText) + " - Eclipsing Binary Stars ");
 
     QStringList top = menuTexts(w.menuBar()->actions());
-    EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Extras", "Help"}));
+    EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Extras", "Fit", "Help"}));
     EXPECT_FALSE(w.mnuSpecial->menuAction()->isVisible());
     EXPECT_FALSE(w.mnuEquator->isVisible());
     EXPECT_EQ(menuTexts(w.mnuFile->actions()),

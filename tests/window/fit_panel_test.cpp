@@ -1,0 +1,225 @@
+// The "Fit" panel and the residual strip, driven as a user would: a synthetic
+// observed curve made by the precise model itself (so the answer is known),
+// loaded through the light-curve panel, then Compare, Fit, Stop and Apply by
+// clicks. The model is kept small (grid resolution 1, spheres, no reflection,
+// 40 model phases, 40 observed points) so that a fit takes a fraction of a
+// second.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "photometry/light_curve_fit.h"
+#include "photometry/precise_frame.h"
+#include "ui/fit_panel_window.h"
+#include "ui/residual_plot_window.h"
+#include "window_fixture.h"
+
+namespace orv {
+namespace {
+
+constexpr int Points = 40, ModelPhases = 40;
+// Every observed magnitude is the model's plus +Bump (even points) or -Bump
+// (odd ones): with the zero point free the residuals of the true system are
+// exactly +-Bump, and their RMS Bump.
+constexpr double Bump = 0.01;
+
+class FitPanelTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // A detached pair of spheres (Tidal Effects is clear at start-up).
+        typeInto(w->txtIota, "80");
+        typeInto(w->Qratio, "0.5");
+        typeInto(w->txtRadius1, "0.3");
+        typeInto(w->txtRadius2, "0.2");
+        typeInto(w->txtTemp1, "6000");
+        typeInto(w->txtTemp2, "5000");
+        typeInto(w->txtPrecision, "1");
+        if (w->chkReflection->isChecked()) QTest::mouseClick(w->chkReflection, Qt::LeftButton);
+        truth = modelFromState(w->s);
+        ASSERT_EQ(ConfigurationOf(truth), PairConfiguration::Detached);
+        ASSERT_FALSE(truth.reflection);
+        ASSERT_EQ(truth.resolution, 1);
+
+        std::vector<double> phases;
+        for (int j = 0; j < Points; ++j) phases.push_back((j + 0.3) / Points - 0.2);
+        const std::vector<double> flux = ModelFluxAt(truth, phases, ModelPhases, 2);
+        path = dir.path().toStdString() + "/synthetic.csv";
+        std::ofstream out(path);
+        char line[80];
+        for (int j = 0; j < Points; ++j) {
+            bump.push_back(j % 2 ? -Bump : Bump);
+            std::snprintf(line, sizeof line, "%.17g,%.17g\n", phases[j], 12 - 2.5 * std::log10(flux[j]) + bump[j]);
+            out << line;
+        }
+        out.close();
+        w->mnuLoadLightCurve->trigger();
+        w->txtLCName->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+        ASSERT_EQ(w->s.ObsCount, Points);
+
+        w->mnuFit->trigger();
+        panel = w->fitPanel;
+        ASSERT_TRUE(panel->isVisible());
+        panel->threads = 2;
+        typeInto(panel->txtModelPhases, QString::number(ModelPhases));
+    }
+    // Only these parameters ticked.
+    void freeOnly(std::initializer_list<FitParameterId> ids) {
+        for (auto& [id, box] : panel->chkFree)
+            if (box->isChecked() != (std::find(ids.begin(), ids.end(), id) != ids.end()))
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on the box itself
+    }
+    bool waitForFit(int ms = 30000) {
+        return QTest::qWaitFor([&] { return !panel->fitRunning() && panel->result().has_value(); }, ms);
+    }
+    double rmsOfStrip() const {
+        const std::vector<double>& r = w->residualStrip->residuals().value;
+        double mean = 0, sum = 0;
+        for (double v : r) mean += v / r.size();
+        for (double v : r) sum += (v - mean) * (v - mean);
+        return std::sqrt(sum / r.size());
+    }
+
+    BinaryModel truth;
+    std::string path;
+    std::vector<double> bump;
+    FitPanel* panel = nullptr;
+};
+
+TEST_F(FitPanelTest, CompareShowsTheResidualsUnderThePlotWithTheirRms) {
+    const int starViewHeight = w->Picture1->height(), plotBottom = w->PicturePlot->geometry().bottom();
+    const QImage plotBefore = w->s.PlotView.image();
+    EXPECT_TRUE(w->residualStrip->isHidden());  // nothing compared yet
+
+    QTest::mouseClick(panel->cmdCompare, Qt::LeftButton);
+    QTest::qWait(50);  // the window's new size arrives through the event loop
+    ASSERT_FALSE(w->residualStrip->isHidden());
+    const std::vector<double>& r = w->residualStrip->residuals().value;
+    ASSERT_EQ(r.size(), std::size_t(Points));
+    for (int j = 0; j < Points; ++j) EXPECT_NEAR(r[j], bump[j], 1e-9) << "point " << j;
+    EXPECT_NEAR(rmsOfStrip(), Bump, 1e-9);
+    EXPECT_TRUE(w->residualStrip->lblRms->text().startsWith("RMS 0.01000 mag")) << w->residualStrip->lblRms->text().toStdString();
+    // Fainter than the model (positive) below the zero line.
+    EXPECT_GT(w->residualStrip->rowOf(Bump), w->residualStrip->rowOf(0));
+
+    // The strip lies under the plot; the window grew for it, the star view and
+    // the plot keep their sizes.
+    EXPECT_EQ(w->Picture1->height(), starViewHeight);
+    EXPECT_EQ(w->PicturePlot->geometry().bottom(), plotBottom);
+    EXPECT_EQ(w->residualStrip->y(), w->PicturePlot->geometry().bottom() + 1);
+    EXPECT_EQ(w->s.PlotView.image().size(), plotBefore.size());
+    EXPECT_EQ(w->fitCurve->curve().phase.size(), std::size_t(Points));
+
+    // Hidden again by its button: the window gives the height back.
+    QTest::mouseClick(w->residualStrip->cmdHide, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(w->residualStrip->isHidden());
+    EXPECT_EQ(w->Picture1->height(), starViewHeight);
+}
+
+TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
+    typeInto(w->txtIota, "84");
+    typeInto(w->txtRadius1, "0.32");
+    freeOnly({FitParameterId::Inclination, FitParameterId::PolarRadius1});
+    int updates = 0;
+    QTimer watch;
+    QString lastProgress;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (panel->lblFitProgress->text() != lastProgress) ++updates;
+        lastProgress = panel->lblFitProgress->text();
+    });
+    watch.start(0);
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    EXPECT_TRUE(panel->fitRunning());
+    EXPECT_FALSE(panel->cmdFit->isEnabled());
+    EXPECT_TRUE(panel->cmdStop->isEnabled());
+    ASSERT_TRUE(waitForFit());
+    watch.stop();
+    EXPECT_GT(updates, 2);  // progress came back while the fit ran
+
+    const FitResult& r = *panel->result();
+    ASSERT_EQ(r.names, (std::vector<std::string>{"incl", "r1"}));
+    EXPECT_NEAR(r.values[0], 80, 0.2);
+    EXPECT_NEAR(r.values[1], 0.3, 0.002);
+    EXPECT_NEAR(r.fit.rms, Bump, 2e-4);  // the bumps are what a perfect model leaves
+    EXPECT_TRUE(r.uncertaintiesValid);
+    EXPECT_NEAR(rmsOfStrip(), r.fit.rms, 1e-12);
+    EXPECT_TRUE(panel->lblFitProgress->text().startsWith("Done after")) << panel->lblFitProgress->text().toStdString();
+    const QString text = panel->txtFitResult->toPlainText();
+    EXPECT_TRUE(text.contains("Inclination = ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\u00B1"));
+    EXPECT_TRUE(text.contains("Correlations:"));
+
+    ASSERT_TRUE(panel->cmdApply->isEnabled());
+    QTest::mouseClick(panel->cmdApply, Qt::LeftButton);
+    EXPECT_EQ(w->txtIota->text(), QString::number(r.values[0], 'g', 6));
+    EXPECT_EQ(w->txtRadius1->text(), QString::number(r.values[1], 'g', 6));
+    EXPECT_EQ(textOf(w->txtRadius2), "0.2");  // held, untouched
+    EXPECT_NEAR(w->s.Iota * 180 / 3.14159265358979, r.values[0], 1e-4);  // refreshed into the state
+    EXPECT_NEAR(w->s.R1Pole, r.values[1], 1e-6);
+}
+
+TEST_F(FitPanelTest, StopKeepsTheBestSoFarAndLeavesNothingRunning) {
+    typeInto(w->txtIota, "70");
+    typeInto(w->txtRadius1, "0.36");
+    typeInto(w->txtTemp2, "4000");
+    freeOnly({FitParameterId::Inclination, FitParameterId::PolarRadius1, FitParameterId::Temperature2,
+              FitParameterId::MassRatio});
+    QTest::mouseClick(panel->cmdCompare, Qt::LeftButton);
+    const double startRms = rmsOfStrip();
+    ASSERT_GT(startRms, 3 * Bump);
+
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblFitProgress->text().startsWith("Fitting: "); }, 10000));
+    QTest::mouseClick(panel->cmdStop, Qt::LeftButton);
+    ASSERT_TRUE(waitForFit(10000));
+    const FitResult& r = *panel->result();
+    EXPECT_EQ(r.stopReason, "stopped");
+    EXPECT_LT(r.evaluations, 2000);
+    EXPECT_LE(r.fit.rms, startRms);  // the best point so far, not the last one tried
+    EXPECT_FALSE(r.uncertaintiesValid);
+    EXPECT_TRUE(panel->lblFitProgress->text().startsWith("Stopped after")) << panel->lblFitProgress->text().toStdString();
+    EXPECT_TRUE(panel->cmdFit->isEnabled());
+    EXPECT_FALSE(panel->cmdStop->isEnabled());
+    EXPECT_TRUE(panel->cmdApply->isEnabled());
+    EXPECT_FALSE(w->frameMessage->isVisible());
+}
+
+TEST_F(FitPanelTest, ClosingTheWindowStopsAFitInProgress) {
+    typeInto(w->txtIota, "70");
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    ASSERT_TRUE(panel->fitRunning());
+    w->close();
+    EXPECT_FALSE(panel->fitRunning());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(w->frameMessage->isVisible());
+}
+
+TEST_F(FitPanelTest, RefusalsAreSaidInThePanel) {
+    // A semi-detached pair (Roche shapes, star 2 at its lobe) keeps star 2 on
+    // its lobe: its radius is not offered.
+    QTest::mouseClick(w->chkSpherical, Qt::LeftButton, {}, QPoint(8, w->chkSpherical->height() / 2));
+    ASSERT_TRUE(w->s.chkSpherical);
+    typeInto(w->txtRadius2, "0.9");
+    w->mnuFit->trigger();
+    EXPECT_FALSE(panel->chkFree[FitParameterId::PolarRadius2]->isEnabled());
+    EXPECT_TRUE(panel->lblConfiguration->text().startsWith("Semi-detached"));
+    typeInto(panel->txtStarts, "0");
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    EXPECT_FALSE(panel->fitRunning());
+    EXPECT_EQ(panel->lblFitProgress->text().toStdString(), "Starts must be a whole number from 1 to 50.");
+    typeInto(panel->txtStarts, "1");
+    freeOnly({});
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    EXPECT_FALSE(panel->fitRunning());
+    EXPECT_EQ(panel->lblFitProgress->text().toStdString(), "The fit cannot run: no free parameter given.");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,102 @@
+// The window's side of the fit: the "Fit" panel shown from the menu bar, the
+// residual strip under the light-curve plot and the fitted model drawn over
+// the observed points, and "Apply", which puts a fitted system into the
+// parameter panel.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/main_window.h"
+#include "photometry/observed_measure.h"
+#include "photometry/passbands.h"
+#include "photometry/precise_frame.h"
+#include "ui/fit_panel_window.h"
+#include "ui/residual_plot_window.h"
+
+namespace orv {
+
+void MainWindow::createFitPanel() {
+    fitPanel = new FitPanel(this);
+    fitPanel->setPalette(Form->palette());
+    fitPanel->setFont(Form->font());
+    fitPanel->setAutoFillBackground(true);
+    fitPanel->hide();
+    fitPanel->startModel = [this] { return modelFromState(s); };
+    fitPanel->observedCurve = [this] { return ObservedCurveOf(s); };
+    fitPanel->bandName = [this] { return QString(passbandName(modelFromState(s).passband)); };
+    fitPanel->onCurves = [this](const FitCurves& c) { showFitCurves(c); };
+    fitPanel->onApply = [this](const FitResult& r) { applyFitResult(r); };
+
+    residualStrip = new ResidualStrip(Form);
+    connect(residualStrip->cmdHide, &QPushButton::clicked, this, [this] { showResidualStrip(false); });
+    fitCurve = new FitCurveOverlay(s, PicturePlot);
+    fitCurve->setGeometry(PicturePlot->contentsRect());
+}
+
+void MainWindow::mnuFit_Click() {
+    fitPanel->updateConfiguration();
+    raisePanelWindow(fitPanel);
+}
+
+void MainWindow::showFitCurves(const FitCurves& c) {
+    fitCurve->setCurve(c.model);
+    residualStrip->setResiduals(c.residuals, c.rmsMag, c.caption);
+    showResidualStrip(true);
+}
+
+// A new observed curve: what was fitted or compared belongs to the one before.
+void MainWindow::forgetFitCurves() {
+    fitPanel->forgetCurve();
+    fitCurve->setCurve({});
+    residualStrip->clearResiduals("No model compared with this curve yet: Compare or Fit in the Fit panel");
+}
+
+// The strip takes its height from a taller window, so that the star view
+// keeps its size; a maximised window has no height to give, and there the
+// star view gives up the strip's height.
+void MainWindow::showResidualStrip(bool on) {
+    if (on == !residualStrip->isHidden()) return;
+    residualStrip->setVisible(on);
+    const QSize before = size();
+    if (!isMaximized() && !isFullScreen() && isVisible())
+        resize(width(), height() + (on ? 1 : -1) * residualStrip->height());
+    // Without a new size there is no resize to lay out the views again.
+    if (size() == before) Refresh_Click();
+}
+
+// The fitted system into the boxes it came from: the free parameters and the
+// radii that the configuration decided (star 2 on its lobe, a contact pair's
+// envelope), each to six significant digits; then a refresh applies them.
+void MainWindow::applyFitResult(const FitResult& r) {
+    const BinaryModel& m = r.model;
+    auto put = [](QLineEdit* box, double v) { box->setText(QString::number(v, 'g', 6)); };
+    for (const std::string& name : r.names) {
+        const std::optional<FitParameterId> id = FitParameterFromName(name);
+        if (!id) continue;
+        switch (*id) {
+            case FitParameterId::Inclination: put(txtIota, m.inclinationDeg); break;
+            case FitParameterId::MassRatio: put(Qratio, m.q); break;
+            case FitParameterId::PolarRadius1: put(txtRadius1, m.star1.polarRadius); break;
+            case FitParameterId::PolarRadius2: put(txtRadius2, m.star2.polarRadius); break;
+            case FitParameterId::FillOut: break;  // its radii below
+            case FitParameterId::Temperature2: put(txtTemp2, m.star2.temperatureK); break;
+            case FitParameterId::ThirdLight: put(txtThirdLight, m.thirdLight); break;
+            case FitParameterId::PhaseOffset: break;  // the observed curve's, not the system's
+            case FitParameterId::Albedo1: if (m.star1.albedo) put(txtAlbedo1, *m.star1.albedo); break;
+            case FitParameterId::Albedo2: if (m.star2.albedo) put(txtAlbedo2, *m.star2.albedo); break;
+            case FitParameterId::Beta1: if (m.star1.beta) put(txtBeta1, *m.star1.beta); break;
+            case FitParameterId::Beta2: if (m.star2.beta) put(txtBeta2, *m.star2.beta); break;
+        }
+    }
+    if (r.configuration == PairConfiguration::Contact) {
+        put(txtRadius1, m.star1.polarRadius);
+        put(txtRadius2, m.star2.polarRadius);
+        setCheckedAndRun(chkNeck, true);  // a refresh when it changes
+    }
+    if (r.configuration == PairConfiguration::SemiDetached) put(txtRadius2, m.star2.polarRadius);
+    Refresh_Click();
+}
+
+}  // namespace orv
