@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 #include "core/main_window.h"
 #include "ui/plot_axes_window.h"
@@ -155,6 +156,7 @@ void MainWindow::createForm() {
 // that is created first so that the first frame covers it.
 void MainWindow::createParameterFrames() {
     lblLoading = makeLabel(Form, "Loading...", 0, 0, tw(2655), tw(255));
+    lblLoading->setObjectName("lblLoading");
     lblLoading->setIndent(8);
 
     FrameSwitches = makeFrame(Form, "FrameSwitches", " System Parameters ", tw(60), tw(30), tw(2415), tw(1425));
@@ -213,6 +215,7 @@ void MainWindow::createSettingsFrame() {
 // The atlas list under the left column and the slide-show button.
 void MainWindow::createAtlasControls() {
     lblAtlas = makeLabel(Form, "Pictorial Atlas Stars", tw(300), tw(7425), 150, 16);
+    lblAtlas->setObjectName("lblAtlas");
     StarNameList = placed<QListWidget>(Form, "StarNameList", tw(60), tw(7695), tw(2415), tw(1920));
     SlideShow = makeButton(Form, "SlideShow", "Start Slide Show", tw(60), tw(9690), tw(2415), tw(375));
 }
@@ -331,6 +334,7 @@ void MainWindow::createHelpPanel() {
     HelpAreaFrame->setGeometry(tw(2550), tw(6000), tw(12555), tw(4185));
     HelpAreaFrame->hide();
     Label28 = makeLabel(HelpAreaFrame, "Orvande Pro", 8, 2, 220, 24);
+    Label28->setObjectName("Label28");
     {
         QFont f = Label28->font();
         f.setPointSize(14);
@@ -341,7 +345,9 @@ void MainWindow::createHelpPanel() {
         Label28->setPalette(p);
     }
     Label27 = makeLabel(HelpAreaFrame, "", 8, 26, 220, 16);
+    Label27->setObjectName("Label27");
     Line2 = new QFrame(HelpAreaFrame);
+    Line2->setObjectName("Line2");
     Line2->setGeometry(8, 44, 420, 1);
     Line2->setAutoFillBackground(true);
     {
@@ -353,8 +359,10 @@ void MainWindow::createHelpPanel() {
     Text1 = placed<QPlainTextEdit>(HelpAreaFrame, "Text1", 8, 50, 420, 224);
     Text1->hide();
     Label19 = makeLabel(HelpAreaFrame, "Current Parameters", 436, 4, 190, 16);
+    Label19->setObjectName("Label19");
     StarSizeList = placed<QListWidget>(HelpAreaFrame, "StarSizeList", 436, 22, 190, 252);
     Label20 = makeLabel(HelpAreaFrame, "Roche Lobe", 634, 4, 196, 16);
+    Label20->setObjectName("Label20");
     RocheList = placed<QListWidget>(HelpAreaFrame, "RocheList", 634, 22, 196, 62);
     txtMessage = placed<QPlainTextEdit>(HelpAreaFrame, "txtMessage", 634, 90, 198, 136);
     txtMessage->setFrameStyle(QFrame::NoFrame);
@@ -372,6 +380,7 @@ void MainWindow::createHelpPanel() {
         "large.  \r\nHowever, the light curve generated using the Stefan-Boltzmann Law will be more "
         "accurate.\r\n");
     Label18 = makeLabel(HelpAreaFrame, "More Details: ", 634, 228, 196, 16);
+    Label18->setObjectName("Label18");
     Label16 = makeLabel(HelpAreaFrame, "", 634, 244, 196, 32);
     Label16->setObjectName("Label16");
     Label16->setWordWrap(true);
@@ -564,6 +573,7 @@ void MainWindow::createWaitNotice() {
     frameMessage->setFrameStyle(QFrame::Box | QFrame::Raised);
     makeDialogLook(frameMessage);
     lblPleaseWait = makeLabel(frameMessage, "Please wait...", 10, 4, 210, 26);
+    lblPleaseWait->setObjectName("lblPleaseWait");
     {
         QFont f("Arial", 14);
         f.setBold(true);
@@ -580,8 +590,10 @@ void MainWindow::createWaitNotice() {
 // The animation timer (1 ms) and the slide-show timer (2 s), both stopped.
 void MainWindow::createTimers() {
     Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
     Timer1->setInterval(1);
     Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
     Timer2->setInterval(2000);
 }
 
@@ -619,6 +631,26 @@ void MainWindow::createMenus() {
     mnuEquatorShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuEquatorShortcut->setShortcutContext(Qt::ApplicationShortcut);
     addAction(mnuEquatorShortcut);
+    // The menus and entries carry their member names, as the controls do.
+    const std::pair<QObject*, const char*> named[] = {
+        {mnuFile, "mnuFile"},
+        {mnuSaveStar, "mnuSaveStar"},
+        {mnuSaveBitmap, "mnuSaveBitmap"},
+        {mnuSaveAnimation, "mnuSaveAnimation"},
+        {mnuSaveLC, "mnuSaveLC"},
+        {mnuLoad, "mnuLoad"},
+        {mnuLoadLightCurve, "mnuLoadLightCurve"},
+        {mnuExit, "mnuExit"},
+        {mnuSpecial, "mnuSpecial"},
+        {mnuRandomBinaryStar, "mnuRandomBinaryStar"},
+        {mnuEquator, "mnuEquator"},
+        {mnuRefresh, "mnuRefresh"},
+        {mnuExtras, "mnuExtras"},
+        {mnuHelp, "mnuHelp"},
+        {mnuUserGuide, "mnuUserGuide"},
+        {mnuEquatorShortcut, "mnuEquatorShortcut"},
+    };
+    for (const auto& [object, name] : named) object->setObjectName(name);
 }
 
 }  // namespace orv
