@@ -24,9 +24,9 @@ namespace {
 
 // The box a list's parameter is written into; nullptr for a list text that
 // names no parameter.
-QLineEdit* parameterBox(const MainWindow& w, const QComboBox* list) {
+QLineEdit* parameterBox(const QWidget* form, const QComboBox* list) {
     const int k = GridPresetIndex(list->currentText().toStdString());
-    return k < 0 ? nullptr : w.Form->findChild<QLineEdit*>(GridPresets[k].Box);
+    return k < 0 ? nullptr : form->findChild<QLineEdit*>(GridPresets[k].Box);
 }
 
 void applyPreset(const QComboBox* list, QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {
@@ -85,8 +85,8 @@ MainWindow::GridRun MainWindow::readGridRun() const {
     GridRun run;
     run.rowsRead = ReadGridAxis(text(txtInitial), text(txtFinal), text(txtSteps), run.rows);
     run.colsRead = ReadGridAxis(text(txtInitial2), text(txtFinal2), text(txtSteps2), run.cols);
-    run.box1 = parameterBox(*this, cmbParameter);
-    run.box2 = parameterBox(*this, cmbParameter2);
+    run.box1 = parameterBox(Form, cmbParameter);
+    run.box2 = parameterBox(Form, cmbParameter2);
     return run;
 }
 
