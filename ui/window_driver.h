@@ -57,9 +57,14 @@ public:
     // The child of type T named `name`; throws when there is none.
     template <class T>
     T* find(const QString& name) const {
-        if (T* found = windowObject()->findChild<T*>(name)) return found;
+        if (T* found = lookUp<T>(name)) return found;
         throw std::logic_error("the main window has no " + std::string(T::staticMetaObject.className()) +
                                " named \"" + name.toStdString() + "\"");
+    }
+    // The child of type T named `name`, or nullptr: for names a user gives.
+    template <class T>
+    T* lookUp(const QString& name) const {
+        return windowObject()->findChild<T*>(name);
     }
     QLineEdit* box(const QString& name) const;
     QCheckBox* check(const QString& name) const;
