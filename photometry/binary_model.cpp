@@ -441,40 +441,23 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
     }
 }
 
-// Reflection: the bolometric T^4 each element gains from the other star's light.
-// Sources are blocks of 2 x 2 elements of the other lobe (their area-weighted
-// position, vector area and mean emitted T^4); receivers are the elements.
+// Reflection: the bolometric T^4 each point gains from the other star's light,
+//   E(r) = sum over the other star's quadrature points of
+//          (sigma T^4 / pi) L(mu_s)/fluxFactor mu_s mu_r dA / d^2,
+// counted where source and receiver face each other (in T^4 units:
+// sigma T'^4 = sigma T^4 + albedo E). Every quadrature point is a source of its
+// own: the 2 x 2 Gauss rule per element keeps the sum's error far below that of
+// lumping elements together, which at the smallest distances of a close pair is
+// of order (size/distance)^2 of the light. E is smooth over the receiving star,
+// so it is summed on the vertices of the receiver's grid and interpolated (cubic)
+// to its quadrature points; the points of an element subdivided at the spot's
+// edge share the element's mean.
 void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t4,
-             const StarLaw laws[3]) {
+             const StarLaw laws[3], const Field& field, std::vector<std::vector<double>>& heat) {
     struct Source {
         Vec3 p, areaVector;
-        double t4;
+        double area = 0, t4 = 0;
     };
-    std::vector<std::vector<Source>> sources(lobes.size());
-    for (std::size_t l = 0; l < lobes.size(); ++l) {
-        const Lobe& L = lobes[l];
-        constexpr int block = 2;
-        for (int j0 = 0; j0 < L.nA; j0 += block)
-            for (int k0 = 0; k0 < L.nB; k0 += block) {
-                Source src{{0, 0, 0}, {0, 0, 0}, 0};
-                double area = 0;
-                for (int j = j0; j < std::min(j0 + block, L.nA); ++j)
-                    for (int k = k0; k < std::min(k0 + block, L.nB); ++k) {
-                        const Cell& c = L.cells[j * L.nB + k];
-                        for (int i = c.first; i < c.first + c.count; ++i) {
-                            const Point& P = L.points[i];
-                            area += P.w;
-                            src.p = add(src.p, P.p, P.w);
-                            src.areaVector = add(src.areaVector, P.n, P.w);
-                            src.t4 += t4[l][i] * P.w;
-                        }
-                    }
-                if (area <= 0) continue;
-                src.p = {src.p[0] / area, src.p[1] / area, src.p[2] / area};
-                src.t4 /= area;
-                sources[l].push_back(src);
-            }
-    }
     for (std::size_t l = 0; l < lobes.size(); ++l) {
         Lobe& R = lobes[l];
         const StarLaw& recv = laws[R.star];
@@ -482,38 +465,83 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
             if (lobes[o].star == R.star) continue;
             const StarLaw& emit = laws[lobes[o].star];
             const Lobe& other = lobes[o];
-            // The blocks of the other star that face some part of this one, with
-            // their emission per unit projected area, sigma T^4 / pi / fluxFactor.
-            struct Facing {
-                Vec3 p, areaVector;
-                double area, emission;
-            };
-            std::vector<Facing> facing;
-            for (const Source& src : sources[o]) {
-                const double area = norm(src.areaVector);
-                if (dot(src.areaVector, sub3(R.centre, src.p)) < -R.extent * area) continue;
-                facing.push_back({src.p, src.areaVector, area, src.t4 / PiD / emit.fluxFactor});
+            // The points of the other star that face some part of this one.
+            std::vector<Source> facing;
+            for (std::size_t i = 0; i < other.points.size(); ++i) {
+                const Point& P = other.points[i];
+                if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
+                facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, P.w, t4[o][i]});
             }
-            for (Cell& c : R.cells) {
-                // An element turned away from the whole of the other star gets nothing.
-                const Vec3 toOther = sub3(other.centre, c.centre);
-                if (dot(c.normal, toOther) < -other.extent) continue;
-                double E = 0;  // in T^4 units: sigma T'^4 = sigma T^4 + albedo E
-                for (const Facing& src : facing) {
-                    const Vec3 d = sub3(src.p, c.centre);
-                    const double towards = dot(c.normal, d);
+            // Emission per unit projected area: sigma T^4 / pi / fluxFactor.
+            const double toEmission = 1 / PiD / emit.fluxFactor;
+            auto irradiation = [&](const Vec3& at, const Vec3& normal) {
+                double E = 0;
+                for (const Source& src : facing) {
+                    const Vec3 d = sub3(src.p, at);
+                    const double towards = dot(normal, d);
                     if (towards <= 0) continue;
                     const double away = -dot(src.areaVector, d);
                     if (away <= 0) continue;
                     const double dist2 = dot(d, d);
                     const double dist = std::sqrt(dist2);
-                    const double projected = away / dist;  // source area seen from c
-                    const double muRecv = towards / dist;
-                    // I_bol = (sigma T^4/pi) L(mu)/fluxFactor
-                    E += src.emission * limbDarkening(emit.limb, projected / src.area) * projected * muRecv /
-                         dist2;
+                    const double projected = away / dist;  // source area seen from the receiver
+                    E += src.t4 * limbDarkening(emit.limb, projected / src.area) * projected * towards /
+                         (dist * dist2);
                 }
-                c.heatT4 += recv.albedo * E;
+                return E;
+            };
+            // The irradiation on the vertices of a grid over this star, cubic
+            // between them (it is smooth: a sum over the other star's surface).
+            const int nAE = R.nA, nBE = R.nB;
+            std::vector<double> grid((nAE + 1) * nBE, 0.0);
+            for (int j = 0; j <= nAE; ++j)
+                for (int k = 0; k < nBE; ++k) {
+                    double g;
+                    Vec3 dir;
+                    const Point P = surfacePoint(R, field, double(j) / nAE, TwoPiD * k / nBE, 0, g, dir);
+                    // Nothing of the other star (inside a sphere of its extent) is
+                    // above this point's horizon.
+                    const Vec3 toOther = sub3(other.centre, P.p);
+                    const double D = norm(toOther);
+                    if (D > other.extent && dot(P.n, toOther) / D < -other.extent / D) continue;
+                    grid[j * nBE + k] = irradiation(P.p, P.n);
+                }
+            auto heatAt = [&](double s, double beta) {
+                const double u = s * nAE, v = beta / TwoPiD * nBE;
+                const int j = std::clamp(static_cast<int>(std::floor(u)), 0, nAE - 1);
+                const int k = static_cast<int>(std::floor(v));
+                double wj[4], wk[4];
+                cubicWeights(u - j, wj);
+                cubicWeights(v - k, wk);
+                double sum = 0;
+                for (int a = 0; a < 4; ++a) {
+                    const int jj = std::clamp(j - 1 + a, 0, nAE);
+                    for (int c = 0; c < 4; ++c)
+                        sum += wj[a] * wk[c] * grid[jj * nBE + ((k - 1 + c) % nBE + nBE) % nBE];
+                }
+                return std::max(sum, 0.0);
+            };
+            const double ds = 1.0 / R.nA, db = TwoPiD / R.nB;
+            for (Cell& c : R.cells) {
+                // Each quadrature point its own irradiation (in the order the
+                // elements made them); the element's mean for the points made
+                // when it is subdivided.
+                const int steps = c.count == 4 ? 1 : SpotRefineSteps;
+                const double sub = 1.0 / steps;
+                double sum = 0, area = 0;
+                int i = c.first;
+                for (int a = 0; a < steps; ++a)
+                    for (int b = 0; b < steps; ++b)
+                        for (double ga : Gauss2)
+                            for (double gb : Gauss2) {
+                                const double E = recv.albedo * toEmission *
+                                                 heatAt((c.j + (a + ga) * sub) * ds, (c.k + (b + gb) * sub) * db);
+                                heat[l][i] += E;
+                                sum += R.points[i].w * E;
+                                area += R.points[i].w;
+                                ++i;
+                            }
+                c.heatT4 += sum / area;
             }
         }
     }
@@ -1037,13 +1065,15 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         for (std::size_t i = 0; i < L.points.size(); ++i)
             t4[l][i] = localT4(law, gravity[i], spotted[i] != 0);
     }
-    if (model.reflection && S.lobes.size() > 1) reflect(S.lobes, t4, b.law);
+    std::vector<std::vector<double>> heat(S.lobes.size());
+    for (std::size_t l = 0; l < S.lobes.size(); ++l) heat[l].assign(S.lobes[l].points.size(), 0.0);
+    if (model.reflection && S.lobes.size() > 1) reflect(S.lobes, t4, b.law, b.field, heat);
     for (std::size_t l = 0; l < S.lobes.size(); ++l) {
         Lobe& L = S.lobes[l];
         const StarLaw& law = b.law[L.star];
         for (const Cell& c : L.cells)
             for (int i = c.first; i < c.first + c.count; ++i)
-                L.points[i].i0 = normalIntensity(b, law, t4[l][i] + c.heatT4);
+                L.points[i].i0 = normalIntensity(b, law, t4[l][i] + heat[l][i]);
     }
     for (Lobe& L : S.lobes) makeSubdivisions(S, L);
     if (model.thirdLight > 0 && model.thirdLight < 1)

@@ -153,8 +153,9 @@ TEST(PrecisePhotometry, PoleOnLightIsFlatWhateverTheShapes) {
     EXPECT_THROW(flux(spinning, std::vector<double>{0}), std::domain_error);
 }
 
-// Halving the element size moves no point by more than 50 ppm: detached,
-// semi-detached (star 2 held on its lobe, with the cusp at L1) and contact.
+// Halving the element size moves no point by more than 50 ppm: detached (with
+// and without reflection), semi-detached (star 2 held on its lobe, with the
+// cusp at L1) and contact.
 TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     struct Case {
         const char* name;
@@ -163,8 +164,11 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     };
     BinaryModel contactNoReflection = contactPair();
     contactNoReflection.reflection = false;
+    BinaryModel reflecting = detachedPair(0.25);
+    reflecting.reflection = true;
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
+        {"detached with reflection", reflecting, 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
         // The halves of the envelope occult each other along the neck, where
         // the limb of a half has an edge; ingress moves by up to about 65 ppm.
