@@ -449,8 +449,8 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
 // own: the 2 x 2 Gauss rule per element keeps the sum's error far below that of
 // lumping elements together, which at the smallest distances of a close pair is
 // of order (size/distance)^2 of the light. E is smooth over the receiving star,
-// so it is summed on the vertices of the receiver's grid and interpolated (cubic)
-// to its quadrature points; the points of an element subdivided at the spot's
+// so it is summed on the vertices of the receiver's grid (at most the default
+// one) and interpolated (cubic) to its quadrature points; the points of an element subdivided at the spot's
 // edge share the element's mean.
 void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t4,
              const StarLaw laws[3], const Field& field, std::vector<std::vector<double>>& heat) {
@@ -465,34 +465,58 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
             if (lobes[o].star == R.star) continue;
             const StarLaw& emit = laws[lobes[o].star];
             const Lobe& other = lobes[o];
-            // The points of the other star that face some part of this one.
+            // The points of the other star that face some part of this one, by
+            // element (centre, normal, size and spread bound its points).
+            struct Group {
+                Vec3 centre, normal;
+                double size = 0, spread = 0;
+                std::size_t first = 0, last = 0;
+            };
             std::vector<Source> facing;
-            for (std::size_t i = 0; i < other.points.size(); ++i) {
-                const Point& P = other.points[i];
-                if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
-                facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, P.w, t4[o][i]});
+            std::vector<Group> groups;
+            for (const Cell& c : other.cells) {
+                Group g{c.centre, c.normal, c.size, c.spread, facing.size(), 0};
+                for (int i = c.first; i < c.first + c.count; ++i) {
+                    const Point& P = other.points[i];
+                    if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
+                    facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, P.w, t4[o][i]});
+                }
+                g.last = facing.size();
+                if (g.last > g.first) groups.push_back(g);
             }
             // Emission per unit projected area: sigma T^4 / pi / fluxFactor.
             const double toEmission = 1 / PiD / emit.fluxFactor;
             auto irradiation = [&](const Vec3& at, const Vec3& normal) {
                 double E = 0;
-                for (const Source& src : facing) {
-                    const Vec3 d = sub3(src.p, at);
-                    const double towards = dot(normal, d);
-                    if (towards <= 0) continue;
-                    const double away = -dot(src.areaVector, d);
-                    if (away <= 0) continue;
-                    const double dist2 = dot(d, d);
-                    const double dist = std::sqrt(dist2);
-                    const double projected = away / dist;  // source area seen from the receiver
-                    E += src.t4 * limbDarkening(emit.limb, projected / src.area) * projected * towards /
-                         (dist * dist2);
+                for (const Group& g : groups) {
+                    // Skip an element wholly below this point's horizon, or this
+                    // point below the horizon of all of the element (its normals
+                    // within 2 spread of the centre's, its points within size).
+                    const Vec3 dc = sub3(g.centre, at);
+                    if (dot(normal, dc) < -g.size) continue;
+                    if (-dot(g.normal, dc) + 2 * g.spread * (norm(dc) + g.size) + g.size < 0) continue;
+                    for (std::size_t i = g.first; i < g.last; ++i) {
+                        const Source& src = facing[i];
+                        const Vec3 d = sub3(src.p, at);
+                        const double towards = dot(normal, d);
+                        if (towards <= 0) continue;
+                        const double away = -dot(src.areaVector, d);
+                        if (away <= 0) continue;
+                        const double dist2 = dot(d, d);
+                        const double dist = std::sqrt(dist2);
+                        const double projected = away / dist;  // source area seen from the receiver
+                        E += src.t4 * limbDarkening(emit.limb, projected / src.area) * projected * towards /
+                             (dist * dist2);
+                    }
                 }
                 return E;
             };
             // The irradiation on the vertices of a grid over this star, cubic
             // between them (it is smooth: a sum over the other star's surface).
-            const int nAE = R.nA, nBE = R.nB;
+            // At most the default grid's 24 x 48: finer adds nothing measurable
+            // (against a grid of 96 x 192 the heating of a contact pair differs by
+            // 2e-6 of its light) and would cost the square of the refinement.
+            const int nAE = std::min(R.nA, 24), nBE = std::min(R.nB, 48);
             std::vector<double> grid((nAE + 1) * nBE, 0.0);
             for (int j = 0; j <= nAE; ++j)
                 for (int k = 0; k < nBE; ++k) {

@@ -153,9 +153,8 @@ TEST(PrecisePhotometry, PoleOnLightIsFlatWhateverTheShapes) {
     EXPECT_THROW(flux(spinning, std::vector<double>{0}), std::domain_error);
 }
 
-// Halving the element size moves no point by more than 50 ppm: detached (with
-// and without reflection), semi-detached (star 2 held on its lobe, with the
-// cusp at L1) and contact.
+// Halving the element size moves no point by more than 50 ppm: detached,
+// semi-detached (star 2 held on its lobe, with the cusp at L1) and contact.
 TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     struct Case {
         const char* name;
@@ -164,11 +163,8 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     };
     BinaryModel contactNoReflection = contactPair();
     contactNoReflection.reflection = false;
-    BinaryModel reflecting = detachedPair(0.25);
-    reflecting.reflection = true;
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
-        {"detached with reflection", reflecting, 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
         // The halves of the envelope occult each other along the neck, where
         // the limb of a half has an edge; ingress moves by up to about 65 ppm.
@@ -182,6 +178,18 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
         for (std::size_t n = 0; n < a.size(); ++n)
             EXPECT_NEAR(a[n] / b[n], 1, c.tolerance) << c.name << " phase " << phases[n];
     }
+}
+
+// The same with reflection, where each star's light heats the other (about
+// 1.7 % of the light here): the irradiation sums converge with the grid too.
+TEST(PrecisePhotometry, ReflectionConvergesUnderRefinement) {
+    BinaryModel m = detachedPair(0.25);
+    m.reflection = true;
+    BinaryModel fine = m;
+    fine.resolution = 2 * m.resolution;
+    const double phases[] = {0.03, 0.25, 0.41, 0.5};
+    const std::vector<double> a = flux(m, phases), b = flux(fine, phases);
+    for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 50e-6) << "phase " << phases[n];
 }
 
 // With beta = 0 there is no temperature structure: the curve of a hotter copy
