@@ -55,13 +55,6 @@ QString configurationText(PairConfiguration c) {
     return {};
 }
 
-// A value to the digits its uncertainty leaves meaningful (two of the sigma).
-QString valueWithSigma(double v, double sigma) {
-    if (!std::isfinite(sigma) || sigma <= 0) return QString::number(v, 'g', 6) + " \u00B1 ?";
-    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(sigma))), 0, 10);
-    return QString::number(v, 'f', decimals) + " \u00B1 " + QString::number(sigma, 'f', decimals);
-}
-
 }  // namespace
 
 FitPanel::FitPanel(QWidget* window) : QFrame(window, Qt::Tool) {
@@ -84,7 +77,7 @@ FitPanel::FitPanel(QWidget* window) : QFrame(window, Qt::Tool) {
     chkFree[FitParameterId::PhaseOffset]->setToolTip(
         "A shift of the observed phases (cycles); found by the fit, not a parameter of the system");
     for (FitParameterId id : {FitParameterId::Inclination, FitParameterId::MassRatio, FitParameterId::PolarRadius1,
-                              FitParameterId::FillOut, FitParameterId::Temperature2})
+                              FitParameterId::Temperature2})
         chkFree[id]->setChecked(true);
 
     const int x = 200;
@@ -154,6 +147,14 @@ void FitPanel::updateConfiguration() {
     if (!startModel) return;
     const PairConfiguration c = ConfigurationOf(startModel());
     lblConfiguration->setText(configurationText(c));
+    // A contact pair's radii follow its fill-out factor: offered in their
+    // place when the pair becomes one, and the radius again when it stops.
+    if (!shownConfiguration_ || *shownConfiguration_ != c) {
+        const bool contact = c == PairConfiguration::Contact;
+        chkFree[FitParameterId::FillOut]->setChecked(contact);
+        chkFree[FitParameterId::PolarRadius1]->setChecked(!contact);
+        shownConfiguration_ = c;
+    }
     for (auto& [id, box] : chkFree) {
         bool applies = true;
         if (id == FitParameterId::FillOut) applies = c == PairConfiguration::Contact;
@@ -353,6 +354,12 @@ void FitPanel::cmdApply_Click() {
     if (result_ && onApply) onApply(*result_);
 }
 
+QString FittedValueText(double v, double sigma) {
+    if (!std::isfinite(sigma) || sigma <= 0) return QString::number(v, 'g', 5);
+    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(sigma))), 0, 10);
+    return QString::number(v, 'f', decimals);
+}
+
 QString FitResultText(const FitResult& r, const QString& band, const QString& errorsNote) {
     QString t = QString(PairConfigurationName(r.configuration)) + " pair";
     if (!band.isEmpty()) t += ", band " + band;
@@ -363,7 +370,8 @@ QString FitResultText(const FitResult& r, const QString& band, const QString& er
         const double sigma = i < r.sigmas.size() ? r.sigmas[i] : std::nan("");
         t += QString("%1 = %2 %3\n")
                  .arg(spec ? spec->label : r.names[i].c_str())
-                 .arg(valueWithSigma(r.values[i], sigma))
+                 .arg(FittedValueText(r.values[i], sigma) + " \u00B1 " +
+                      (std::isfinite(sigma) ? FittedValueText(sigma, sigma) : QString("?")))
                  .arg(spec ? spec->unit : "");
     }
     t += QString("RMS %1 mag").arg(r.fit.rms, 0, 'f', 5);

@@ -101,7 +101,13 @@ private:
     ObservedLightCurve obs_;
     QString errorsNote_;        // how chi-squared weighted the points
     std::optional<FitResult> result_;
+    std::optional<PairConfiguration> shownConfiguration_;
 };
+
+// A fitted value to the digits its uncertainty leaves meaningful (two of the
+// sigma); five significant digits without one. The result shows it, and
+// "Apply" writes it into the parameter boxes.
+QString FittedValueText(double v, double sigma);
 
 // The result as the panel shows it: configuration, each value with its
 // uncertainty and unit, the measure, the correlations and the method.

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "core/main_window.h"
 #include "photometry/observed_measure.h"
@@ -62,18 +64,26 @@ void MainWindow::showResidualStrip(bool on) {
     const QSize before = size();
     if (!isMaximized() && !isFullScreen() && isVisible())
         resize(width(), height() + (on ? 1 : -1) * residualStrip->height());
+    // The fit panel, placed under the window, stays clear of the strip.
+    if (on && fitPanel->isVisible() && fitPanel->frameGeometry().intersects(frameGeometry()) &&
+        fitPanel->y() >= y() + height() / 2)
+        fitPanel->move(fitPanel->x(), std::min(frameGeometry().bottom() + 1,
+                                               screen()->availableGeometry().bottom() - fitPanel->frameGeometry().height()));
     // Without a new size there is no resize to lay out the views again.
     if (size() == before) Refresh_Click();
 }
 
 // The fitted system into the boxes it came from: the free parameters and the
 // radii that the configuration decided (star 2 on its lobe, a contact pair's
-// envelope), each to six significant digits; then a refresh applies them.
+// envelope), each to the digits its uncertainty leaves meaningful (as the
+// result shows it); then a refresh applies them.
 void MainWindow::applyFitResult(const FitResult& r) {
     const BinaryModel& m = r.model;
-    auto put = [](QLineEdit* box, double v) { box->setText(QString::number(v, 'g', 6)); };
-    for (const std::string& name : r.names) {
-        const std::optional<FitParameterId> id = FitParameterFromName(name);
+    double sigma = 0;  // of the parameter being written; 0: five significant digits
+    auto put = [&sigma](QLineEdit* box, double v) { box->setText(FittedValueText(v, sigma)); };
+    for (std::size_t i = 0; i < r.names.size(); ++i) {
+        const std::optional<FitParameterId> id = FitParameterFromName(r.names[i]);
+        sigma = i < r.sigmas.size() ? r.sigmas[i] : 0;
         if (!id) continue;
         switch (*id) {
             case FitParameterId::Inclination: put(txtIota, m.inclinationDeg); break;
@@ -90,6 +100,7 @@ void MainWindow::applyFitResult(const FitResult& r) {
             case FitParameterId::Beta2: if (m.star2.beta) put(txtBeta2, *m.star2.beta); break;
         }
     }
+    sigma = 0;
     if (r.configuration == PairConfiguration::Contact) {
         put(txtRadius1, m.star1.polarRadius);
         put(txtRadius2, m.star2.polarRadius);

@@ -155,13 +155,26 @@ void FitCurveOverlay::paintEvent(QPaintEvent*) {
     }
     std::sort(points.begin(), points.end(), [](const Point& l, const Point& r) { return l.x < r.x; });
     QPainter p(this);
+    p.setClipRect(QRectF(a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1));
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(FitYellow, 1.5));
     for (std::size_t k = 1; k < points.size(); ++k)
         p.drawLine(QPointF(points[k - 1].x, points[k - 1].y), QPointF(points[k].x, points[k].y));
-    p.setPen(FitYellow);
+    // Its line in a box of its own under the plot's legend (model, observed),
+    // readable over the points.
+    p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const QFontMetrics fm(font());
-    p.drawText(static_cast<int>(a.left) + 4, static_cast<int>(a.top) + 14 + fm.ascent(), "fitted model");
+    const int right = static_cast<int>(a.right) + 3;
+    const int x = right - 8 - fm.horizontalAdvance("observed") - 14, y = static_cast<int>(a.top) + 6 + 28;
+    const QRect box(x - 4, y - 3, right - x, 14);
+    p.fillRect(box, Qt::black);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(box);
+    p.setPen(QPen(FitYellow, 1.5));
+    p.drawLine(x - 2, y + 4, x + 10, y + 4);
+    p.setPen(FitYellow);
+    p.drawText(x + 14, y + 4 + fm.ascent() / 2, "fit");
 }
 
 }  // namespace orv

@@ -116,6 +116,14 @@ TEST_F(FitPanelTest, CompareShowsTheResidualsUnderThePlotWithTheirRms) {
     EXPECT_EQ(w->s.PlotView.image().size(), plotBefore.size());
     EXPECT_EQ(w->fitCurve->curve().phase.size(), std::size_t(Points));
 
+    // A curve loaded anew is not the one compared: its residuals go.
+    w->mnuLoadLightCurve->trigger();
+    w->txtLCName->setText(QString::fromStdString(path));
+    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    EXPECT_TRUE(w->residualStrip->residuals().value.empty());
+    EXPECT_TRUE(w->fitCurve->curve().phase.empty());
+    EXPECT_TRUE(w->residualStrip->lblRms->text().startsWith("No model compared"));
+
     // Hidden again by its button: the window gives the height back.
     QTest::mouseClick(w->residualStrip->cmdHide, Qt::LeftButton);
     QTest::qWait(50);
@@ -158,11 +166,30 @@ TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
 
     ASSERT_TRUE(panel->cmdApply->isEnabled());
     QTest::mouseClick(panel->cmdApply, Qt::LeftButton);
-    EXPECT_EQ(w->txtIota->text(), QString::number(r.values[0], 'g', 6));
-    EXPECT_EQ(w->txtRadius1->text(), QString::number(r.values[1], 'g', 6));
+    // As the result shows them: to two digits of their uncertainty.
+    EXPECT_EQ(w->txtIota->text(), FittedValueText(r.values[0], r.sigmas[0]));
+    EXPECT_EQ(w->txtRadius1->text(), FittedValueText(r.values[1], r.sigmas[1]));
+    EXPECT_TRUE(text.contains("Inclination = " + w->txtIota->text() + " \u00B1 ")) << text.toStdString();
     EXPECT_EQ(textOf(w->txtRadius2), "0.2");  // held, untouched
-    EXPECT_NEAR(w->s.Iota * 180 / 3.14159265358979, r.values[0], 1e-4);  // refreshed into the state
-    EXPECT_NEAR(w->s.R1Pole, r.values[1], 1e-6);
+    EXPECT_NEAR(w->s.Iota * 180 / 3.14159265358979, r.values[0], r.sigmas[0] / 10);  // refreshed into the state
+    EXPECT_NEAR(w->s.R1Pole, r.values[1], r.sigmas[1] / 10);
+}
+
+TEST_F(FitPanelTest, ChiSquaredWeighsEveryPointByTheCurvesScatter) {
+    freeOnly({FitParameterId::Inclination});
+    panel->cmbMeasure->setCurrentText("Chi-squared");
+    QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
+    ASSERT_TRUE(waitForFit());
+    const FitResult& r = *panel->result();
+    ASSERT_EQ(r.measure, FitMeasure::ChiSquared);
+    // The file has no errors: each point carries the point-to-point scatter s
+    // of the curve, so chi-squared is the sum of squared residuals over s^2.
+    std::vector<double> byPhase;
+    for (int j = 1; j <= Points; ++j) byPhase.push_back(w->s.ObsMax + w->s.ObsMin - w->s.ObsValue[j]);
+    const double scatter = PointToPointScatter(byPhase);  // the phases ascend in the file
+    EXPECT_NEAR(r.fit.chiSquared, Points * r.fit.rms * r.fit.rms / (scatter * scatter), 1e-6 * r.fit.chiSquared);
+    EXPECT_NEAR(r.values[0], 80, 0.2);
+    EXPECT_TRUE(panel->txtFitResult->toPlainText().contains("point-to-point scatter"));
 }
 
 TEST_F(FitPanelTest, StopKeepsTheBestSoFarAndLeavesNothingRunning) {
