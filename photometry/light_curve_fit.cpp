@@ -223,6 +223,10 @@ FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const St
     out.fit = measureAt(r, obs, best.x, &out.phaseOffset, &out.model);
     for (std::size_t k = 0; k < obs.magnitude.size() && k < out.fit.residuals.size(); ++k)
         out.modelMagnitudes.push_back(obs.magnitude[k] - out.fit.residuals[k]);
+    // Both curves measured the same way at the same (observed) phases; the
+    // parabola's vertex may lie off phase 0 or 0.5, as with a phase offset.
+    out.observedDepths = MeasureMinimumDepths(obs.phase, obs.magnitude);
+    if (out.modelMagnitudes.size() == obs.phase.size()) out.modelDepths = MeasureMinimumDepths(obs.phase, out.modelMagnitudes);
     const CostFunction cost = [&](std::span<const double> x) { return FitCost(r, obs, x); };
     const int nPoints = static_cast<int>(obs.magnitude.size()), nFree = static_cast<int>(r.free.size()) + 1;
     Uncertainties u = uncertainties ? CurvatureUncertainties(params, cost, best.x, nPoints, nFree) : Uncertainties{};
@@ -307,6 +311,12 @@ std::string FitResult::toJson() const {
     j += "  \"reduced_chi2\": " + jsonNumber(fit.reducedChiSquared) + ",\n";
     j += "  \"zero_point_mag\": " + jsonNumber(fit.zeroPoint) + ",\n";
     j += "  \"points\": " + std::to_string(fit.residuals.size()) + ",\n";
+    auto depths = [](const MinimumDepths& d) {
+        return d.valid ? "[" + jsonNumber(d.primary) + ", " + jsonNumber(d.secondary) + "]" : std::string("null");
+    };
+    j += "  \"depths_mag\": {\"observed\": " + depths(observedDepths) + ", \"model\": " + depths(modelDepths) +
+         ", \"definition\": \"primary, secondary: vertex of the least-squares parabola over +-0.02 cycles of "
+         "phase 0 and 0.5, less the mean level over +-0.02 of phases 0.25 and 0.75\"},\n";
     j += "  \"model\": {\"q\": " + jsonNumber(model.q) + ", \"incl\": " + jsonNumber(model.inclinationDeg) +
          ", \"r1\": " + jsonNumber(model.star1.polarRadius) + ", \"r2\": " + jsonNumber(model.star2.polarRadius) +
          ", \"t1\": " + jsonNumber(model.star1.temperatureK) + ", \"t2\": " + jsonNumber(model.star2.temperatureK) +

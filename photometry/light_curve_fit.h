@@ -38,6 +38,7 @@
 
 #include "photometry/binary_model.h"
 #include "photometry/fit_measures.h"
+#include "photometry/minimum_depths.h"
 #include "photometry/optimiser.h"
 
 namespace orv {
@@ -129,6 +130,7 @@ struct FitResult {
     double phaseOffset = 0;
     BinaryModel model;  // the fitted system
     std::vector<double> modelMagnitudes;  // at the observed phases, zero point applied
+    MinimumDepths observedDepths, modelDepths;  // photometry/minimum_depths.h, the model at the observed phases
     int evaluations = 0, starts = 0, bestStart = 0;
     std::string stopReason;
     std::string toJson() const;

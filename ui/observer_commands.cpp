@@ -225,6 +225,12 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
         out += ", chi-squared " + formatPattern(result.fit.chiSquared, "0.0") + ", reduced " +
                formatPattern(result.fit.reducedChiSquared, "0.000");
     out += "\n";
+    if (result.observedDepths.valid && result.modelDepths.valid)
+        out += "Depths of the minima (parabola over +-0.02 cycles, against the maxima at 0.25 and 0.75): observed " +
+               formatPattern(result.observedDepths.primary, "0.000") + " / " +
+               formatPattern(result.observedDepths.secondary, "0.000") + " mag, model " +
+               formatPattern(result.modelDepths.primary, "0.000") + " / " +
+               formatPattern(result.modelDepths.secondary, "0.000") + " mag\n";
     out += "Point-to-point scatter of the observations: " +
            formatPattern(PointToPointScatter(obs.magnitude), "0.00000") + " mag\n";
     out += std::to_string(result.evaluations) + " models in " + std::to_string(result.starts) + " start(s), " +
