@@ -33,6 +33,8 @@ void MainWindow::putAtlasEntry(int k) {
     setText(txtTemp2, AtlasValueText(s.AtlasT2[k]));
     setText(txtRadius1, AtlasValueText(s.AtlasR1[k]));
     setText(txtRadius2, AtlasValueText(s.AtlasR2[k]));
+    // The grid search's ranges follow the system when they are to lie around it.
+    if (chkAround->isChecked()) chkAround_Click();
 }
 
 // The whole list is scanned for the exact name; the refresh runs whether or

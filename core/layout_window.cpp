@@ -434,8 +434,24 @@ void MainWindow::createGridSearchGroup() {
     txtFinal2 = makeBox(FrameDC, "txtFinal2", "", 174, 84, 120);
     txtSteps2 = makeBox(FrameDC, "txtSteps2", "", 174, 108, 120);
     chkDC = makeCheck(FrameDC, "chkDC", " Activate", 6, 134, 120, false);
-    Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 156, 288, 114);
+    chkAround = makeCheck(FrameDC, "chkAround", " Around the System", 130, 134, 164, true);
+    Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 156, 288, 64);
     Text2->setReadOnly(true);
+    // What the last search found: its best cell, to apply, and its map.
+    lblGridBest = makeLabel(FrameDC, "", 6, 221, 288, 28);
+    lblGridBest->setObjectName("lblGridBest");
+    lblGridBest->setWordWrap(true);
+    cmdApplyBest = makeButton(FrameDC, "cmdApplyBest", "Apply Best Cell", 6, 250, 140, 22);
+    cmdShowMap = makeButton(FrameDC, "cmdShowMap", "Error Map", 154, 250, 140, 22);
+    cmdApplyBest->setEnabled(false);
+    cmdShowMap->setEnabled(false);
+    // The map in a window of its own, like the help and extras panels.
+    frameErrorMap = new QFrame(this, Qt::Tool);
+    frameErrorMap->setObjectName("frameErrorMap");
+    frameErrorMap->setWindowTitle("Orvande Pro - Error Map");
+    frameErrorMap->setFixedSize(640, 520);
+    lblErrorMap = placed<QLabel>(frameErrorMap, "lblErrorMap", 0, 0, 640, 520);
+    frameErrorMap->hide();
 }
 
 // "Star Spots": the switch, the star and the spot's temperature, place and size.

@@ -138,6 +138,9 @@ void MainWindow::connectControls() {
     connect(cmdStepBack, &QPushButton::clicked, this, &MainWindow::cmdStepBack_Click);
     connect(cmbParameter, &QComboBox::activated, this, &MainWindow::cmbParameter_Click);
     connect(cmbParameter2, &QComboBox::activated, this, &MainWindow::cmbParameter2_Click);
+    connect(chkAround, &QCheckBox::toggled, this, &MainWindow::chkAround_Click);
+    connect(cmdApplyBest, &QPushButton::clicked, this, &MainWindow::cmdApplyBest_Click);
+    connect(cmdShowMap, &QPushButton::clicked, this, &MainWindow::cmdShowMap_Click);
     connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (!ManualTicks) Timer1_Timer();

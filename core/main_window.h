@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/sim_state.h"
 #include "photometry/eclipse_depth.h"
+#include "photometry/error_map.h"
 #include "photometry/fit_measures.h"
 #include "photometry/observed_curve.h"
 #include "platform/surface_view_window.h"
@@ -39,6 +42,7 @@ class PlotAxes;
 class ResidualStrip;
 struct FitCurves;
 struct FitResult;
+struct GridAxis;
 
 class MainWindow : public QMainWindow, public UiPort {
     Q_OBJECT
@@ -119,6 +123,15 @@ public:
     void cmbParameter_Click();
     void cmbParameter2_Click();
     void chkDC_Click();
+    // "Around the System": ticked, choosing a parameter (or ticking the box, or
+    // putting an atlas system into the panel) fills its range boxes with a
+    // window about the panel's value (photometry/grid_ranges.h); cleared, with
+    // the preset. After a search the panel returns to the values it had before
+    // it, the best cell is named and can be applied, and the error map is shown
+    // and written as PNG beside the grid file.
+    void chkAround_Click();
+    void cmdApplyBest_Click();
+    void cmdShowMap_Click();
     // The file of the observed curve now loaded, which the comparison reloads;
     // whether the last load failed (the curve loaded before is then kept); and
     // whether the last comparison ran to its end (a curve without range has no
@@ -287,6 +300,12 @@ public:
     QLineEdit* txtSteps2 = nullptr;
     QPlainTextEdit* Text2 = nullptr;
     QCheckBox* chkDC = nullptr;
+    QCheckBox* chkAround = nullptr;      // " Around the System"
+    QLabel* lblGridBest = nullptr;       // the best cell of the last search
+    QPushButton* cmdApplyBest = nullptr;  // "Apply Best Cell"
+    QPushButton* cmdShowMap = nullptr;    // "Error Map"
+    QFrame* frameErrorMap = nullptr;      // its own window: the map of the last search
+    QLabel* lblErrorMap = nullptr;
     QGroupBox* FrameSpots = nullptr;  // "Star Spots"
     QCheckBox* chkSpot1 = nullptr;
     QComboBox* cmbStarSpot1 = nullptr;
@@ -465,6 +484,22 @@ private:
     bool compareGridPoint();
     std::string recordGridPoint(const GridRun& run, int i, int j, double y, bool& rowOpen);
     void finishGridSearch(const GridRun& run, const std::string& failure);
+    // What a search leaves for the user: the panel's boxes as they were before
+    // it, the map of its cells, the boxes of its two parameters and the PNG.
+    struct GridOutcome {
+        std::vector<std::pair<QLineEdit*, std::string>> panel;
+        ErrorGrid map;
+        QLineEdit* box1 = nullptr;
+        QLineEdit* box2 = nullptr;
+        std::string png;
+    };
+    void applyGridRange(const QComboBox* list, QLineEdit* initial, QLineEdit* final, QLineEdit* steps);
+    GridOutcome startGridOutcome(const GridAxis& rows, const GridAxis& cols, QLineEdit* box1, QLineEdit* box2,
+                                 const std::string& gridFile);
+    // The panel back as it was, the best cell named, the map shown and
+    // written; returns why the map could not be written (empty when it was).
+    std::string concludeGridSearch(const GridOutcome& outcome, bool complete);
+    GridOutcome gridOutcome_;  // the last search's, for "Apply Best Cell"
 
     // The command of the file-name panel, set by the menu entry that shows it.
     enum class FilePanelMode { SaveStar, SaveBitmap, LoadStar };

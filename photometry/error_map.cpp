@@ -97,6 +97,14 @@ GridCellRef BestCell(const ErrorGrid& g) {
     return best;
 }
 
+std::string BestCellText(const ErrorGrid& g) {
+    const GridCellRef best = BestCell(g);
+    if (best.i < 0) return {};
+    return "Best cell: " + g.rowName + " = " + formatGeneral(g.rows[static_cast<std::size_t>(best.i)]) + ", " +
+           g.columnName + " = " + formatGeneral(g.columns[static_cast<std::size_t>(best.j)]) + ", " + g.measure +
+           " " + formatGeneral(best.value);
+}
+
 std::string TidyErrorGridCsv(const ErrorGrid& g) {
     std::string out = g.rowName + "," + g.columnName + ",measure\n";
     for (std::size_t i = 0; i < g.cells.size(); ++i)

@@ -30,6 +30,8 @@ struct GridCellRef {
     double value = 0;
 };
 GridCellRef BestCell(const ErrorGrid& grid);
+// "Best cell: NAME1 = y, NAME2 = x, MEASURE value"; empty when no cell has a value.
+std::string BestCellText(const ErrorGrid& grid);
 
 // "NAME1,NAME2,measure" and one line a grid point, rows in order, LF ends;
 // empty cells as empty fields.

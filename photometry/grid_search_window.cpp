@@ -29,14 +29,6 @@ QLineEdit* parameterBox(const QWidget* form, const QComboBox* list) {
     return k < 0 ? nullptr : form->findChild<QLineEdit*>(GridPresets[k].Box);
 }
 
-void applyPreset(const QComboBox* list, QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {
-    const int k = GridPresetIndex(list->currentText().toStdString());
-    if (k < 0) return;
-    initial->setText(GridPresets[k].Initial);
-    final->setText(GridPresets[k].Final);
-    steps->setText(GridPresets[k].Steps);
-}
-
 void appendText(QPlainTextEdit* box, const std::string& more) {
     box->setPlainText(box->toPlainText() + QString::fromStdString(more));
 }
@@ -44,11 +36,11 @@ void appendText(QPlainTextEdit* box, const std::string& more) {
 }  // namespace
 
 void MainWindow::cmbParameter_Click() {
-    applyPreset(cmbParameter, txtInitial, txtFinal, txtSteps);
+    applyGridRange(cmbParameter, txtInitial, txtFinal, txtSteps);
 }
 
 void MainWindow::cmbParameter2_Click() {
-    applyPreset(cmbParameter2, txtInitial2, txtFinal2, txtSteps2);
+    applyGridRange(cmbParameter2, txtInitial2, txtFinal2, txtSteps2);
 }
 
 // One run of the search: the two axes as read from their boxes, the
@@ -64,6 +56,8 @@ struct MainWindow::GridRun {
     // The cells written, and those with a result: a search whose every cell
     // is empty has found nothing and does not say "Done!".
     mutable long cells = 0, computedCells = 0;
+    // The panel before the search and the map of the cells found.
+    mutable GridOutcome outcome;
 };
 
 void MainWindow::chkDC_Click() {
@@ -78,6 +72,7 @@ void MainWindow::chkDC_Click() {
     // clearing it to stop makes sense while the search runs.
     chkDC->update();
     if (!startGridFile(run)) return;
+    run.outcome = startGridOutcome(run.rows, run.cols, run.box1, run.box2, run.name);
     finishGridSearch(run, visitGridPoints(run));
 }
 
@@ -233,7 +228,12 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
                               : ObservedCurveMeasure(s, GridMeasure, measured);
     const std::string cell = GridCell(computed, measured);
     ++run.cells;
-    if (computed) ++run.computedCells;
+    if (computed) {
+        ++run.computedCells;
+        auto& cells = run.outcome.map.cells;  // empty for a grid too large to map
+        if (static_cast<std::size_t>(i) < cells.size())
+            cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = measured;
+    }
     const std::string completedAt =
         j == run.cols.Steps ? formatDateTime(CurrentDateTime(), "h:mm:ss") : std::string();
     rowOpen = j != run.cols.Steps;
@@ -250,26 +250,32 @@ std::string MainWindow::recordGridPoint(const GridRun& run, int i, int j, double
 
 // A stopped search shows why; a finished one says where the file is and
 // "Done!". Either way clearing the box runs its handler once more, which leaves
-// parameter 1 at its final value.
+// parameter 1 at its final value; then the panel returns to where it was
+// before the search, the best cell is named and the map shown, and last the
+// message.
 void MainWindow::finishGridSearch(const GridRun& run, const std::string& failure) {
+    // A share of a split search is judged with the whole grid, and leaves its
+    // boxes at its last point.
+    const bool share = GridFirstPoint > 0 || GridLastPoint >= 0;
+    std::string message;
+    bool complete = false;
     if (!failure.empty()) {
         setCheckedAndRun(chkDC, false);
-        Message(failure, MsgButtons::OK);
-        return;
-    }
-    // A share of a split search is judged with the whole grid.
-    const bool share = GridFirstPoint > 0 || GridLastPoint >= 0;
-    if (s.chkDC && !share && run.cells > 0 && run.computedCells == 0) {
+        message = failure;
+    } else if (s.chkDC && !share && run.cells > 0 && run.computedCells == 0) {
         setCheckedAndRun(chkDC, false);
-        Message(NoGridPointComparedMessage(s) + "\nThe error grid file " + run.name + " holds the empty table.",
-                MsgButtons::OK);
-        return;
-    }
-    if (s.chkDC) {
+        message = NoGridPointComparedMessage(s) + "\nThe error grid file " + run.name + " holds the empty table.";
+    } else if (s.chkDC) {
         appendText(Text2, "Saved As " + run.name + "\n");
         setCheckedAndRun(chkDC, false);
-        Message("Done!", MsgButtons::OK);
+        message = "Done!";
+        complete = true;
     }
+    if (!share) {
+        const std::string mapFailure = concludeGridSearch(run.outcome, complete);
+        if (!mapFailure.empty()) Message(mapFailure, MsgButtons::OK);
+    }
+    if (!message.empty()) Message(message, MsgButtons::OK);
 }
 
 }  // namespace orv

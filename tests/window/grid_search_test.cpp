@@ -179,7 +179,16 @@ TEST_F(GridSearchTest, ActivateIsDrawnCheckedWhileTheSearchRuns) {
 }
 
 TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
-    // Start-up chose "Inclination" and "Mass Ratio".
+    // Start-up chose "Inclination" and "Mass Ratio" around its system
+    // (inclination 80, mass ratio 0.47); clearing " Around the System" puts
+    // the presets in.
+    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
+              "77.5 82.5 10");
+    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2),
+              "0.376 0.564 10");
+    ASSERT_TRUE(w->chkAround->isChecked());
+    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
+    ASSERT_FALSE(w->chkAround->isChecked());
     EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
               "80 85 10");
     EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2),
@@ -233,9 +242,9 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     EXPECT_EQ(messages[0].text, "Done!");
     EXPECT_FALSE(w->chkDC->isChecked());
     EXPECT_FALSE(w->s.AnimCheck);  // the orbit stays paused
-    // The last point visited, and the extra pass of the cleared box.
-    EXPECT_EQ(textOf(w->txtIota), "85");
-    EXPECT_EQ(textOf(w->Qratio), "0.4");
+    // The panel is back where it was before the search.
+    EXPECT_EQ(textOf(w->txtIota), "80");
+    EXPECT_EQ(textOf(w->Qratio), "0.47");
 
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 7u);
@@ -258,11 +267,12 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
         progress(0, 1, "50.0", "30.0", "0.5"),  // F = 1/2 after 30 minutes
         progress(1, 0, "50.0", "40.0", "0.7"),  // F = 1/2 after 40 minutes
         progress(1, 1, "100.0", "60.0", "0.0"),
+        progress(1, 1, "100.0", "60.0", "0.0") + saved,  // seen by the refresh that puts the panel back
     };
     ASSERT_EQ(snapshots.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k)
         EXPECT_EQ(snapshots[k].progress, expected[k]) << k;
-    EXPECT_EQ(w->Text2->toPlainText().toStdString(), expected.back() + saved);
+    EXPECT_EQ(w->Text2->toPlainText().toStdString(), expected.back());
 
     // Each row: y between blanks, the error of each column and the time the
     // row was finished. Each error is the one the comparison of that point
@@ -301,10 +311,10 @@ TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {
     EXPECT_EQ(lines[2].substr(lines[2].size() - 24), ",Inclination,Inclination");
     EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
     EXPECT_EQ(lines[6].substr(0, 5), " 85 ,");
-    ASSERT_EQ(snapshots.size(), 5u);
+    ASSERT_EQ(snapshots.size(), 6u);  // the last seen by the refresh that puts the panel back
     for (int k = 1; k <= 4; ++k)
         EXPECT_NEAR(snapshots[k].Iota, (k % 2 ? 60 : 70) * 3.14159265358979 / 180, 1e-15) << k;
-    EXPECT_EQ(textOf(w->txtIota), "85");  // the extra pass of the cleared box
+    EXPECT_EQ(textOf(w->txtIota), "80");  // back as before the search
 }
 
 TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
@@ -351,9 +361,14 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     ASSERT_EQ(f.size(), 2) << lines[5];
     EXPECT_EQ(f[0].toStdString(), " 80 ");
     EXPECT_NEAR(std::stod(f[1].toStdString()), rootMeanSquare(snapshots.back().table), 1e-12);
-    // Parameter 1 ends on its final value; parameter 2 where the search stopped.
-    EXPECT_EQ(textOf(w->txtIota), "85");
-    EXPECT_EQ(textOf(w->Qratio), "0.3");
+    // The panel is back as before the search, and the best of the points
+    // finished (the only one) is named.
+    EXPECT_EQ(textOf(w->txtIota), "80");
+    EXPECT_EQ(textOf(w->Qratio), "0.47");
+    EXPECT_EQ(w->lblGridBest->text().toStdString(),
+              "Best cell: Inclination = 80, Mass Ratio = 0.3, Relative error " + f[1].toStdString() +
+                  " (of the points finished)");
+    EXPECT_TRUE(w->cmdApplyBest->isEnabled());
 }
 
 TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
@@ -412,7 +427,7 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
             EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
             EXPECT_EQ(lines[5].find(',', 5), std::string::npos) << lines[5];
         }
-        EXPECT_EQ(textOf(w->txtIota), "85") << c.what;  // the extra pass of the cleared box
+        EXPECT_EQ(textOf(w->txtIota), "80") << c.what;  // back as before the search
     }
 }
 
@@ -467,6 +482,134 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     }
     EXPECT_EQ(gridFiles(), QStringList{"RelativeErrors20240305090703.csv"});
     EXPECT_TRUE(QFileInfo(QString::fromStdString(gridPath())).isDir());
+}
+
+// " Around the System" (on at start-up): the range boxes lie about the
+// panel's value of each parameter, and follow a system put in from the atlas.
+TEST_F(GridSearchTest, RangesLieAroundTheLoadedSystem) {
+    // VW Cep, atlas entry 4: mass ratio 3.311, inclination 62.86, T2 5050 K.
+    QListWidgetItem* vwCep = w->StarNameList->item(3);
+    ASSERT_EQ(vwCep->text().toStdString().rfind("VW Cep", 0), 0u);
+    w->StarNameList->scrollToItem(vwCep);
+    QTest::mouseClick(w->StarNameList->viewport(), Qt::LeftButton, {},
+                      w->StarNameList->visualItemRect(vwCep).center());
+    ASSERT_EQ(textOf(w->Qratio), "3.311");
+    auto range = [&](int list) {
+        return list == 1 ? textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps)
+                         : textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2);
+    };
+    EXPECT_EQ(range(1), "60.36 65.36 10");     // 62.86 -+ 2.5 degrees
+    EXPECT_EQ(range(2), "2.6488 3.9732 10");   // 3.311 -+ 20 %
+    // Choosing a parameter takes the panel's value as it is now.
+    typeInto(w->Qratio, "3.3");
+    w->cmbParameter->setFocus();
+    w->cmbParameter->setCurrentIndex(0);
+    QTest::keyClick(w->cmbParameter, Qt::Key_Down);  // "Mass Ratio"
+    EXPECT_EQ(range(1), "2.64 3.96 10");
+    w->cmbParameter2->setFocus();
+    w->cmbParameter2->setCurrentIndex(3);
+    QTest::keyClick(w->cmbParameter2, Qt::Key_Down);  // "Temperature #2"
+    EXPECT_EQ(range(2), "4797.5 5302.5 10");  // 5050 -+ 5 %
+    // Cleared, the presets; ticked again, around the system.
+    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
+    EXPECT_EQ(range(1), "0.200 0.300 10");
+    EXPECT_EQ(range(2), "4500 5000 10");
+    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
+    EXPECT_EQ(range(1), "2.64 3.96 10");
+}
+
+// An observed curve made by the model itself at inclination 85 and mass
+// ratio 0.4: of the four cells, that one has the relative error 0. The search
+// names it, can apply it, puts the panel back as it was and shows its map.
+TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShown) {
+    loadEclipse();
+    typeInto(w->txtIota, "85");
+    typeInto(w->Qratio, "0.4");
+    QTest::mouseClick(w->chkError, Qt::LeftButton, {}, QPoint(8, w->chkError->height() / 2));
+    ASSERT_FALSE(w->chkError->isChecked());
+    std::ostringstream model;
+    model.precision(17);
+    for (int j = 1; j <= w->s.ObsCount; ++j)  // magnitudes fall as the measured light grows
+        model << w->s.ObsPhase[j] << "," << -w->s.ObsModel[j] << "\n";
+    loadCurve(model.str());
+
+    typeInto(w->txtIota, "83");
+    typeInto(w->Qratio, "0.35");
+    auto panel = [&] {
+        std::vector<std::string> all;
+        // Every refresh restarts the orbit at phase 0, and the orbit stays
+        // paused after a search, as it always did.
+        for (const QLineEdit* box : w->findChildren<QLineEdit*>())
+            if (box != w->txtEta) all.push_back(box->objectName().toStdString() + "=" + textOf(box));
+        for (const QAbstractButton* box : w->findChildren<QAbstractButton*>())
+            if (box->isCheckable() && box != w->chkDC && box != w->AnimCheck)
+                all.push_back(box->objectName().toStdString() + (box->isChecked() ? " on" : " off"));
+        return all;
+    };
+    const std::vector<std::string> before = panel();
+    twoByTwo();
+    const std::vector<std::string> ranges = panel();
+    messages.clear();
+    clickActivate();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Done!");
+
+    // Back where it was, and refreshed: the state is that of the boxes.
+    EXPECT_EQ(panel(), ranges);
+    EXPECT_NE(ranges, before);  // only the range boxes differ from before twoByTwo
+    EXPECT_NEAR(w->s.Iota, 83 * 3.14159265358979 / 180, 1e-15);
+    EXPECT_EQ(w->s.Q, 0.35);
+
+    const std::string label = w->lblGridBest->text().toStdString();
+    const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, Relative error ";
+    ASSERT_EQ(label.substr(0, named.size()), named);
+    EXPECT_LT(std::stod(label.substr(named.size())), 1e-9);
+    const std::vector<std::string> lines = gridLines();
+    ASSERT_EQ(lines.size(), 7u);
+    // The other three cells are far from it.
+    const QStringList row80 = QString::fromStdString(lines[5]).split(',');
+    const QStringList row85 = QString::fromStdString(lines[6]).split(',');
+    for (const QString& other : {row80[1], row80[2], row85[1]}) EXPECT_GT(other.toDouble(), 1e-4);
+
+    ASSERT_TRUE(w->cmdApplyBest->isEnabled());
+    QTest::mouseClick(w->cmdApplyBest, Qt::LeftButton);
+    EXPECT_EQ(textOf(w->txtIota), "85");
+    EXPECT_EQ(textOf(w->Qratio), "0.4");
+    EXPECT_NEAR(w->s.Iota, 85 * 3.14159265358979 / 180, 1e-15);
+    EXPECT_EQ(w->s.Q, 0.4);
+
+    // The map: in its own window and beside the grid file as PNG, the same
+    // picture; the ring of the minimum on the cell of row 85, column 0.4 (the
+    // upper right of the four, at 420, 142.5 in the 640 x 520 picture).
+    ASSERT_TRUE(w->frameErrorMap->isVisible());
+    const QImage shown = w->lblErrorMap->pixmap().toImage();
+    const std::string png = gridPath().substr(0, gridPath().size() - 4) + ".png";
+    const QImage written(QString::fromStdString(png));
+    ASSERT_FALSE(written.isNull()) << png;
+    EXPECT_EQ(written.size(), QSize(640, 520));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    const QColor ring = written.pixelColor(428, 142), cell = written.pixelColor(420, 142);
+    EXPECT_GT(ring.lightness(), 200);
+    EXPECT_EQ(cell, QColor(68, 1, 84));  // the smallest value's colour
+    w->frameErrorMap->close();
+    QTest::mouseClick(w->cmdShowMap, Qt::LeftButton);
+    EXPECT_TRUE(w->frameErrorMap->isVisible());
+}
+
+// A map that cannot be written is said before "Done!"; the search's file and
+// the rest stand.
+TEST_F(GridSearchTest, AMapThatCannotBeWrittenIsSaid) {
+    loadEclipse();
+    twoByTwo();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("RelativeErrors20240305090703.png"));
+    messages.clear();
+    clickActivate();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text.rfind("The error map was not written: ", 0), 0u) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("RelativeErrors20240305090703.png"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[1].text, "Done!");
+    EXPECT_EQ(gridLines().size(), 7u);
+    EXPECT_TRUE(w->cmdApplyBest->isEnabled());
 }
 
 }  // namespace
