@@ -252,6 +252,19 @@ private:
                         "Temperature #1, Temperature #2, or incl, q, r1, t1, t2)");
         double from = 0, to = 0;
         long steps = 0;
+        // No range (the next argument is another option, or none): around the system.
+        if (pos_ >= args_.size() || (args_[pos_].rfind('-', 0) == 0 && !parseStrict(args_[pos_], from))) {
+            p.Around = true;
+            return true;
+        }
+        if (args_[pos_] == "around") {
+            p.Around = true;
+            ++pos_;
+            if (pos_ < args_.size() && parseStrict(args_[pos_], from))
+                return value(option, "STEPS", p.Steps) &&
+                       wholeNumber(option + " STEPS", p.Steps, 1, MaxGridSteps, steps);
+            return true;
+        }
         if (!value(option, "NAME FROM TO STEPS", p.From) || !number(option + " FROM", p.From, from) ||
             !value(option, "NAME FROM TO STEPS", p.To) || !number(option + " TO", p.To, to) ||
             !value(option, "NAME FROM TO STEPS", p.Steps) ||
@@ -448,8 +461,8 @@ private:
             if (r_.output == "-") return fail("fit writes its result and a curve file beside it; -o - is not possible");
         }
         if (r_.command == Command::Grid) {
-            if (r_.p1.Name.empty()) return fail("grid needs --p1 NAME FROM TO STEPS");
-            if (r_.p2.Name.empty()) return fail("grid needs --p2 NAME FROM TO STEPS");
+            if (r_.p1.Name.empty()) return fail("grid needs --p1 NAME FROM TO STEPS (or --p1 NAME around)");
+            if (r_.p2.Name.empty()) return fail("grid needs --p2 NAME FROM TO STEPS (or --p2 NAME around)");
             if ((r_.workerFirst >= 0) != !r_.workerOut.empty())
                 return fail("--worker and --worker-out go together");
         }
@@ -610,7 +623,12 @@ std::string CommandHelp(Command command) {
                        "parameter 1 down the rows, parameter 2 along the columns, STEPS\n"
                        "intervals each (1 to 32767). NAME is Inclination, \"Mass Ratio\",\n"
                        "\"Pole Radius #1\", \"Temperature #1\", \"Temperature #2\" or incl, q, r1,\n"
-                       "t1, t2. The error-grid file is written to FILE (-o - for standard\n"
+                       "t1, t2. --p1 NAME alone, or --p1 NAME around [STEPS], searches a window\n"
+                       "about the system's value (as \" Around the System\" in the window:\n"
+                       "inclination +-2.5 degrees, mass ratio +-20 %, radius +-0.05, temperatures\n"
+                       "+-5 %, within the values the panel accepts; 10 steps unless given), and\n"
+                       "prints the range to standard error. The error-grid file is written to\n"
+                       "FILE (-o - for standard\n"
                        "output), which is checked before any work; a search that stops part-way\n"
                        "(an error, a failed worker, Ctrl+C) still writes its finished rows there.\n"
                        "A progress bar and a time estimate go to standard error when that is a\n"

@@ -24,9 +24,13 @@ struct SystemOption {
 };
 
 // One axis of the grid search as typed: the list text and the three boxes.
+// Around: no range was given (--p1 NAME, or --p1 NAME around [STEPS]): the
+// run fills From and To with the window about the system's value, and Steps
+// with the preset's unless given.
 struct GridParameterRequest {
     std::string Name;  // a text of the parameter lists, such as "Mass Ratio"
     std::string From, To, Steps;
+    bool Around = false;
 };
 
 // The options of fold and fit (and grid's --measure, --map, --tidy).

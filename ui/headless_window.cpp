@@ -41,6 +41,7 @@
 #include "core/number_format.h"
 #include "photometry/animation.h"
 #include "photometry/error_map.h"
+#include "photometry/grid_ranges.h"
 #include "photometry/grid_ranks.h"
 #include "photometry/grid_search.h"
 #include "photometry/grid_split.h"
@@ -238,7 +239,7 @@ void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
 class Run {
 public:
     // ranks and kept: the MPI ranks of a search under mpirun, or null.
-    Run(const CommandRequest& r, MpiRanks* ranks, KeptGridRows* kept)
+    Run(CommandRequest& r, MpiRanks* ranks, KeptGridRows* kept)
         : r_(r), ranks_(ranks), kept_(kept) {}
 
     int go() {
@@ -549,10 +550,11 @@ private:
     void prepareSearch(GridAxis& rows, GridAxis& cols) {
         loadObservedCurve();
         w().cmdExtras_Click();
-        auto choose = [this](QComboBox* list, void (MainWindow::*click)(), const GridParameterRequest& p,
+        auto choose = [this](QComboBox* list, void (MainWindow::*click)(), GridParameterRequest& p,
                              QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {
             list->setCurrentIndex(list->findText(QString::fromStdString(p.Name)));
             (w().*click)();
+            if (p.Around) aroundTheSystem(p, list == w().cmbParameter ? "--p1" : "--p2");
             MainWindow::setText(initial, p.From);
             MainWindow::setText(final, p.To);
             MainWindow::setText(steps, p.Steps);
@@ -563,6 +565,21 @@ private:
                w().txtFinal2, w().txtSteps2);
         if (!requestedAxes(r_, rows, cols))
             throw Stop{"the steps of the search cannot be used", ExitUsage};
+    }
+
+    // The window about the system's value of the parameter (as the panel
+    // holds it after the system options), written into the request so that
+    // worker processes and ranks search the same range; named on standard error.
+    void aroundTheSystem(GridParameterRequest& p, const char* option) {
+        const int k = GridPresetIndex(p.Name);
+        const GridRangeTexts range =
+            GridRangeAroundTexts(k, MainWindow::parse(w().Form->findChild<QLineEdit*>(GridPresets[k].Box)));
+        p.From = range.Initial;
+        p.To = range.Final;
+        if (p.Steps.empty()) p.Steps = range.Steps;
+        p.Around = false;
+        std::fprintf(stderr, "orvande: %s %s from %s to %s in %s steps, around the system\n", option, p.Name.c_str(),
+                     p.From.c_str(), p.To.c_str(), p.Steps.c_str());
     }
 
     // Ticks "Compute Differential Corrections", which runs the whole search;
@@ -617,12 +634,8 @@ private:
         std::string error;
         if (!ParseErrorGrid(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), grid, error))
             throw Stop{error};
-        const GridCellRef best = BestCell(grid);
-        if (best.i >= 0)
-            std::printf("Best cell: %s = %s, %s = %s, %s %s\n", grid.rowName.c_str(),
-                        formatGeneral(grid.rows[static_cast<std::size_t>(best.i)]).c_str(), grid.columnName.c_str(),
-                        formatGeneral(grid.columns[static_cast<std::size_t>(best.j)]).c_str(), grid.measure.c_str(),
-                        formatGeneral(best.value).c_str());
+        const std::string best = BestCellText(grid);
+        if (!best.empty()) std::printf("%s\n", best.c_str());
         if (!r_.observer.map.empty()) {
             if (!WriteErrorMapPng(grid, r_.observer.map, error)) throw Stop{error};
             std::fprintf(stderr, "orvande: wrote %s\n", r_.observer.map.c_str());
@@ -996,7 +1009,7 @@ private:
         ranks_->abortJob(ExitFailed);
     }
 
-    const CommandRequest& r_;
+    CommandRequest& r_;  // a grid's ranges around the system are filled in
     MpiRanks* ranks_;
     KeptGridRows* kept_;
     QTemporaryDir scratch_;
@@ -1077,14 +1090,16 @@ int RunHeadless(int argc, char** argv) {
     parentProcess = ::getpid();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvande Pro");
+    // The run fills in a grid's ranges around the system, which a failing rank reports with.
+    CommandRequest runRequest = request;
     try {
-        Run run(request, ranks.get(), &kept);
+        Run run(runRequest, ranks.get(), &kept);
         const int status = run.go();
         std::fflush(stdout);
         return status;
     } catch (const Stop& stop) {
         printError(stop.why);
-        if (ranks) reportRankFailure(*ranks, request, stop);
+        if (ranks) reportRankFailure(*ranks, runRequest, stop);
         return stop.status;
     }
 }

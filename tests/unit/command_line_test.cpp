@@ -95,6 +95,22 @@ TEST(CommandLineTest, GridSearchArguments) {
     EXPECT_EQ(r.output, "out.csv");
     EXPECT_EQ(r.jobs, 3);
     EXPECT_EQ(r.workerFirst, -1);
+    EXPECT_FALSE(r.p1.Around);
+
+    // Without a range: around the system, with the preset's steps or those given.
+    for (const auto& [args, steps] :
+         {std::pair{std::vector<std::string>{"--p1", "q", "--p2", "incl", "around", "4"}, "4"},
+          std::pair{std::vector<std::string>{"--p2", "incl", "around", "4", "--p1", "q"}, "4"}}) {
+        CommandRequest a;
+        std::vector<std::string> all{"grid", "--observed", "obs.csv", "-o", "out.csv"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(ParseCommandLine(all, a, error)) << error;
+        EXPECT_TRUE(a.p1.Around);
+        EXPECT_EQ(a.p1.Steps, "");
+        EXPECT_TRUE(a.p2.Around);
+        EXPECT_EQ(a.p2.Steps, steps);
+        EXPECT_EQ(a.p2.Name, "Inclination");
+    }
 }
 
 TEST(CommandLineTest, HelpForTheProgramAndForEachCommand) {
@@ -148,6 +164,7 @@ TEST(CommandLineTest, BadArgumentsAreNamed) {
         {{"grid", "--p1", "q", "0", "1", "2.5"}, "--p1 STEPS wants a whole number"},
         {{"grid", "--p1", "q", "0", "1", "40000"}, "--p1 STEPS wants a whole number"},
         {{"grid", "--p1", "q", "0", "1"}, "--p1 needs NAME FROM TO STEPS"},
+        {{"grid", "--p1", "q", "around", "0"}, "--p1 STEPS wants a whole number from 1 to 32767"},
         {{"grid", "--jobs", "0"}, "--jobs wants a whole number from 1 to 256"},
     };
     for (const Case& c : cases) {

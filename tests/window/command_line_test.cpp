@@ -215,6 +215,24 @@ TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
               withoutTimes(row(serial, " 0.3 ,") + "\r\n"));
 }
 
+// A parameter without a range is searched about the system's value: VW Cep
+// (atlas entry 4) has the mass ratio 3.311 and the inclination 62.86.
+TEST_F(CommandLineTest, GridWithoutRangesSearchesAroundTheSystem) {
+    writeObservedCurve();
+    const CliResult r = run({"grid", "--atlas", "4", "--set", "lat=4", "--observed", "observed.csv", "--p1", "q",
+                             "--p2", "incl", "around", "1", "-o", "around.csv", "--jobs", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("--p1 Mass Ratio from 2.6488 to 3.9732 in 10 steps, around the system"), std::string::npos)
+        << r.err;
+    const QStringList lines = QString::fromLatin1(bytes(path("around.csv"))).split("\r\n");
+    ASSERT_GE(lines.size(), 16);
+    // 62.86 -+ 2.5 degrees in one step; 3.311 -+ 20 % in ten, 3.311 itself in the middle.
+    EXPECT_EQ(lines[4], ",60.36,65.36,Completed At");
+    const char* rows[] = {" 2.6488 ", " 2.78124 ", " 2.91368 ", " 3.04612 ", " 3.17856 ", " 3.311 ",
+                          " 3.44344 ", " 3.57588 ", " 3.70832 ", " 3.84076 ", " 3.9732 "};
+    for (int i = 0; i <= 10; ++i) EXPECT_EQ(lines[5 + i].section(',', 0, 0).toStdString(), rows[i]) << i;
+}
+
 TEST_F(CommandLineTest, AtlasListsTheCatalogue) {
     const CliResult r = run({"atlas"});
     ASSERT_EQ(r.status, 0) << r.err;
