@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <utility>
 
 #include "core/main_window.h"
 #include "ui/plot_axes_window.h"
@@ -77,6 +76,13 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
     f->setGeometry(x, y, w, h);
     f->setAutoFillBackground(true);  // covers what lies under it, as the "Loading..." label
     return f;
+}
+
+// A timer, menu or menu entry under its member name, as every control is.
+template <class T>
+T* named(T* object, const char* name) {
+    object->setObjectName(name);
+    return object;
 }
 
 // A panel shown over the others (file names, the wait notice): grey like a
@@ -605,68 +611,46 @@ void MainWindow::createWaitNotice() {
 
 // The animation timer (1 ms) and the slide-show timer (2 s), both stopped.
 void MainWindow::createTimers() {
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
+    Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(1);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName("Timer2");
+    Timer2 = named(new QTimer(this), "Timer2");
     Timer2->setInterval(2000);
 }
 
 void MainWindow::createMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = bar->addMenu("&File");
-    mnuSaveStar = mnuFile->addAction("Save &Star...");
-    mnuSaveBitmap = mnuFile->addAction("Save &Bitmap...");
-    mnuSaveAnimation = mnuFile->addAction("Save &Animation...");
-    mnuSaveLC = mnuFile->addAction("Save &Light Curve...");
+    mnuFile = named(bar->addMenu("&File"), "mnuFile");
+    mnuSaveStar = named(mnuFile->addAction("Save &Star..."), "mnuSaveStar");
+    mnuSaveBitmap = named(mnuFile->addAction("Save &Bitmap..."), "mnuSaveBitmap");
+    mnuSaveAnimation = named(mnuFile->addAction("Save &Animation..."), "mnuSaveAnimation");
+    mnuSaveLC = named(mnuFile->addAction("Save &Light Curve..."), "mnuSaveLC");
     mnuFile->addSeparator();
-    mnuLoad = mnuFile->addAction("L&oad Star...");
-    mnuLoadLightCurve = mnuFile->addAction("Load Light &Curve...");
+    mnuLoad = named(mnuFile->addAction("L&oad Star..."), "mnuLoad");
+    mnuLoadLightCurve = named(mnuFile->addAction("Load Light &Curve..."), "mnuLoadLightCurve");
     mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction("E&xit");
-    mnuSpecial = bar->addMenu("Special");
+    mnuExit = named(mnuFile->addAction("E&xit"), "mnuExit");
+    mnuSpecial = named(bar->addMenu("Special"), "mnuSpecial");
     mnuSpecial->menuAction()->setVisible(false);
-    mnuRandomBinaryStar = bar->addAction("R&andom Binary Star");
-    mnuEquator = bar->addAction("Equator Data");
+    mnuRandomBinaryStar = named(bar->addAction("R&andom Binary Star"), "mnuRandomBinaryStar");
+    mnuEquator = named(bar->addAction("Equator Data"), "mnuEquator");
     mnuEquator->setVisible(false);
-    mnuRefresh = bar->addAction("&Refresh");
+    mnuRefresh = named(bar->addAction("&Refresh"), "mnuRefresh");
     // The extras panel straight from the menu bar, without the saving
     // questions of the commands that also open it.
-    mnuExtras = bar->addAction("E&xtras");
-    mnuFit = bar->addAction("Fi&t");
+    mnuExtras = named(bar->addAction("E&xtras"), "mnuExtras");
+    mnuFit = named(bar->addAction("Fi&t"), "mnuFit");
     connect(mnuFit, &QAction::triggered, this, &MainWindow::mnuFit_Click);
-    mnuHelp = bar->addAction("&Help");
+    mnuHelp = named(bar->addAction("&Help"), "mnuHelp");
     // F1 opens the user guide (or the configured page), as the help panel's link does.
-    mnuUserGuide = new QAction("User Guide", this);
+    mnuUserGuide = named(new QAction("User Guide", this), "mnuUserGuide");
     mnuUserGuide->setShortcut(QKeySequence(Qt::Key_F1));
     mnuUserGuide->setShortcutContext(Qt::ApplicationShortcut);
     addAction(mnuUserGuide);
     // The equator report's menu entry stays hidden; Ctrl+E reaches it.
-    mnuEquatorShortcut = new QAction("Equator Data", this);
+    mnuEquatorShortcut = named(new QAction("Equator Data", this), "mnuEquatorShortcut");
     mnuEquatorShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnuEquatorShortcut->setShortcutContext(Qt::ApplicationShortcut);
     addAction(mnuEquatorShortcut);
-    // The menus and entries carry their member names, as the controls do.
-    const std::pair<QObject*, const char*> named[] = {
-        {mnuFile, "mnuFile"},
-        {mnuSaveStar, "mnuSaveStar"},
-        {mnuSaveBitmap, "mnuSaveBitmap"},
-        {mnuSaveAnimation, "mnuSaveAnimation"},
-        {mnuSaveLC, "mnuSaveLC"},
-        {mnuLoad, "mnuLoad"},
-        {mnuLoadLightCurve, "mnuLoadLightCurve"},
-        {mnuExit, "mnuExit"},
-        {mnuSpecial, "mnuSpecial"},
-        {mnuRandomBinaryStar, "mnuRandomBinaryStar"},
-        {mnuEquator, "mnuEquator"},
-        {mnuRefresh, "mnuRefresh"},
-        {mnuExtras, "mnuExtras"},
-        {mnuHelp, "mnuHelp"},
-        {mnuUserGuide, "mnuUserGuide"},
-        {mnuEquatorShortcut, "mnuEquatorShortcut"},
-    };
-    for (const auto& [object, name] : named) object->setObjectName(name);
 }
 
 }  // namespace orv
