@@ -28,11 +28,20 @@ std::uint64_t maskedByteSum(const std::uint32_t* p, int n, std::uint32_t mask) {
 #if defined(__SSE2__)
     const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
     const __m128i zero = _mm_setzero_si128();
-    __m128i acc = _mm_setzero_si128();
+    // Two accumulators, eight pixels a step: the additions of one group do
+    // not wait for those of the other (integer sums, so the order is free).
+    __m128i acc = _mm_setzero_si128(), acc2 = _mm_setzero_si128();
+    for (; x + 8 <= n; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 4));
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(v, m), zero));
+        acc2 = _mm_add_epi64(acc2, _mm_sad_epu8(_mm_and_si128(w, m), zero));
+    }
     for (; x + 4 <= n; x += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
         acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(v, m), zero));
     }
+    acc = _mm_add_epi64(acc, acc2);
     alignas(16) std::uint64_t lanes[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
     total = lanes[0] + lanes[1];

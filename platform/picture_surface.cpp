@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bitmap_file.h"
 #include "platform/safe_file.h"
 
@@ -246,26 +250,55 @@ void fillByEdges(std::uint32_t* bits, int stride, int width, FillEdge* edges, in
 }
 
 // Bresenham's line with width 1, both end points included, for end points
-// inside the image (so every pixel of the line is).
+// inside the image (so every pixel of the line is): the pixels of the classic
+// loop (penLine), in the same order. With e the error term and 2e compared
+// with dy <= 0 (x steps when 2e >= dy) and dx >= 0 (y steps when 2e <= dx):
+// on a line with dx >= -dy, e >= dy/2 holds at every step (it holds for the
+// first, e = dx + dy >= 0; after both steps e' = e + dx + dy >= e; after an x
+// step alone e' = e + dy > dx/2 + dy >= dy/2), so x steps every time and the
+// line is dx steps long; on a steeper line e <= dx/2 holds likewise, y steps
+// every time and the line is -dy steps long. The loops below take the major
+// step always, the minor one on the error term, and count the steps.
 void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const std::ptrdiff_t stepX = x0 < x1 ? 1 : -1;
+    const std::ptrdiff_t stepY = (y0 < y1 ? 1 : -1) * static_cast<std::ptrdiff_t>(stride);
     int err = dx + dy;
     std::uint32_t* p = bits + static_cast<std::size_t>(y0) * stride + x0;
-    const std::ptrdiff_t stepY = sy * static_cast<std::ptrdiff_t>(stride);
-    // The steps of the classic loop taken without branches on the error
-    // term (which follow the line's slope and defeat prediction): the same
-    // pixels, in the same order.
-    for (;;) {
-        *p = argb;
-        if (x0 == x1 && y0 == y1) break;
-        const int e2 = 2 * err;
-        const int stepX = e2 >= dy, stepY1 = e2 <= dx;
-        err += (stepX ? dy : 0) + (stepY1 ? dx : 0);
-        x0 += stepX ? sx : 0;
-        y0 += stepY1 ? sy : 0;
-        p += (stepX ? sx : 0) + (stepY1 ? stepY : 0);
+    if (dx >= -dy) {
+        for (int n = dx;; --n) {
+            *p = argb;
+            if (n == 0) break;
+            const bool minor = 2 * err <= dx;
+            err += dy + (minor ? dx : 0);
+            p += stepX + (minor ? stepY : 0);
+        }
+    } else {
+        for (int n = -dy;; --n) {
+            *p = argb;
+            if (n == 0) break;
+            const bool minor = 2 * err >= dy;
+            err += dx + (minor ? dy : 0);
+            p += stepY + (minor ? stepX : 0);
+        }
     }
+}
+
+// Pixels p[0 .. n-1] set to argb. With SSE2 a span of four or more is set
+// four pixels at a time, the last group ending at the span's last pixel (it
+// may overlap the one before): a short span costs a few stores and one
+// well-predicted loop instead of a loop and a tail of single pixels.
+void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(argb));
+        std::uint32_t* const last = p + n - 4;
+        for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+        return;
+    }
+#endif
+    for (; n > 0; --n) *p++ = argb;
 }
 
 // A polygon of at most BucketWidth points, every vertex inside the image
@@ -307,8 +340,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             const int* xs = rowXs[row];
             const int n = rowCount[row];
             std::uint32_t* line = bits + static_cast<std::size_t>(ymin + row) * stride;
-            for (int k = 0; k + 1 < n; k += 2)
-                for (std::uint32_t *p = line + xs[k], *e = line + xs[k + 1]; p < e; ++p) *p = fill;
+            for (int k = 0; k + 1 < n; k += 2) fillPixels(line + xs[k], xs[k + 1] - xs[k], fill);
         }
     }
     if (outlined)

@@ -89,11 +89,12 @@ TEST(PhotometrySum, WholeWhiteViewIsSummedExactly) {
     EXPECT_EQ(s->FrameLight, 838.0 * 362 * 765);
 }
 
-// The in-place sum takes four pixels at a time where it can: every width
-// from 1 to 9 (each remainder of the groups), every channel, against the
-// bytes added one by one. Channel 4 has no pixel value.
+// The in-place sum takes eight, then four pixels at a time where it can:
+// every width from 1 to 19 (each remainder of both groups, with and without
+// a group of four), every channel, against the bytes added one by one.
+// Channel 4 has no pixel value.
 TEST(PhotometrySum, ChannelSumCountsEveryByteOfEveryWidth) {
-    for (int width = 1; width <= 9; ++width) {
+    for (int width = 1; width <= 19; ++width) {
         PictureSurface v;
         v.resize(width, 3);
         for (int y = 0; y < 3; ++y)
