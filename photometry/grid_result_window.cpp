@@ -84,6 +84,7 @@ std::string MainWindow::concludeGridSearch(const GridOutcome& outcome, bool comp
     if (best.empty()) return {};
     const QImage picture = DrawErrorMap(outcome.map);
     lblErrorMap->setPixmap(QPixmap::fromImage(picture));
+    frameErrorMap->setWindowTitle(QString::fromStdString("Orvande Pro - Error Map - " + outcome.png));
     raisePanelWindow(frameErrorMap);
     std::string error;
     if (!WriteErrorMapPng(outcome.map, outcome.png, error))

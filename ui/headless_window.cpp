@@ -578,8 +578,9 @@ private:
         p.To = range.Final;
         if (p.Steps.empty()) p.Steps = range.Steps;
         p.Around = false;
-        std::fprintf(stderr, "orvande: %s %s from %s to %s in %s steps, around the system\n", option, p.Name.c_str(),
-                     p.From.c_str(), p.To.c_str(), p.Steps.c_str());
+        if (!ranks_ || ranks_->rank() == 0)  // under mpirun rank 0 speaks for the job
+            std::fprintf(stderr, "orvande: %s %s from %s to %s in %s steps, around the system\n", option,
+                         p.Name.c_str(), p.From.c_str(), p.To.c_str(), p.Steps.c_str());
     }
 
     // Ticks "Compute Differential Corrections", which runs the whole search;

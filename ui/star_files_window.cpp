@@ -75,6 +75,7 @@ void MainWindow::cmbSaveBMP_Click() {
         done = ReadStarFile(path, fields, read, error);
         for (int k = 0; k < read; ++k) setText(boxes[k], fields[k]);
         if (done) Refresh_Click();  // validates and applies the texts
+        if (done && chkAround->isChecked()) chkAround_Click();  // the grid's ranges about the system
     } else {
         StarFileFields fields;
         for (int k = 0; k < StarFileBoxes; ++k) fields[k] = text(boxes[k]);

@@ -516,6 +516,14 @@ TEST_F(GridSearchTest, RangesLieAroundTheLoadedSystem) {
     EXPECT_EQ(range(2), "4500 5000 10");
     QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
     EXPECT_EQ(range(1), "2.64 3.96 10");
+    // A star file loaded: the ranges follow it (mass ratio 0.5 -+ 20 %, T2 6000 K -+ 5 %).
+    const std::string star = dir.path().toStdString() + "/star.txt";
+    std::ofstream(star, std::ios::binary) << "q, i, r1, r2, T1, T2, w1, w2\r\n0.5,70,0.3,0.25,6500,6000,0.6,0.4\r\n";
+    w->mnuLoad->trigger();
+    w->txtBMPName->setText(QString::fromStdString(star));
+    QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+    EXPECT_EQ(range(1), "0.4 0.6 10");
+    EXPECT_EQ(range(2), "5700 6300 10");
 }
 
 // An observed curve made by the model itself at inclination 85 and mass
@@ -586,6 +594,7 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
     const std::string png = gridPath().substr(0, gridPath().size() - 4) + ".png";
     const QImage written(QString::fromStdString(png));
     ASSERT_FALSE(written.isNull()) << png;
+    EXPECT_EQ(w->frameErrorMap->windowTitle().toStdString(), "Orvande Pro - Error Map - " + png);
     EXPECT_EQ(written.size(), QSize(640, 520));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
     const QColor ring = written.pixelColor(428, 142), cell = written.pixelColor(420, 142);
