@@ -14,6 +14,7 @@
 //    (manual ticks, a share of the grid search, a file chooser, callbacks).
 // A driver is a handle: it holds the window by address, is cheap to copy, and
 // must not outlive the window.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -54,12 +55,14 @@ public:
     MainWindow& window() const { return *w_; }
 
     // ---- Controls by object name ----
-    // The child of type T named `name`; throws when there is none.
+    // The child of type T named `name`; throws when there is none, or more
+    // than one (a name must say which control it is).
     template <class T>
     T* find(const QString& name) const {
-        if (T* found = lookUp<T>(name)) return found;
-        throw std::logic_error("the main window has no " + std::string(T::staticMetaObject.className()) +
-                               " named \"" + name.toStdString() + "\"");
+        const QList<T*> found = windowObject()->findChildren<T*>(name);
+        if (found.size() == 1) return found.front();
+        throw std::logic_error("the main window has " + std::string(found.empty() ? "no " : "more than one ") +
+                               T::staticMetaObject.className() + " named \"" + name.toStdString() + "\"");
     }
     // The child of type T named `name`, or nullptr: for names a user gives.
     template <class T>
