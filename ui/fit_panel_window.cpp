@@ -262,7 +262,11 @@ void FitPanel::cmdFit_Click() {
     txtFitResult->clear();
     lblFitProgress->setText(QString("Fitting %1 parameter(s) to %2 points...").arg(r->free.size()).arg(obs.phase.size()));
     setRunning(true);
-    worker_ = std::thread([this] {
+    // The queued calls of this fit carry its number: one that arrives after a
+    // later fit has begun (a fit stopped and another started before the event
+    // loop ran) is of no use any more.
+    const int fit = ++fitNumber_;
+    worker_ = std::thread([this, fit] {
         // Only this thread runs the model while the fit lasts; the panel reads
         // request_ and obs_ but does not change them until the thread is joined.
         int base = 0, last = 0, shownAt = -ModelsPerLiveUpdate;
@@ -271,8 +275,9 @@ void FitPanel::cmdFit_Click() {
             if (evaluations < last) base += last;  // a new start counts from 0 again
             last = evaluations;
             const int models = base + evaluations;
-            QMetaObject::invokeMethod(this, [this, models, bestCost] { showProgress(models, bestCost); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, fit, models, bestCost] { if (fit == fitNumber_) showProgress(models, bestCost); },
+                Qt::QueuedConnection);
             if (bestCost < shownCost && models - shownAt >= ModelsPerLiveUpdate && !stop_) {
                 shownCost = bestCost;
                 shownAt = models;
@@ -282,15 +287,16 @@ void FitPanel::cmdFit_Click() {
                 FitResult sofar = FinishFit(request_, obs_, o, models, 1, false);
                 QMetaObject::invokeMethod(
                     this,
-                    [this, sofar = std::move(sofar), models] {
-                        if (fitRunning() && showFinished_)
+                    [this, fit, sofar = std::move(sofar), models] {
+                        if (fit == fitNumber_ && fitRunning() && showFinished_)
                             showCurves(sofar, QString("best so far, after %1 models").arg(models));
                     },
                     Qt::QueuedConnection);
             }
         };
         FitResult r = FitLightCurve(request_, obs_, &stop_, progress);
-        QMetaObject::invokeMethod(this, [this, r = std::move(r)] { finishFit(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, fit, r = std::move(r)] { if (fit == fitNumber_) finishFit(r); }, Qt::QueuedConnection);
     });
 }
 

@@ -95,6 +95,7 @@ private:
     void setRunning(bool running);
 
     std::thread worker_;
+    int fitNumber_ = 0;  // of the fit running or last run
     std::atomic<bool> stop_{false};
     bool showFinished_ = true;  // false: the curve changed under the fit
     FitRequest request_;        // of the fit running or last run

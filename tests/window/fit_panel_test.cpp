@@ -138,9 +138,15 @@ TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
     int updates = 0;
     QTimer watch;
     QString lastProgress;
+    std::vector<double> lastCurve;
+    int liveCurves = 0;  // the best model so far, drawn while the fit runs
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (panel->lblFitProgress->text() != lastProgress) ++updates;
         lastProgress = panel->lblFitProgress->text();
+        if (panel->fitRunning() && w->fitCurve->curve().value != lastCurve) {
+            lastCurve = w->fitCurve->curve().value;
+            ++liveCurves;
+        }
     });
     watch.start(0);
     QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
@@ -150,6 +156,7 @@ TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
     ASSERT_TRUE(waitForFit());
     watch.stop();
     EXPECT_GT(updates, 2);  // progress came back while the fit ran
+    EXPECT_GE(liveCurves, 2);
 
     const FitResult& r = *panel->result();
     ASSERT_EQ(r.names, (std::vector<std::string>{"incl", "r1"}));
