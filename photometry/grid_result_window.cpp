@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "core/main_window.h"
@@ -85,6 +87,18 @@ std::string MainWindow::concludeGridSearch(const GridOutcome& outcome, bool comp
     const QImage picture = DrawErrorMap(outcome.map);
     lblErrorMap->setPixmap(QPixmap::fromImage(picture));
     frameErrorMap->setWindowTitle(QString::fromStdString("Orvande Pro - Error Map - " + outcome.png));
+    // The first time beside the extras panel, on the screen, so that the
+    // group's "Apply Best Cell" stays in sight.
+    if (!frameErrorMap->property("placed").toBool() && TestingAreaFrame->isVisible()) {
+        QPoint at = TestingAreaFrame->frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - frameErrorMap->width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameErrorMap->height())));
+        }
+        frameErrorMap->move(at);
+        frameErrorMap->setProperty("placed", true);
+    }
     raisePanelWindow(frameErrorMap);
     std::string error;
     if (!WriteErrorMapPng(outcome.map, outcome.png, error))
