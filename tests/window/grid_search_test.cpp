@@ -338,6 +338,11 @@ TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
     EXPECT_EQ(lines[5], " 80 ,,,9:37:03");
     EXPECT_EQ(lines[6], " 85 ,,,10:07:03");
     EXPECT_EQ(textOf(w->Qratio), q);
+    // Nothing to apply, no map.
+    EXPECT_EQ(w->lblGridBest->text().toStdString(), "No grid point could be compared, so there is no best cell.");
+    EXPECT_FALSE(w->cmdApplyBest->isEnabled());
+    EXPECT_FALSE(w->frameErrorMap->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(gridPath().substr(0, gridPath().size() - 4) + ".png")));
 }
 
 TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
