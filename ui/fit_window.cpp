@@ -39,7 +39,17 @@ void MainWindow::createFitPanel() {
 
 void MainWindow::mnuFit_Click() {
     fitPanel->updateConfiguration();
+    const bool first = !fitPanel->property("placed").toBool();
     raisePanelWindow(fitPanel);
+    // The fit is watched on the plot and the strip under it: on a screen with
+    // no room under the window the panel goes over the star view instead.
+    const int plotTop = PicturePlot->mapToGlobal(QPoint(0, 0)).y();
+    const int plotBottom = plotTop + PicturePlot->height() + ResidualStrip::StripHeight;
+    const QRect panel = fitPanel->frameGeometry();
+    if (first && panel.bottom() >= plotTop && panel.top() <= plotBottom) {
+        const int starTop = Picture1->mapToGlobal(QPoint(0, 0)).y();
+        if (starTop + panel.height() <= plotTop) fitPanel->move(fitPanel->x(), starTop);
+    }
 }
 
 void MainWindow::showFitCurves(const FitCurves& c) {
@@ -62,13 +72,21 @@ void MainWindow::showResidualStrip(bool on) {
     if (on == !residualStrip->isHidden()) return;
     residualStrip->setVisible(on);
     const QSize before = size();
-    if (!isMaximized() && !isFullScreen() && isVisible())
-        resize(width(), height() + (on ? 1 : -1) * residualStrip->height());
-    // The fit panel, placed under the window, stays clear of the strip.
-    if (on && fitPanel->isVisible() && fitPanel->frameGeometry().intersects(frameGeometry()) &&
-        fitPanel->y() >= y() + height() / 2)
-        fitPanel->move(fitPanel->x(), std::min(frameGeometry().bottom() + 1,
-                                               screen()->availableGeometry().bottom() - fitPanel->frameGeometry().height()));
+    const int grow = (on ? 1 : -1) * residualStrip->height();
+    if (!isMaximized() && !isFullScreen() && isVisible()) {
+        // The fit panel, when it lies under the window, moves with the
+        // window's bottom edge (a window system may apply the new size later,
+        // so the edge is worked out here rather than read back).
+        const int bottom = frameGeometry().bottom();
+        const bool under = fitPanel->y() > y() + height() / 2 && fitPanel->y() <= bottom + 1 + std::max(grow, 0);
+        if (fitPanel->isVisible() && under) {
+            int top = bottom + grow + 1;
+            if (const QScreen* room = screen())
+                top = std::min(top, room->availableGeometry().bottom() - fitPanel->frameGeometry().height());
+            fitPanel->move(fitPanel->x(), std::max(y(), top));
+        }
+        resize(width(), height() + grow);
+    }
     // Without a new size there is no resize to lay out the views again.
     if (size() == before) Refresh_Click();
 }

@@ -213,13 +213,15 @@ TEST_F(FitPanelTest, StopKeepsTheBestSoFarAndLeavesNothingRunning) {
     ASSERT_GT(startRms, 3 * Bump);
 
     QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblFitProgress->text().startsWith("Fitting: "); }, 10000));
+    // Some models into the fit ("Fitting: N models, best ..."), far from its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lblFitProgress->text().section(' ', 1, 1).toInt() >= 20; }, 10000));
     QTest::mouseClick(panel->cmdStop, Qt::LeftButton);
     ASSERT_TRUE(waitForFit(10000));
     const FitResult& r = *panel->result();
     EXPECT_EQ(r.stopReason, "stopped");
     EXPECT_LT(r.evaluations, 2000);
-    EXPECT_LE(r.fit.rms, startRms);  // the best point so far, not the last one tried
+    EXPECT_LT(r.fit.rms, startRms);  // the best point so far, not the last one tried
+    EXPECT_NEAR(rmsOfStrip(), r.fit.rms, 1e-12);  // and the strip shows it
     EXPECT_FALSE(r.uncertaintiesValid);
     EXPECT_TRUE(panel->lblFitProgress->text().startsWith("Stopped after")) << panel->lblFitProgress->text().toStdString();
     EXPECT_TRUE(panel->cmdFit->isEnabled());
