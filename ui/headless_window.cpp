@@ -767,10 +767,13 @@ private:
             kept_->keepWorkersPoints = [this, rows, cols, start] { keepWorkersPoints(rows, cols, start); };
         }
         try {
+            // The finished points are read from the reports when they are
+            // needed (a stop signal, a failed worker), not after every point:
+            // reading every report each time grew with the square of the grid
+            // and took a core from the workers.
             reports = runWorkers(shares, [&](long finished) {
                 done += finished;
                 bar.update(static_cast<double>(done) / points, true);
-                if (finished > 0) keepWorkersPoints(rows, cols, start);
             });
         } catch (const Stop& stop) {
             // A failed worker: the points finished in order are kept.
