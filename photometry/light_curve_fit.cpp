@@ -205,7 +205,14 @@ StartOutcome RunFitStart(const FitRequest& r, const ObservedLightCurve& obs, int
                          const OptimiserProgress& progress) {
     const std::vector<BoundedParameter> params = FitParameters(r);
     const CostFunction cost = [&](std::span<const double> x) { return FitCost(r, obs, x); };
-    return RunStart(params, cost, k, r.optimiser, stop, progress);
+    // Another pass only for a gain above a tenth of the reduced chi-squared
+    // (a tenth of a sigma-squared): the model's chi^2 carries noise of a few
+    // tenths, which later passes would otherwise chase (three to five more
+    // passes for a few hundredths each, in a 4-parameter fit of 800 points).
+    OptimiserOptions options = r.optimiser;
+    const int dof = static_cast<int>(obs.magnitude.size()) - static_cast<int>(r.free.size()) - 1;
+    options.passImprovement = std::max(options.passImprovement, 0.1 / std::max(1, dof));
+    return RunStart(params, cost, k, options, stop, progress);
 }
 
 FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const StartOutcome& best, int evaluations,

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <random>
 #include <thread>
-#include <cstdio>
 
 namespace orv {
 
@@ -93,7 +92,7 @@ StartOutcome RunStart(std::span<const BoundedParameter> params, const CostFuncti
     // BOBYQA's trust region can shrink onto a point that is not the minimum
     // when the cost carries the small numerical noise of a model, so each
     // start runs passes from its best point until a pass improves the cost by
-    // less than a millionth (or the evaluations run out).
+    // less than options.passImprovement of it (or the evaluations run out).
     out.stopReason = "converged";
     for (int pass = 0; pass < MaxPasses && t.evaluations < options.maxEvaluations; ++pass) {
         const double before = t.bestCost;
@@ -117,7 +116,7 @@ StartOutcome RunStart(std::span<const BoundedParameter> params, const CostFuncti
             out.stopReason = t.stopped ? "stopped" : std::string("failed: ") + e.what();
         }
         if (t.stopped || out.stopReason != "converged") break;
-        if (pass > 0 && !(before - t.bestCost > 1e-6 * std::abs(before))) break;
+        if (pass > 0 && !(before - t.bestCost > options.passImprovement * std::abs(before))) break;
     }
     if (t.stopped) out.stopReason = "stopped";
     out.x = t.best;

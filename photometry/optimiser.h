@@ -17,8 +17,9 @@
 // order, on any thread or process, and be merged by MergeStarts.
 //
 // Each start runs BOBYQA in passes from its best point until a pass improves
-// the cost by less than a millionth: with the small numerical noise of a model
-// in the cost, the trust region can shrink onto a point short of the minimum.
+// the cost by less than options.passImprovement of it (default a millionth):
+// with the small numerical noise of a model in the cost, the trust region can
+// shrink onto a point short of the minimum.
 //
 // Uncertainties from the curvature of chi-squared at the minimum: with H the
 // Hessian of chi^2 in the parameters (central differences over steps that
@@ -61,6 +62,10 @@ struct OptimiserOptions {
     int maxEvaluations = 2000;    // per start
     double xTolerance = 1e-6;     // in scaled units
     double costTolerance = 1e-10; // relative
+    // Another BOBYQA pass runs only when the last improved the cost by more
+    // than this share of it (a cost with numerical noise would otherwise gain
+    // a little by chance in every pass).
+    double passImprovement = 1e-6;
     unsigned long long seed = 1;
 };
 
