@@ -159,9 +159,11 @@ FitResult FitLightCurve(const FitRequest& request, const ObservedLightCurve& obs
 
 // The result of a chosen best start (for searches that run the starts
 // elsewhere and merge them): the uncertainties (unless the fit was stopped,
-// which keeps the best point without them) and the model curve.
+// which keeps the best point without them) and the model curve. `stop` (may
+// be null) ends profile-likelihood uncertainties early: the result then has
+// none and its stop reason is "stopped".
 FitResult FinishFit(const FitRequest& request, const ObservedLightCurve& obs, const StartOutcome& best,
-                    int evaluations, int starts, bool uncertainties = true);
+                    int evaluations, int starts, bool uncertainties = true, const std::atomic<bool>* stop = nullptr);
 
 // "phase,observed,model,residual" lines with a header, magnitudes.
 std::string FitCurveCsv(const ObservedLightCurve& obs, const FitResult& result);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -107,6 +108,31 @@ TEST(LightCurveFit, RecoversASyntheticDetachedPair) {
     const std::string json = result.toJson();
     EXPECT_NE(json.find("\"name\": \"incl\""), std::string::npos);
     EXPECT_NE(json.find("\"measure\": \"chi2\""), std::string::npos);
+}
+
+// Stop while the profile intervals are being worked out: the best point is
+// kept, without uncertainties, and the result says the fit was stopped.
+TEST(LightCurveFit, StopDuringTheProfileKeepsTheBestWithoutUncertainties) {
+    FitRequest r;
+    r.start.tidal = false;
+    r.start.resolution = 1;
+    r.free = {FitParameterId::Inclination, FitParameterId::PolarRadius1};
+    r.modelPhases = 16;
+    r.uncertainty = FitUncertainty::Profile;
+    ObservedLightCurve obs;
+    double offset = 0;
+    for (int k = 0; k < 16; ++k) obs.phase.push_back(k / 16.0);
+    const std::vector<double> f = ModelFluxAt(ModelAt(r, std::vector<double>{}, offset), obs.phase, 16, 1);
+    for (double v : f) obs.magnitude.push_back(-2.5 * std::log10(v));
+    StartOutcome best;
+    best.x = {r.start.inclinationDeg, r.start.star1.polarRadius};
+    best.stopReason = "converged";
+    const std::atomic<bool> stop{true};
+    const FitResult result = FinishFit(r, obs, best, 1, 1, true, &stop);
+    EXPECT_EQ(result.values, best.x);
+    EXPECT_FALSE(result.uncertaintiesValid);
+    EXPECT_EQ(result.stopReason, "stopped");
+    EXPECT_NE(result.toJson().find("not computed: the fit was stopped"), std::string::npos);
 }
 
 }  // namespace
