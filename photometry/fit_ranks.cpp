@@ -135,7 +135,8 @@ std::optional<FitResult> FitOverRanks(MpiRanks& ranks, const FitRequest& request
             outcomes.push_back(o);
             evaluations += o.evaluations;
         }
-    return FinishFit(request, obs, MergeStarts(outcomes), evaluations, static_cast<int>(outcomes.size()));
+    return FinishFit(request, obs, MergeStarts(outcomes), evaluations, static_cast<int>(outcomes.size()), true,
+                     nullptr, outcomes);
 }
 
 }  // namespace orv

@@ -216,7 +216,8 @@ StartOutcome RunFitStart(const FitRequest& r, const ObservedLightCurve& obs, int
 }
 
 FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const StartOutcome& best, int evaluations,
-                    int starts, bool uncertainties, const std::atomic<bool>* stop) {
+                    int starts, bool uncertainties, const std::atomic<bool>* stop,
+                    std::span<const StartOutcome> outcomes) {
     FitResult out;
     const std::vector<BoundedParameter> params = FitParameters(r);
     for (const BoundedParameter& p : params) out.names.push_back(p.name);
@@ -238,7 +239,7 @@ FitResult FinishFit(const FitRequest& r, const ObservedLightCurve& obs, const St
     const int nPoints = static_cast<int>(obs.magnitude.size()), nFree = static_cast<int>(r.free.size()) + 1;
     Uncertainties u = uncertainties ? CurvatureUncertainties(params, cost, best.x, nPoints, nFree) : Uncertainties{};
     if (uncertainties && r.uncertainty == FitUncertainty::Profile) {
-        u = ProfileUncertainties(params, cost, best.x, nPoints, nFree, u, 60, stop);
+        u = ProfileUncertainties(params, cost, best.x, nPoints, nFree, u, 60, stop, outcomes);
         out.uncertaintyMethod = "profile likelihood: half the interval where chi-squared, the others "
                                 "re-minimised, rises by 4 x the reduced chi-squared";
         if (stop && stop->load()) {
@@ -271,7 +272,7 @@ FitResult FitLightCurve(const FitRequest& r, const ObservedLightCurve& obs, cons
     }
     const StartOutcome best = MergeStarts(outcomes);
     const bool stopped = stop && stop->load();
-    FitResult result = FinishFit(r, obs, best, evaluations, static_cast<int>(outcomes.size()), !stopped, stop);
+    FitResult result = FinishFit(r, obs, best, evaluations, static_cast<int>(outcomes.size()), !stopped, stop, outcomes);
     if (stopped || (stop && stop->load())) result.stopReason = "stopped";
     return result;
 }

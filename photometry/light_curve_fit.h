@@ -161,9 +161,11 @@ FitResult FitLightCurve(const FitRequest& request, const ObservedLightCurve& obs
 // elsewhere and merge them): the uncertainties (unless the fit was stopped,
 // which keeps the best point without them) and the model curve. `stop` (may
 // be null) ends profile-likelihood uncertainties early: the result then has
-// none and its stop reason is "stopped".
+// none and its stop reason is "stopped". `outcomes`, all the starts' ends,
+// widen profile intervals to hold other minima within their rise.
 FitResult FinishFit(const FitRequest& request, const ObservedLightCurve& obs, const StartOutcome& best,
-                    int evaluations, int starts, bool uncertainties = true, const std::atomic<bool>* stop = nullptr);
+                    int evaluations, int starts, bool uncertainties = true, const std::atomic<bool>* stop = nullptr,
+                    std::span<const StartOutcome> outcomes = {});
 
 // "phase,observed,model,residual" lines with a header, magnitudes.
 std::string FitCurveCsv(const ObservedLightCurve& obs, const FitResult& result);

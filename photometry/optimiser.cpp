@@ -324,7 +324,8 @@ double minimiseOthers(std::span<const BoundedParameter> params, const CostFuncti
 
 Uncertainties ProfileUncertainties(std::span<const BoundedParameter> params, const CostFunction& chi2,
                                    std::span<const double> x, int nPoints, int nFree, const Uncertainties& curvature,
-                                   int maxEvaluations, const std::atomic<bool>* stop) {
+                                   int maxEvaluations, const std::atomic<bool>* stop,
+                                   std::span<const StartOutcome> otherMinima) {
     Uncertainties u;
     const std::size_t n = params.size();
     if (n == 0 || x.size() != n || nPoints <= nFree) return u;
@@ -396,6 +397,14 @@ Uncertainties ProfileUncertainties(std::span<const BoundedParameter> params, con
             if (atBound) t = std::max(room, 0.0);
             (side > 0 ? u.above : u.below)[i] = 0.5 * t;
             (side > 0 ? u.aboveAtBound : u.belowAtBound)[i] = atBound;
+        }
+    }
+    for (const StartOutcome& o : otherMinima) {
+        if (o.x.size() != n || !(o.cost <= c0 + delta)) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double d = o.x[i] - x0[i];
+            double& half = d > 0 ? u.above[i] : u.below[i];
+            half = std::max(half, 0.5 * std::abs(d));
         }
     }
     u.sigma.resize(n);

@@ -121,9 +121,15 @@ Uncertainties CurvatureUncertainties(std::span<const BoundedParameter> params, c
 // (the others moved along the covariance's column) and gives the
 // correlations; `maxEvaluations` caps each re-minimisation of the others.
 // `stop` (may be null) ends it early, returning invalid uncertainties.
+// `otherMinima`: the ends of other starts (their cost the same chi^2). The
+// re-minimisations are local, so a second valley of nearly the same chi^2 is
+// not seen from the first; but the profile at any point's x_i is at most that
+// point's chi^2, so every other minimum within the rise lies inside the
+// interval, which is widened to hold it.
 Uncertainties ProfileUncertainties(std::span<const BoundedParameter> params, const CostFunction& chiSquared,
                                    std::span<const double> x, int nPoints, int nFree,
                                    const Uncertainties& curvature, int maxEvaluations = 60,
-                                   const std::atomic<bool>* stop = nullptr);
+                                   const std::atomic<bool>* stop = nullptr,
+                                   std::span<const StartOutcome> otherMinima = {});
 
 }  // namespace orv

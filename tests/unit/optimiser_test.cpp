@@ -175,6 +175,33 @@ TEST(Optimiser, ProfileUncertaintiesCoverTheTruth) {
     for (int i = 0; i < 4; ++i) EXPECT_GE(covered[i], 90) << DiscParameters[i].name;
 }
 
+// Two valleys of the same depth, x = 0 and x = 3: chi^2 = 98 + min(x^2,
+// (x - 3)^2) / 0.01 + y^2. The profile's local re-minimisations about x = 0
+// see only the first (sigma 0.1 in x); given the other start's end, inside
+// the rise, the interval reaches it (1.5 above).
+TEST(Optimiser, ProfileIntervalsHoldAnotherMinimumOfTheStarts) {
+    const CostFunction chi2 = [](std::span<const double> v) {
+        return 98 + std::min(v[0] * v[0], (v[0] - 3) * (v[0] - 3)) / 0.01 + v[1] * v[1];
+    };
+    const std::vector<BoundedParameter> params{{"x", 0, -5, 5, 0.1, 0}, {"y", 0, -5, 5, 0.1, 0}};
+    const std::vector<double> x0{0, 0};
+    const Uncertainties c = CurvatureUncertainties(params, chi2, x0, 100, 2);
+    const Uncertainties local = ProfileUncertainties(params, chi2, x0, 100, 2, c);
+    ASSERT_TRUE(local.valid);
+    EXPECT_NEAR(local.above[0], 0.1, 0.005);
+    StartOutcome other;
+    other.x = {3, 0.5};
+    other.cost = chi2(other.x);
+    StartOutcome far;  // a minimum outside the rise widens nothing
+    far.x = {-4, 0};
+    far.cost = 140;
+    const std::vector<StartOutcome> ends{other, far};
+    const Uncertainties both = ProfileUncertainties(params, chi2, x0, 100, 2, c, 60, nullptr, ends);
+    EXPECT_NEAR(both.above[0], 1.5, 1e-12);
+    EXPECT_NEAR(both.below[0], 0.1, 0.005);
+    EXPECT_NEAR(both.above[1], 1, 0.03);  // y's own interval, +-2, holds 0.5 already
+}
+
 TEST(Optimiser, StopKeepsTheBestSoFar) {
     const double truth[4] = {87, 0.3, 0.18, 0.4};
     const Synthetic s = observe(truth, 200, 0.01, 7);
