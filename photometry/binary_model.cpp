@@ -486,7 +486,9 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
             }
             // Emission per unit projected area: sigma T^4 / pi / fluxFactor.
             const double toEmission = 1 / PiD / emit.fluxFactor;
-            auto irradiation = [&](const Vec3& at, const Vec3& normal) {
+            // The sum with the source's law inlined (it runs over every pair):
+            //   mu_s dA = away / d,  E += t4 L(mu_s) away towards / d^4.
+            auto sumWith = [&](const Vec3& at, const Vec3& normal, auto law) {
                 double E = 0;
                 for (const Group& g : groups) {
                     // Skip an element wholly below this point's horizon, or this
@@ -502,14 +504,25 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                         if (towards <= 0) continue;
                         const double away = -dot(src.areaVector, d);
                         if (away <= 0) continue;
-                        const double dist2 = dot(d, d);
-                        const double dist = std::sqrt(dist2);
-                        const double projected = away / dist;  // source area seen from the receiver
-                        E += src.t4 * limbDarkening(emit.limb, projected / src.area) * projected * towards /
-                             (dist * dist2);
+                        const double inv2 = 1 / dot(d, d);
+                        const double muS = away * std::sqrt(inv2) / src.area;
+                        E += src.t4 * law(muS) * away * towards * inv2 * inv2;
                     }
                 }
                 return E;
+            };
+            const LimbDarkening ld = emit.limb;
+            auto irradiation = [&](const Vec3& at, const Vec3& normal) {
+                switch (ld.law) {
+                    case LimbLaw::Linear:
+                        return sumWith(at, normal, [&](double mu) { return 1 - ld.a * (1 - mu); });
+                    case LimbLaw::Quadratic:
+                        return sumWith(at, normal, [&](double mu) {
+                            return 1 - ld.a * (1 - mu) - ld.b * (1 - mu) * (1 - mu);
+                        });
+                    default:
+                        return sumWith(at, normal, [&](double mu) { return limbDarkening(ld, mu); });
+                }
             };
             // The irradiation on the vertices of a grid over this star, cubic
             // between them (it is smooth: a sum over the other star's surface).
