@@ -441,14 +441,19 @@ void MainWindow::createGridSearchGroup() {
     txtSteps2 = makeBox(FrameDC, "txtSteps2", "", 174, 108, 120);
     chkDC = makeCheck(FrameDC, "chkDC", " Activate", 6, 134, 120, false);
     chkAround = makeCheck(FrameDC, "chkAround", " Around the System", 130, 134, 164, true);
-    Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 156, 288, 64);
+    // The measure each cell holds: the relative error (the file as always) or
+    // the RMS of the residuals in magnitudes with the zero point free.
+    makeLabel(FrameDC, "Measure", 6, 156, 44, 21);
+    cmbGridMeasure = placed<QComboBox>(FrameDC, "cmbGridMeasure", 50, 156, 244, 21);
+    cmbGridMeasure->addItems({"Relative Error", "RMS (magnitudes, zero point free)"});
+    Text2 = placed<QPlainTextEdit>(FrameDC, "Text2", 6, 179, 288, 46);
     Text2->setReadOnly(true);
     // What the last search found: its best cell, to apply, and its map.
-    lblGridBest = makeLabel(FrameDC, "", 6, 221, 288, 28);
+    lblGridBest = makeLabel(FrameDC, "", 6, 225, 288, 26);
     lblGridBest->setObjectName("lblGridBest");
     lblGridBest->setWordWrap(true);
-    cmdApplyBest = makeButton(FrameDC, "cmdApplyBest", "Apply Best Cell", 6, 250, 140, 22);
-    cmdShowMap = makeButton(FrameDC, "cmdShowMap", "Error Map", 154, 250, 140, 22);
+    cmdApplyBest = makeButton(FrameDC, "cmdApplyBest", "Apply Best Cell", 6, 251, 140, 20);
+    cmdShowMap = makeButton(FrameDC, "cmdShowMap", "Error Map", 154, 251, 140, 20);
     cmdApplyBest->setEnabled(false);
     cmdShowMap->setEnabled(false);
     // The map in a window of its own, like the help and extras panels.

@@ -141,6 +141,7 @@ void MainWindow::connectControls() {
     connect(chkAround, &QCheckBox::toggled, this, &MainWindow::chkAround_Click);
     connect(cmdApplyBest, &QPushButton::clicked, this, &MainWindow::cmdApplyBest_Click);
     connect(cmdShowMap, &QPushButton::clicked, this, &MainWindow::cmdShowMap_Click);
+    connect(cmbGridMeasure, &QComboBox::activated, this, &MainWindow::cmbGridMeasure_Click);
     connect(StarNameList, &QListWidget::itemClicked, this, &MainWindow::StarNameList_Click);
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (!ManualTicks) Timer1_Timer();

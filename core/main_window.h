@@ -132,6 +132,7 @@ public:
     void chkAround_Click();
     void cmdApplyBest_Click();
     void cmdShowMap_Click();
+    void cmbGridMeasure_Click();
     // The file of the observed curve now loaded, which the comparison reloads;
     // whether the last load failed (the curve loaded before is then kept); and
     // whether the last comparison ran to its end (a curve without range has no
@@ -300,6 +301,7 @@ public:
     QLineEdit* txtSteps2 = nullptr;
     QPlainTextEdit* Text2 = nullptr;
     QCheckBox* chkDC = nullptr;
+    QComboBox* cmbGridMeasure = nullptr;  // what each cell holds: GridMeasure
     QCheckBox* chkAround = nullptr;      // " Around the System"
     QLabel* lblGridBest = nullptr;       // the best cell of the last search
     QPushButton* cmdApplyBest = nullptr;  // "Apply Best Cell"

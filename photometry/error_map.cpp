@@ -97,12 +97,15 @@ GridCellRef BestCell(const ErrorGrid& g) {
     return best;
 }
 
+std::string CellPlace(const ErrorGrid& g, const GridCellRef& cell) {
+    return g.rowName + " = " + formatGeneral(g.rows[static_cast<std::size_t>(cell.i)]) + ", " + g.columnName +
+           " = " + formatGeneral(g.columns[static_cast<std::size_t>(cell.j)]);
+}
+
 std::string BestCellText(const ErrorGrid& g) {
     const GridCellRef best = BestCell(g);
     if (best.i < 0) return {};
-    return "Best cell: " + g.rowName + " = " + formatGeneral(g.rows[static_cast<std::size_t>(best.i)]) + ", " +
-           g.columnName + " = " + formatGeneral(g.columns[static_cast<std::size_t>(best.j)]) + ", " + g.measure +
-           " " + formatGeneral(best.value);
+    return "Best cell: " + CellPlace(g, best) + ", " + g.measure + " " + formatGeneral(best.value);
 }
 
 std::string TidyErrorGridCsv(const ErrorGrid& g) {

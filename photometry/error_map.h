@@ -30,6 +30,8 @@ struct GridCellRef {
     double value = 0;
 };
 GridCellRef BestCell(const ErrorGrid& grid);
+// "NAME1 = y, NAME2 = x" for a cell of the grid.
+std::string CellPlace(const ErrorGrid& grid, const GridCellRef& cell);
 // "Best cell: NAME1 = y, NAME2 = x, MEASURE value"; empty when no cell has a value.
 std::string BestCellText(const ErrorGrid& grid);
 

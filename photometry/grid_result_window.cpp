@@ -18,6 +18,20 @@
 #include "platform/app_dir.h"
 
 namespace orv {
+namespace {
+
+// The best cell in two lines of the group: both values and the measure to six
+// decimals ("Best cell: Inclination = 82.5, Mass Ratio = 0.376, relative
+// error 0.212421"; the RMS in magnitudes); empty when no cell has a value.
+std::string bestCellCaption(const ErrorGrid& map, FitMeasure measure) {
+    const GridCellRef best = BestCell(map);
+    if (best.i < 0) return {};
+    const std::string value = formatPattern(best.value, "0.######");
+    return "Best cell: " + CellPlace(map, best) + ", " +
+           (measure == FitMeasure::RelativeError ? "relative error " + value : "RMS " + value + " mag");
+}
+
+}  // namespace
 
 // Around the system: a window about the box's value; else the preset. A list
 // text that names no parameter leaves the boxes alone.
@@ -76,7 +90,7 @@ std::string MainWindow::concludeGridSearch(const GridOutcome& outcome, bool comp
     for (const auto& [box, before] : outcome.panel) setText(box, before);
     Refresh_Click();
     gridOutcome_ = outcome;
-    const std::string best = BestCellText(outcome.map);
+    const std::string best = bestCellCaption(outcome.map, GridMeasure);
     if (best.empty())
         lblGridBest->setText("No grid point could be compared, so there is no best cell.");
     else
@@ -115,6 +129,10 @@ void MainWindow::cmdApplyBest_Click() {
     if (gridOutcome_.box1) setText(gridOutcome_.box1, formatGeneral(map.rows[static_cast<std::size_t>(best.i)]));
     if (gridOutcome_.box2) setText(gridOutcome_.box2, formatGeneral(map.columns[static_cast<std::size_t>(best.j)]));
     Refresh_Click();
+}
+
+void MainWindow::cmbGridMeasure_Click() {
+    GridMeasure = cmbGridMeasure->currentIndex() == 1 ? FitMeasure::Rms : FitMeasure::RelativeError;
 }
 
 void MainWindow::cmdShowMap_Click() {

@@ -126,6 +126,7 @@ void MainWindow::setToolTips() {
         {chkAround, "Ranges about the system's value of each parameter when one is chosen (cleared: the presets)"},
         {cmdApplyBest, "Put the best cell of the last search into the parameter boxes and refresh"},
         {cmdShowMap, "Show the error map of the last search again"},
+        {cmbGridMeasure, "What each cell holds: the relative error of the shapes, or the RMS of the residuals in magnitudes"},
         {Text2, "Progress and results of the grid search"},
         {chkSpot1, "Put a spot on the chosen star"},
         {cmbStarSpot1, "The star that carries the spot"},

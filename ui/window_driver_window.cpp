@@ -79,6 +79,7 @@ void WindowDriver::runClick(const std::string& name) const {
         {"chkAround", &MainWindow::chkAround_Click},
         {"cmdApplyBest", &MainWindow::cmdApplyBest_Click},
         {"cmdShowMap", &MainWindow::cmdShowMap_Click},
+        {"cmbGridMeasure", &MainWindow::cmbGridMeasure_Click},
         {"StarNameList", &MainWindow::StarNameList_Click},
         {"SlideShow", &MainWindow::SlideShow_Click},
         {"mnuRandomBinaryStar", &MainWindow::mnuRandomBinaryStar_Click},

@@ -61,6 +61,20 @@ class GridSearchTest : public WindowTest {
     }
     // Six points of an eclipse-like curve, magnitudes 11 to 12.
     void loadEclipse() { loadCurve("0,12\n0.1,11.5\n0.25,11\n0.5,11.6\n0.6,11.2\n0.75,11\n"); }
+    // The model itself at inclination 85 and mass ratio 0.4, measured at the
+    // phases of loadEclipse, as an observed curve (magnitudes fall as the
+    // measured light grows).
+    void loadModelCurve() {
+        loadEclipse();
+        typeInto(w->txtIota, "85");
+        typeInto(w->Qratio, "0.4");
+        QTest::mouseClick(w->chkError, Qt::LeftButton, {}, QPoint(8, w->chkError->height() / 2));
+        ASSERT_FALSE(w->chkError->isChecked());
+        std::ostringstream model;
+        model.precision(17);
+        for (int j = 1; j <= w->s.ObsCount; ++j) model << w->s.ObsPhase[j] << "," << -w->s.ObsModel[j] << "\n";
+        loadCurve(model.str());
+    }
 
     void setAxis(QComboBox* list, const char* name, QLineEdit* initial, const char* from,
                  QLineEdit* final, const char* to, QLineEdit* steps, const char* count) {
@@ -371,8 +385,8 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     EXPECT_EQ(textOf(w->txtIota), "80");
     EXPECT_EQ(textOf(w->Qratio), "0.47");
     EXPECT_EQ(w->lblGridBest->text().toStdString(),
-              "Best cell: Inclination = 80, Mass Ratio = 0.3, Relative error " + f[1].toStdString() +
-                  " (of the points finished)");
+              "Best cell: Inclination = 80, Mass Ratio = 0.3, relative error " +
+                  formatPattern(f[1].toDouble(), "0.######") + " (of the points finished)");
     EXPECT_TRUE(w->cmdApplyBest->isEnabled());
 }
 
@@ -535,17 +549,7 @@ TEST_F(GridSearchTest, RangesLieAroundTheLoadedSystem) {
 // ratio 0.4: of the four cells, that one has the relative error 0. The search
 // names it, can apply it, puts the panel back as it was and shows its map.
 TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShown) {
-    loadEclipse();
-    typeInto(w->txtIota, "85");
-    typeInto(w->Qratio, "0.4");
-    QTest::mouseClick(w->chkError, Qt::LeftButton, {}, QPoint(8, w->chkError->height() / 2));
-    ASSERT_FALSE(w->chkError->isChecked());
-    std::ostringstream model;
-    model.precision(17);
-    for (int j = 1; j <= w->s.ObsCount; ++j)  // magnitudes fall as the measured light grows
-        model << w->s.ObsPhase[j] << "," << -w->s.ObsModel[j] << "\n";
-    loadCurve(model.str());
-
+    loadModelCurve();
     typeInto(w->txtIota, "83");
     typeInto(w->Qratio, "0.35");
     auto panel = [&] {
@@ -574,7 +578,7 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
     EXPECT_EQ(w->s.Q, 0.35);
 
     const std::string label = w->lblGridBest->text().toStdString();
-    const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, Relative error ";
+    const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, relative error ";
     ASSERT_EQ(label.substr(0, named.size()), named);
     EXPECT_LT(std::stod(label.substr(named.size())), 1e-9);
     const std::vector<std::string> lines = gridLines();
@@ -608,6 +612,29 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
     w->frameErrorMap->close();
     QTest::mouseClick(w->cmdShowMap, Qt::LeftButton);
     EXPECT_TRUE(w->frameErrorMap->isVisible());
+}
+
+// The RMS chosen in the group: the file says so in its legend line, the best
+// cell is the model's own system with its RMS near 0 (the curve is the
+// model's measured light in magnitudes).
+TEST_F(GridSearchTest, TheRmsMeasureChosenInTheGroupFindsTheModelsOwnCell) {
+    loadModelCurve();
+    twoByTwo();
+    w->cmbGridMeasure->setFocus();
+    QTest::keyClick(w->cmbGridMeasure, Qt::Key_Down);
+    ASSERT_EQ(w->cmbGridMeasure->currentIndex(), 1);
+    clickActivate();
+    const std::vector<std::string> lines = gridLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "Measure: RMS of the residuals in magnitudes, zero point free");
+    const std::string label = w->lblGridBest->text().toStdString();
+    const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, RMS ";
+    ASSERT_EQ(label.substr(0, named.size()), named);
+    ASSERT_EQ(label.substr(label.size() - 4), " mag");
+    EXPECT_LT(std::stod(label.substr(named.size())), 1e-3);
+    // The relative error again: the file as always.
+    QTest::keyClick(w->cmbGridMeasure, Qt::Key_Up);
+    EXPECT_EQ(w->GridMeasure, FitMeasure::RelativeError);
 }
 
 // A map that cannot be written is said before "Done!"; the search's file and
