@@ -38,6 +38,12 @@
 // by an eclipsing star's limb or by the spot's edge are subdivided, and points
 // near an eclipsing limb are weighted by their uncovered fraction. The limb of
 // the eclipsing star is found exactly on each plane through the line of sight.
+//
+// Known limit: a contact half hiding part of its own neck (grazing points near
+// the cut behind the half's bulge, near the conjunctions) is not taken out. Its
+// light, measured by ray tracing the envelope: about 0.3 % of the total at
+// fill-out 0.5 (q 0.5), up to 0.8 % at fill-out 0.9 (q 1); none for detached or
+// semi-detached pairs, whose shapes are convex.
 #include <optional>
 #include <span>
 #include <vector>
