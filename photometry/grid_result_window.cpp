@@ -91,7 +91,10 @@ std::string MainWindow::concludeGridSearch(const GridOutcome& outcome, bool comp
     Refresh_Click();
     gridOutcome_ = outcome;
     const std::string best = bestCellCaption(outcome.map, GridMeasure);
-    if (best.empty())
+    if (outcome.map.rows.empty())
+        lblGridBest->setText("A grid of more than four million points has no map or best cell here; the file holds "
+                             "its table.");
+    else if (best.empty())
         lblGridBest->setText("No grid point could be compared, so there is no best cell.");
     else
         lblGridBest->setText(QString::fromStdString(complete ? best : best + " (of the points finished)"));
