@@ -16,6 +16,7 @@
 
 #include "core/constants.h"
 #include "core/main_window.h"
+#include "ui/fit_panel_window.h"
 #include "ui/plot_axes_window.h"
 #include "ui/residual_plot_window.h"
 #include "core/number_format.h"
@@ -99,6 +100,7 @@ void MainWindow::Refresh_Click() {
     reportCurrentParameters();
     decideContactNeck();  // may run a complete nested refresh
     markContactFrames();
+    if (fitPanel && fitPanel->isVisible()) fitPanel->updateConfiguration();  // the pair as a fit takes it
     noteLostLight();
     renderRefreshedFrame();  // lets pending events run once, then draws
     compareWithObservedCurve();  // runs chkError_Click when it clears the box

@@ -240,6 +240,22 @@ TEST_F(FitPanelTest, ClosingTheWindowStopsAFitInProgress) {
     EXPECT_FALSE(w->frameMessage->isVisible());
 }
 
+TEST_F(FitPanelTest, TheOfferedParametersFollowThePairInThePanel) {
+    EXPECT_TRUE(panel->lblConfiguration->text().startsWith("Detached"));
+    EXPECT_TRUE(panel->chkFree[FitParameterId::PolarRadius2]->isEnabled());
+    EXPECT_FALSE(panel->chkFree[FitParameterId::FillOut]->isEnabled());
+    // "Contact Neck" ticked while the panel is open: the fill-out factor in
+    // place of the radii, ticked where radius 1 was.
+    QTest::mouseClick(w->chkNeck, Qt::LeftButton, {}, QPoint(8, w->chkNeck->height() / 2));
+    ASSERT_TRUE(w->s.chkNeck);
+    EXPECT_TRUE(panel->lblConfiguration->text().startsWith("Contact"));
+    EXPECT_TRUE(panel->chkFree[FitParameterId::FillOut]->isEnabled());
+    EXPECT_TRUE(panel->chkFree[FitParameterId::FillOut]->isChecked());
+    EXPECT_FALSE(panel->chkFree[FitParameterId::PolarRadius1]->isEnabled());
+    EXPECT_FALSE(panel->chkFree[FitParameterId::PolarRadius1]->isChecked());
+    EXPECT_FALSE(panel->chkFree[FitParameterId::PolarRadius2]->isEnabled());
+}
+
 TEST_F(FitPanelTest, RefusalsAreSaidInThePanel) {
     // A semi-detached pair (Roche shapes, star 2 at its lobe) keeps star 2 on
     // its lobe: its radius is not offered.
