@@ -81,13 +81,16 @@ MainWindow::GridOutcome MainWindow::startGridOutcome(const GridAxis& rows, const
     }
     map.cells.assign(map.rows.size(), std::vector<double>(map.columns.size(), std::nan("")));
     // No best cell to apply while a search runs: its points set the same boxes.
+    // Nor another measure: every cell of a file holds the same one.
     cmdApplyBest->setEnabled(false);
+    cmbGridMeasure->setEnabled(false);
     lblGridBest->clear();
     return o;
 }
 
 std::string MainWindow::concludeGridSearch(const GridOutcome& outcome, bool complete) {
     for (const auto& [box, before] : outcome.panel) setText(box, before);
+    cmbGridMeasure->setEnabled(true);
     Refresh_Click();
     gridOutcome_ = outcome;
     const std::string best = bestCellCaption(outcome.map, GridMeasure);

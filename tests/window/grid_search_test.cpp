@@ -623,7 +623,14 @@ TEST_F(GridSearchTest, TheRmsMeasureChosenInTheGroupFindsTheModelsOwnCell) {
     w->cmbGridMeasure->setFocus();
     QTest::keyClick(w->cmbGridMeasure, Qt::Key_Down);
     ASSERT_EQ(w->cmbGridMeasure->currentIndex(), 1);
+    // While the search runs the measure cannot change: every cell holds the same one.
+    int enabledDuring = 0;
+    w->onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
+        enabledDuring += w->cmbGridMeasure->isEnabled();
+    };
     clickActivate();
+    EXPECT_EQ(enabledDuring, 0);
+    EXPECT_TRUE(w->cmbGridMeasure->isEnabled());
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Measure: RMS of the residuals in magnitudes, zero point free");
