@@ -374,11 +374,12 @@ QString FitResultText(const FitResult& r, const QString& band, const QString& er
         const std::optional<FitParameterId> id = FitParameterFromName(r.names[i]);
         const FitParameterSpec* spec = id ? &FitParameterSpecOf(*id) : nullptr;
         const double sigma = i < r.sigmas.size() ? r.sigmas[i] : std::nan("");
-        t += QString("%1 = %2 %3\n")
+        const QString unit = spec && *spec->unit ? QString(" ") + spec->unit : QString();
+        t += QString("%1 = %2 \u00B1 %3%4\n")
                  .arg(spec ? spec->label : r.names[i].c_str())
-                 .arg(FittedValueText(r.values[i], sigma) + " \u00B1 " +
-                      (std::isfinite(sigma) ? FittedValueText(sigma, sigma) : QString("?")))
-                 .arg(spec ? spec->unit : "");
+                 .arg(FittedValueText(r.values[i], sigma))
+                 .arg(std::isfinite(sigma) ? FittedValueText(sigma, sigma) : QString("?"))
+                 .arg(unit);
     }
     t += QString("RMS %1 mag").arg(r.fit.rms, 0, 'f', 5);
     if (r.measure == FitMeasure::ChiSquared)
