@@ -108,6 +108,7 @@ public:
     long framesDrawn() const;   // frames DrawStar has rendered
     bool observedLoadFailed() const;     // the last load of an observed curve failed
     bool relativeErrorComputed() const;  // the last comparison ran to its end
+    FitMeasure gridMeasure() const;      // what the grid search writes in each cell
 
     // ---- Hooks of a headless run ----
     // With manual ticks the animation timer's expiry does nothing: the caller

@@ -116,6 +116,7 @@ long WindowDriver::refreshCount() const { return w_->RefreshCount; }
 long WindowDriver::framesDrawn() const { return w_->FramesDrawn; }
 bool WindowDriver::observedLoadFailed() const { return w_->ObsLoadFailed; }
 bool WindowDriver::relativeErrorComputed() const { return w_->RelErrorComputed; }
+FitMeasure WindowDriver::gridMeasure() const { return w_->GridMeasure; }
 
 void WindowDriver::setManualTicks(bool manual) const { w_->ManualTicks = manual; }
 void WindowDriver::setGridFirstPoint(long first) const { w_->GridFirstPoint = first; }
