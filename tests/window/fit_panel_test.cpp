@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "photometry/light_curve_fit.h"
+#include "photometry/plot_mapping.h"
 #include "photometry/precise_frame.h"
 #include "ui/fit_panel_window.h"
 #include "ui/residual_plot_window.h"
@@ -274,6 +275,35 @@ TEST_F(FitPanelTest, RefusalsAreSaidInThePanel) {
     QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
     EXPECT_FALSE(panel->fitRunning());
     EXPECT_EQ(panel->lblFitProgress->text().toStdString(), "The fit cannot run: no free parameter given.");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The strip draws each residual on the plot's own phase columns (the phase and
+// its copy a cycle on, within -0.25 .. 1.25) and on the row of its value,
+// fainter residuals below the zero line.
+TEST(ResidualStrip, PointsLieOnThePlotsPhaseColumnsAndTheirValuesRows) {
+    QWidget host;
+    ResidualStrip strip(&host);
+    strip.setGeometry(0, 0, 600, ResidualStrip::StripHeight);
+    strip.setResiduals({{0.0, 0.5}, {0.02, -0.01}}, 0.0158, "test");
+    EXPECT_DOUBLE_EQ(strip.halfRangeMag(), 0.05);  // 3 x RMS 0.047 rounded up to 1, 2, 5 x 10^k
+    const QImage image = strip.grab().toImage();
+    const PlotArea a = PlotAreaOf(600, ResidualStrip::StripHeight);
+    struct Mark {
+        double phase, residual;
+    } marks[] = {{0.0, 0.02}, {1.0, 0.02}, {0.5, -0.01}};
+    for (const Mark& m : marks) {
+        const int x = static_cast<int>(std::lround(PhaseColumn(a, m.phase)));
+        const int y = static_cast<int>(std::lround(strip.rowOf(m.residual)));
+        EXPECT_EQ(image.pixelColor(x, y), QColor(0, 0, 255)) << "phase " << m.phase << " at " << x << "," << y;
+    }
+    EXPECT_GT(strip.rowOf(0.02), strip.rowOf(0));
+    EXPECT_LT(strip.rowOf(-0.01), strip.rowOf(0));
 }
 
 }  // namespace
