@@ -531,8 +531,15 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
             // 2e-6 of its light) and would cost the square of the refinement.
             const int nAE = std::min(R.nA, 24), nBE = std::min(R.nB, 48);
             std::vector<double> grid((nAE + 1) * nBE, 0.0);
+            // Without a spot both stars, their temperatures and so the heating
+            // are symmetric about the orbital plane (z -> -z: beta -> pi - beta)
+            // and about the plane of the line of centres and the orbital axis
+            // (y -> -y: beta -> -beta): a quarter of the columns is summed and
+            // mirrored.
+            const bool symmetric = !laws[1].spotted && !laws[2].spotted && nBE % 4 == 0;
+            const int kLast = symmetric ? nBE / 4 : nBE - 1;
             for (int j = 0; j <= nAE; ++j)
-                for (int k = 0; k < nBE; ++k) {
+                for (int k = 0; k <= kLast; ++k) {
                     double g;
                     Vec3 dir;
                     const Point P = surfacePoint(R, field, double(j) / nAE, TwoPiD * k / nBE, 0, g, dir);
@@ -541,7 +548,11 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                     const Vec3 toOther = sub3(other.centre, P.p);
                     const double D = norm(toOther);
                     if (D > other.extent && dot(P.n, toOther) / D < -other.extent / D) continue;
-                    grid[j * nBE + k] = irradiation(P.p, P.n);
+                    const double E = irradiation(P.p, P.n);
+                    grid[j * nBE + k] = E;
+                    if (symmetric)
+                        for (int mirror : {nBE - k, nBE / 2 - k, nBE / 2 + k})
+                            grid[j * nBE + (mirror + nBE) % nBE] = E;
                 }
             auto heatAt = [&](double s, double beta) {
                 const double u = s * nAE, v = beta / TwoPiD * nBE;
