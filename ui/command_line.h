@@ -52,7 +52,7 @@ struct ObserverRequest {
     long resolution = 0;        // fit --resolution: the model's grid (0: the model's own)
     long modelPhases = 0;       // fit --model-phases: the model table (0: the fit's default)
     bool noReflection = false;  // fit --reflection off
-    std::string uncertainties;  // fit --uncertainties curvature|profile; empty: curvature
+    std::string uncertainties;  // fit --uncertainties curvature|profile; empty: profile
     std::string map;            // grid --map FILE.png
     bool tidy = false;          // grid --tidy
 };

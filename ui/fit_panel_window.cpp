@@ -89,6 +89,16 @@ FitPanel::FitPanel(QWidget* window) : QFrame(window, Qt::Tool) {
     cmbMeasure->setToolTip("RMS of the residuals in magnitudes (zero point free), or chi-squared with per-point "
                            "errors (the observed file holds none: each point then carries the curve's "
                            "point-to-point scatter)");
+    label(this, "Errors", x + 180, 6, 44, 20);
+    cmbErrors = new QComboBox(this);
+    cmbErrors->setObjectName("cmbErrors");
+    cmbErrors->setGeometry(x + 224, 6, 110, 20);
+    cmbErrors->addItems({"Profile", "Curvature"});
+    cmbErrors->setToolTip("How each value's uncertainty is found. Profile: where the measure, the other free "
+                          "parameters fitted again, rises by four times the reduced chi-squared (two sigma); "
+                          "honest in curved valleys and near bounds, at the cost of more models. Curvature: "
+                          "from the curvature at the minimum, quicker, too small where the valley is not "
+                          "quadratic");
     label(this, "Model Phases", x, 32, 80, 20);
     txtModelPhases = box(this, "txtModelPhases", "200", x + 80, 32, 50,
                          "Phases at which the model is computed at each step (10 to 2000), interpolated to the "
@@ -139,6 +149,7 @@ void FitPanel::setRunning(bool running) {
     cmdApply->setEnabled(!running && result_.has_value());
     for (auto& [id, c] : chkFree) c->setEnabled(!running && c->property("applies").toBool());
     cmbMeasure->setEnabled(!running);
+    cmbErrors->setEnabled(!running);
     txtModelPhases->setEnabled(!running);
     txtStarts->setEnabled(!running);
 }
@@ -179,6 +190,7 @@ std::optional<FitRequest> FitPanel::readRequest(ObservedLightCurve& obs, QString
         if (c->isChecked() && c->property("applies").toBool()) r.free.push_back(p.id);
     }
     r.measure = cmbMeasure->currentIndex() == 1 ? FitMeasure::ChiSquared : FitMeasure::Rms;
+    r.uncertainty = cmbErrors->currentIndex() == 1 ? FitUncertainty::Curvature : FitUncertainty::Profile;
     bool ok = false;
     r.modelPhases = wholeNumber(txtModelPhases, 10, 2000, ok);
     if (!ok) {

@@ -73,6 +73,7 @@ public:
     std::map<FitParameterId, QCheckBox*> chkFree;
     QLabel* lblConfiguration = nullptr;
     QComboBox* cmbMeasure = nullptr;   // "RMS", "Chi-squared"
+    QComboBox* cmbErrors = nullptr;    // "Profile" (the default), "Curvature": how the uncertainties are found
     QLineEdit* txtModelPhases = nullptr;
     QLineEdit* txtStarts = nullptr;
     QPushButton* cmdCompare = nullptr;

@@ -166,7 +166,9 @@ bool RunFitCommand(const CommandRequest& r, const BinaryModel& start, std::strin
                       : o.measure.empty() ? FitMeasure::Rms
                                           : FitMeasure::RelativeError;
     request.starts = static_cast<int>(o.starts);
-    if (o.uncertainties == "profile") request.uncertainty = FitUncertainty::Profile;
+    // Profile intervals unless asked otherwise: the curvature is quicker but
+    // too small in curved valleys and near bounds.
+    request.uncertainty = o.uncertainties == "curvature" ? FitUncertainty::Curvature : FitUncertainty::Profile;
     request.optimiser.seed = static_cast<unsigned long long>(o.seed);
 
     usage = false;

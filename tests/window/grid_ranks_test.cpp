@@ -285,7 +285,10 @@ TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
 // of one process, with fewer ranks than starts and with more.
 TEST_F(GridRanksTest, AFitsStartsOverRanksGiveTheOneProcessResult) {
     writeObservedCurve("curve.csv", 40);
-    const QStringList fit{"fit", "--observed", "curve.csv", "--free", "incl,q", "--starts", "3"};
+    // A coarse model keeps the profile intervals (the default errors, which
+    // read every rank's starts) quick.
+    const QStringList fit{"fit",          "--observed",    "curve.csv", "--free", "incl,q", "--starts", "3",
+                          "--resolution", "1",            "--model-phases", "40", "--reflection", "off"};
     const RunResult one = run(exe, fit + QStringList{"-o", "one.json"});
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_NE(bytes("one.json").find("\"starts\": 3"), std::string::npos) << bytes("one.json");
