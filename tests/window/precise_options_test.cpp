@@ -90,8 +90,10 @@ TEST_F(PreciseOptionsTest, StoredLightIsTheHandBuiltModels) {
          [](BinaryModel& m) { m.reflection = false; }},
         {"third light 0.2", [this] { typeInto(w->txtThirdLight, "0.2"); },
          [](BinaryModel& m) { m.thirdLight = 0.2; }},
-        {"square root and power-2, beta, albedo, finer grid",
+        // Reflection off first: every key typed below rebuilds the surfaces.
+        {"square root and power-2, beta, albedo, finer grid, no reflection",
          [this] {
+             QTest::mouseClick(w->chkReflection, Qt::LeftButton);
              chooseLaw(w->cmbLaw1, 2);
              typeInto(w->txtLimbB1, "0.25");
              chooseLaw(w->cmbLaw2, 3);
@@ -106,6 +108,7 @@ TEST_F(PreciseOptionsTest, StoredLightIsTheHandBuiltModels) {
              m.star1.beta = 0;
              m.star2.albedo = 0.3;
              m.resolution = 3;
+             m.reflection = false;
          }},
     };
     for (const OptionCase& c : cases) {
