@@ -110,6 +110,7 @@ void MainWindow::createControls() {
     createExtrasPanel();
     createPanelWindows();
     createFitPanel();
+    createFoldPanel();
     createFilePanels();
     createBrowseButtons();
     createWaitNotice();
@@ -632,6 +633,8 @@ void MainWindow::createMenus() {
     mnuFile->addSeparator();
     mnuLoad = named(mnuFile->addAction("L&oad Star..."), "mnuLoad");
     mnuLoadLightCurve = named(mnuFile->addAction("Load Light &Curve..."), "mnuLoadLightCurve");
+    mnuFoldTimeSeries = named(mnuFile->addAction("&Fold Time Series..."), "mnuFoldTimeSeries");
+    connect(mnuFoldTimeSeries, &QAction::triggered, this, &MainWindow::mnuFoldTimeSeries_Click);
     mnuFile->addSeparator();
     mnuExit = named(mnuFile->addAction("E&xit"), "mnuExit");
     mnuSpecial = named(bar->addMenu("Special"), "mnuSpecial");

@@ -24,6 +24,7 @@
 #include "platform/repaint_pacer_window.h"
 #include "render/frame.h"
 #include "ui/fit_panel_window.h"
+#include "ui/fold_panel_window.h"
 #include "version.h"
 
 namespace orv {
@@ -281,8 +282,8 @@ void MainWindow::renderFrame() {
 // the plot, and kept on the screen; later it comes back where the user left it.
 void MainWindow::raisePanelWindow(QWidget* panel) {
     if (!panel->isVisible() && !panel->property("placed").toBool()) {
-        // The help and the fit a little aside from the extras, so that all can be reached.
-        const int aside = panel == HelpAreaFrame ? 24 : panel == fitPanel ? 48 : 0;
+        // The help, the fit and the fold a little aside from the extras, so that all can be reached.
+        const int aside = panel == HelpAreaFrame ? 24 : panel == fitPanel ? 48 : panel == foldPanel ? 72 : 0;
         QPoint at = frameGeometry().bottomLeft() + QPoint(PicturePlot->x() + aside, 1 + aside);
         if (const QScreen* screen = this->screen()) {
             const QRect room = screen->availableGeometry();

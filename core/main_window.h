@@ -38,6 +38,7 @@ namespace orv {
 
 class FitCurveOverlay;
 class FitPanel;
+class FoldPanel;
 class PlotAxes;
 class ResidualStrip;
 struct FitCurves;
@@ -168,6 +169,11 @@ public:
     FitPanel* fitPanel = nullptr;
     ResidualStrip* residualStrip = nullptr;  // under the plot, shown after a Compare or Fit
     FitCurveOverlay* fitCurve = nullptr;     // the fitted model over the observed points
+
+    // ---- The fold panel: a time series folded into an observed curve ----
+    void mnuFoldTimeSeries_Click();
+    void createFoldPanel();
+    FoldPanel* foldPanel = nullptr;
 
     // ---- Atlas ----
     void FillAtlasList();  // AddStars, then the list box
@@ -368,6 +374,7 @@ public:
     QAction* mnuSaveLC = nullptr;
     QAction* mnuLoad = nullptr;
     QAction* mnuLoadLightCurve = nullptr;
+    QAction* mnuFoldTimeSeries = nullptr;  // opens the fold panel
     QAction* mnuExit = nullptr;
     QMenu* mnuSpecial = nullptr;
     QAction* mnuRandomBinaryStar = nullptr;

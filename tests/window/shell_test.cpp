@@ -30,7 +30,7 @@ TEST(WindowShell, CaptionMenusAndViews) {
     EXPECT_FALSE(w.mnuEquator->isVisible());
     EXPECT_EQ(menuTexts(w.mnuFile->actions()),
               (QStringList{"Save Star...", "Save Bitmap...", "Save Animation...", "Save Light Curve...", "-",
-                           "Load Star...", "Load Light Curve...", "-", "Exit"}));
+                           "Load Star...", "Load Light Curve...", "Fold Time Series...", "-", "Exit"}));
 
     EXPECT_EQ(w.Form->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(w.Picture1->geometry().topLeft(), QPoint(170, 8));
