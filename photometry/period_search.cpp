@@ -181,6 +181,7 @@ PeriodSearchResult FindPeriod(const TimeSeries& m, const PeriodSearchOptions& o)
     r.frequencies.resize(count);
     r.theta.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
+        if (o.stop && o.stop->load(std::memory_order_relaxed)) return PeriodSearchResult{};
         r.frequencies[k] = fLow + df * static_cast<double>(k);
         r.theta[k] = theta(t, m.value, r.frequencies[k], o.bins, s2, bins);
     }

@@ -22,6 +22,7 @@
 // phase 0.5 (its level there less than a third of the way from the maxima to
 // the primary minimum), the orbital period is taken as twice it and
 // `doubled` is set.
+#include <atomic>
 #include <vector>
 
 #include "photometry/time_series.h"
@@ -34,6 +35,9 @@ struct PeriodSearchOptions {
     double oversampling = 5;
     int bins = 20;
     int peaks = 10;  // how many minima to refine and list
+    // Set (from another thread) to end the search early: it then returns
+    // with found false. Null: the search runs to its end.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct PeriodPeak {

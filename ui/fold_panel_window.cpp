@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaObject>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -239,7 +240,7 @@ FoldPanel::FoldPanel(QWidget* window) : QFrame(window, Qt::Tool) {
     connect(cmdBrowseSeries, &QPushButton::clicked, this, [this] { cmdBrowseSeries_Click(); });
     connect(cmdFindPeriod, &QPushButton::clicked, this, [this] { cmdFindPeriod_Click(); });
     connect(cmdUse, &QPushButton::clicked, this, [this] { cmdUse_Click(); });
-    connect(cmdCloseFold, &QPushButton::clicked, this, [this] { hide(); });
+    connect(cmdCloseFold, &QPushButton::clicked, this, [this] { hide(); });  // a search goes on; its result fills the boxes
     connect(txtPeriod, &QLineEdit::textEdited, this, [this] {
         double p = 0;
         periodogram->setMarkedPeriod(positiveNumber(txtPeriod, p) ? p : 0);
@@ -257,9 +258,28 @@ void FoldPanel::cmdBrowseSeries_Click() {
     if (!chosen.empty()) txtSeriesName->setText(QString::fromStdString(chosen));
 }
 
-// The search runs on the window's thread under a wait cursor: on a few
-// hundred points it takes a fraction of a second.
+FoldPanel::~FoldPanel() { stopSearch(); }
+
+void FoldPanel::stopSearch() {
+    if (!worker_.joinable()) return;
+    stop_ = true;
+    worker_.join();
+    setSearching(false);
+}
+
+void FoldPanel::setSearching(bool on) {
+    cmdFindPeriod->setText(on ? "Stop" : "Find Period");
+    cmdUse->setEnabled(!on);
+}
+
+// The file is read on the window's thread (quick even for a FITS quarter);
+// the search runs on a thread of its own, its result handed back by a queued
+// call, which the panel's end discards.
 void FoldPanel::cmdFindPeriod_Click() {
+    if (worker_.joinable()) {
+        stop_ = true;
+        return say("Stopping the period search...");
+    }
     const std::string path = trimmed(txtSeriesName);
     if (path.empty()) return say("Type the name of a time-series file (or Browse...).");
     PeriodSearchOptions options;
@@ -273,19 +293,34 @@ void FoldPanel::cmdFindPeriod_Click() {
     if (cmbUnit->currentIndex() == 1) choice.unit = BrightnessUnit::Magnitude;
     if (cmbUnit->currentIndex() == 2) choice.unit = BrightnessUnit::Flux;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TimeSeries series;
     std::string error;
-    const bool read = ReadTimeSeriesFile(path, choice, series, error);
-    const TimeSeries m = read ? InMagnitudes(series) : TimeSeries{};
-    const PeriodSearchResult found = read ? FindPeriod(m, options) : PeriodSearchResult{};
-    const EpochResult epoch = found.found ? EpochOfPrimaryMinimum(m, found.periodDays) : EpochResult{};
-    QApplication::restoreOverrideCursor();
-
-    if (!read) return say(QString::fromStdString("The time series was not read.\n" + error));
+    if (!ReadTimeSeriesFile(path, choice, series, error))
+        return say(QString::fromStdString("The time series was not read.\n" + error));
+    TimeSeries m = InMagnitudes(series);
     std::string report = TimeSeriesSummary(series);
     if (m.skipped > series.skipped)
         report += "; " + std::to_string(m.skipped - series.skipped) + " fluxes not positive, skipped";
+
+    stop_ = false;
+    options.stop = &stop_;
+    setSearching(true);
+    say(QString::fromStdString(report + "\nSearching for the period (Stop ends the search)..."));
+    worker_ = std::thread([this, m = std::move(m), options, report] {
+        const PeriodSearchResult found = FindPeriod(m, options);
+        const EpochResult epoch = found.found ? EpochOfPrimaryMinimum(m, found.periodDays) : EpochResult{};
+        QMetaObject::invokeMethod(
+            this, [this, found, epoch, report, options] { finishSearch(found, epoch, report, options); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FoldPanel::finishSearch(const PeriodSearchResult& found, const EpochResult& epoch, const std::string& report0,
+                             const PeriodSearchOptions& options) {
+    if (worker_.joinable()) worker_.join();  // it has handed over its result
+    setSearching(false);
+    std::string report = report0;
+    if (stop_) return say(QString::fromStdString(report + "\nThe period search was stopped; the boxes are as they were."));
     if (!found.found)
         return say(QString::fromStdString(report + "\nNo period found between " + formatGeneral(options.minPeriodDays) +
                                           " and " + formatGeneral(options.maxPeriodDays) +

@@ -6,18 +6,23 @@
 // any loaded phase,magnitude file.
 //
 // The period and the epoch of primary minimum are typed, or found: "Find
-// Period" runs the phase dispersion search (photometry/period_search.h) and
-// draws its periodogram with the chosen period marked; an empty Epoch box is
-// filled from the deepest minimum. "Use" folds (and bins, when Bins is given),
-// writes the folded curve as "Folded" + date and time + ".csv" in the
-// application directory and asks the window to load that file.
+// Period" runs the phase dispersion search (photometry/period_search.h) on a
+// thread of its own (a long series over years takes a while; the button
+// stops it meanwhile) and draws its periodogram with the chosen period
+// marked; an empty Epoch box is filled from the deepest minimum. "Use" folds
+// (and bins, when Bins is given), writes the folded curve as "Folded" + date
+// and time + ".csv" in the application directory and asks the window to load
+// that file.
 //
 // The panel knows nothing of the window: what it needs passes through the
 // functions below, set by the window.
 #include <QFrame>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "photometry/folding.h"
 #include "photometry/period_search.h"
 
 class QComboBox;
@@ -53,6 +58,7 @@ private:
 class FoldPanel : public QFrame {
 public:
     explicit FoldPanel(QWidget* window);
+    ~FoldPanel() override;
 
     // Set by the window: loads a phase,magnitude file as "Load" does; false
     // when the window refused it (the window says why).
@@ -79,12 +85,21 @@ public:
     QLabel* lblFoldStatus = nullptr;
     std::string writtenFile;  // the folded file of the last "Use"
 
-    void cmdFindPeriod_Click();
+    void cmdFindPeriod_Click();  // starts the search, or stops the one running
     void cmdUse_Click();
+    bool searchRunning() const { return worker_.joinable(); }
+    // Ends a running search and waits for its thread; nothing when idle.
+    void stopSearch();
 
 private:
     void cmdBrowseSeries_Click();
     void say(const QString& text);
+    void finishSearch(const PeriodSearchResult& found, const EpochResult& epoch, const std::string& report,
+                      const PeriodSearchOptions& options);
+    void setSearching(bool on);
+
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace orv

@@ -120,6 +120,9 @@ TEST_F(FoldPanelTest, UseFoldsOnTheTypedPeriodAndLoadsTheCurveAsTheObservedOne) 
 
 TEST_F(FoldPanelTest, FindPeriodFindsTheKnownPeriodAndMarksItOnThePeriodogram) {
     QTest::mouseClick(panel->cmdFindPeriod, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->searchRunning(); }, 20000));
+    EXPECT_EQ(panel->cmdFindPeriod->text(), "Find Period");
+    EXPECT_TRUE(panel->cmdUse->isEnabled());
     double period = 0, epoch = 0;
     ASSERT_TRUE(parseStrict(panel->txtPeriod->text().toStdString(), period)) << status();
     // 50 cycles: a period error of 1e-5 d moves the last cycle by 0.07 % of a cycle.
@@ -140,6 +143,22 @@ TEST_F(FoldPanelTest, FindPeriodFindsTheKnownPeriodAndMarksItOnThePeriodogram) {
     QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
     ASSERT_EQ(w->s.ObsCount, Points) << status();
     EXPECT_GT(std::abs(FaintestPhase(w->s) - 0.5), 0.49);
+}
+
+// While the search runs its button stops it and Use waits; a stopped search
+// leaves the boxes as they were.
+TEST_F(FoldPanelTest, StopEndsTheSearchAndKeepsTheBoxes) {
+    typeInto(panel->txtPeriod, "0.35");
+    QTest::mouseClick(panel->cmdFindPeriod, Qt::LeftButton);
+    ASSERT_TRUE(panel->searchRunning());
+    EXPECT_EQ(panel->cmdFindPeriod->text(), "Stop");
+    EXPECT_FALSE(panel->cmdUse->isEnabled());
+    QTest::mouseClick(panel->cmdFindPeriod, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->searchRunning(); }, 20000));
+    EXPECT_NE(status().find("The period search was stopped; the boxes are as they were."), std::string::npos) << status();
+    EXPECT_EQ(panel->txtPeriod->text(), "0.35");
+    EXPECT_TRUE(panel->cmdUse->isEnabled());
+    EXPECT_FALSE(panel->periodogram->search().found);
 }
 
 TEST_F(FoldPanelTest, RefusalsAreSaidInThePanelAndLoadNothing) {
