@@ -168,7 +168,7 @@ void PeriodogramView::paintEvent(QPaintEvent*) {
 FoldPanel::FoldPanel(QWidget* window) : QFrame(window, Qt::Tool) {
     setObjectName("FoldPanel");
     setWindowTitle("Orvande Pro - Fold Time Series");
-    setFixedSize(540, 384);
+    setFixedSize(540, 404);
 
     label(this, "Time Series File", 8, 6, 100, 20);
     txtSeriesName = box(this, "txtSeriesName", "", 108, 6, 330,
@@ -231,7 +231,7 @@ FoldPanel::FoldPanel(QWidget* window) : QFrame(window, Qt::Tool) {
         f.setPointSizeF(8);
         txtPeaks->setFont(f);
     }
-    lblFoldStatus = label(this, "", 8, 310, 524, 70);
+    lblFoldStatus = label(this, "", 8, 310, 524, 90);  // six lines: the read, period, epoch, bins and load
     lblFoldStatus->setObjectName("lblFoldStatus");
     lblFoldStatus->setWordWrap(true);
     lblFoldStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
