@@ -109,6 +109,7 @@ public:
     bool observedLoadFailed() const;     // the last load of an observed curve failed
     bool relativeErrorComputed() const;  // the last comparison ran to its end
     FitMeasure gridMeasure() const;      // what the grid search writes in each cell
+    const std::string& observedFileName() const;  // the observed curve's file now loaded
 
     // ---- Hooks of a headless run ----
     // With manual ticks the animation timer's expiry does nothing: the caller

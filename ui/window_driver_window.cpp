@@ -117,6 +117,7 @@ long WindowDriver::framesDrawn() const { return w_->FramesDrawn; }
 bool WindowDriver::observedLoadFailed() const { return w_->ObsLoadFailed; }
 bool WindowDriver::relativeErrorComputed() const { return w_->RelErrorComputed; }
 FitMeasure WindowDriver::gridMeasure() const { return w_->GridMeasure; }
+const std::string& WindowDriver::observedFileName() const { return w_->ObsFileName; }
 
 void WindowDriver::setManualTicks(bool manual) const { w_->ManualTicks = manual; }
 void WindowDriver::setGridFirstPoint(long first) const { w_->GridFirstPoint = first; }
