@@ -2,6 +2,7 @@
 // driven through its own handlers.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -197,6 +198,23 @@ void PrepareWorkerProcess() {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// Waits (bounded) until a worker sent SIGKILL has ended. It is not reaped
+// here: its QProcess on the main thread does that, and a worker it reaped
+// first has ended too. A SIGKILL only takes effect once the worker is next
+// scheduled, so without this wait the process could end, and its scratch
+// folder be removed, while a worker still runs and writes into it.
+void waitUntilEnded(pid_t pid) {
+    for (int k = 0; k < 2000; ++k) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) != 0) {
+            if (errno == EINTR) continue;
+            return;  // not (or no longer) a child: reaped already
+        }
+        if (info.si_pid == pid) return;  // ended, left for its QProcess to reap
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // A stop signal to a run that is not an MPI rank: the workers are stopped at
 // once, the points finished so far are written to the -o file, the scratch
 // folder goes; the signal thread then ends the process with 128 + signal.
@@ -207,6 +225,7 @@ void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
     {
         std::lock_guard<std::mutex> hold(kept.lock);
         for (qint64 pid : kept.workers) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        for (qint64 pid : kept.workers) waitUntilEnded(static_cast<pid_t>(pid));
         kept.workers.clear();
         scratch = kept.scratch;
         serialFile = kept.serialFile;
