@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/mpi_ranks.h"
@@ -233,28 +234,62 @@ pid_t rankProcess(const QString& program, const QString& tmp, int rank) {
 TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
     // A longer observed curve makes each point take a while.
     writeObservedCurve("long.csv", 250);
-    QProcess job;
-    start(job, mpiexec, QStringList{"-n", "2", exe} + search("long.csv", "out.csv"));
     const QString self = QFileInfo(exe).canonicalFilePath();
-
-    // Rank 1 is killed once rank 0 has finished its first point, which its
-    // own search file in its scratch folder shows.
-    QElapsedTimer clock;
-    clock.start();
-    bool firstPointDone = false;
-    while (!firstPointDone && clock.elapsed() < 60000 && job.state() != QProcess::NotRunning) {
-        QDirIterator files(dir.filePath("tmp"), {"RelativeErrors*.csv"}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext() && !firstPointDone) {
+    // The texts of the search files in the ranks' scratch folders.
+    const auto searchFiles = [this] {
+        QList<QByteArray> texts;
+        QDirIterator files(dir.filePath("tmp"), {"RelativeErrors*.csv"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
             QFile f(files.next());
-            firstPointDone = f.open(QIODevice::ReadOnly) && f.readAll().contains("\r\n 0.46 ,0.");
+            if (f.open(QIODevice::ReadOnly)) texts << f.readAll();
         }
-        QThread::msleep(10);
+        return texts;
+    };
+    // The last row whole: rank 1 has finished its share (rank 0's ends in
+    // the second row).
+    static const QRegularExpression lastRowWhole("\r\n 0\\.3 ,[^,\r\n]+,[^,\r\n]+,[^,\r\n]+,");
+    // Polls until `ready` holds, for at most a minute or until the job ends.
+    const auto waitUntil = [](QProcess& job, const std::function<bool()>& ready) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && clock.elapsed() < 60000 && job.state() != QProcess::NotRunning) QThread::msleep(10);
+        return ready();
+    };
+
+    // Rank 1 runs ahead of rank 0 (its first point comes sooner), and on a
+    // loaded machine it may finish its whole share before rank 0 finishes
+    // one. So it is held with SIGSTOP once both ranks have begun their
+    // searches (both past MPI's start, which they pass together), and killed
+    // once rank 0 has finished its first point, which rank 0's own search
+    // file shows. A rank 1 that finished before it was held leaves nothing
+    // to test: the job is run again.
+    QProcess job;
+    pid_t victim = 0;
+    for (int attempt = 0; attempt < 5 && victim == 0; ++attempt) {
+        QFile::remove(dir.filePath("out.csv"));
+        start(job, mpiexec, QStringList{"-n", "2", exe} + search("long.csv", "out.csv"));
+        ASSERT_TRUE(waitUntil(job, [&] { return searchFiles().size() >= 2; })) << "the ranks never began";
+        victim = rankProcess(self, dir.filePath("tmp"), 1);
+        if (victim > 0) {
+            ASSERT_EQ(::kill(victim, SIGSTOP), 0);
+        }
+        bool finished = false;
+        for (const QByteArray& text : searchFiles())
+            finished = finished || QString::fromLatin1(text).contains(lastRowWhole);
+        if (victim > 0 && !finished) break;
+        if (victim > 0) ::kill(victim, SIGCONT);
+        victim = 0;
+        finish(job);
     }
+    ASSERT_GT(victim, 0) << "rank 1 finished its share before it could be held, every time";
+    const bool firstPointDone = waitUntil(job, [&] {
+        for (const QByteArray& text : searchFiles())
+            if (text.contains("\r\n 0.46 ,0.")) return true;
+        return false;
+    });
+    if (!firstPointDone) ::kill(victim, SIGKILL);
     ASSERT_TRUE(firstPointDone) << "rank 0 never finished a point";
-    const pid_t victim = rankProcess(self, dir.filePath("tmp"), 1);
     const pid_t first = rankProcess(self, dir.filePath("tmp"), 0);
-    ASSERT_GT(victim, 0);
     ASSERT_GT(first, 0);
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
 
