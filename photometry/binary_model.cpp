@@ -74,6 +74,11 @@ struct Field {
 double surfaceRadius(const Field& f, double Omega, const Vec3& c, const Vec3& d, double rGuess,
                      double rMax) {
     auto excess = [&](double r) { return f.value(add(c, d, r)) - Omega; };
+    // The guess sets the first bracket and the outward step; a direction
+    // that found no crossing before (an open surface beyond the outer
+    // critical potential) hands on no usable guess, and a step that is not
+    // outwards would never reach rMax.
+    if (!(rGuess > 1e-6)) rGuess = std::min(0.3, 0.5 * rMax);
     double lo = 0.7 * rGuess;
     while (excess(lo) <= 0 && lo > 1e-9) lo *= 0.5;
     const double step = 0.05 * rGuess;
@@ -377,7 +382,9 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
                     if (m.twoStars && towards > 1e-9)
                         rMax = std::min(rMax, l1Distance / towards * (1 + 1e-12));
                     r = surfaceRadius(field, Omega, L.centre, d, guess, rMax);
-                    if (r < 0) r = L.cutDistance > 0 ? L.cutDistance / towards : rMax;
+                    // No crossing: the row ends at the neck's cut plane when the
+                    // direction meets it, else at the search's limit.
+                    if (r < 0) r = L.cutDistance > 0 && towards > 1e-9 ? L.cutDistance / towards : rMax;
                 }
                 L.radius[j * L.nB + k] = r;
                 guess = r;

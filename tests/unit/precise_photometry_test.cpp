@@ -280,5 +280,25 @@ TEST(PrecisePhotometry, ASpotFacingTheObserverDimsByItsProjectedArea) {
     EXPECT_NEAR(spotted - clean, expected, 2e-3 * std::fabs(expected));
 }
 
+// An equal-mass contact pair whose envelope lies beyond the outer critical
+// surface (polar radius 0.45 at q = 1, where the surface through L2 has a
+// polar radius of about 0.395) is open: some directions never meet it. The
+// extent the window uses for its out-of-view notice must still come back,
+// bounded by the search's limit of two separations, for either star.
+TEST(PrecisePhotometry, AnOpenEnvelopeBeyondTheOuterCriticalSurfaceHasABoundedExtent) {
+    BinaryModel m;
+    m.q = 1;
+    m.inclinationDeg = 80;
+    m.contact = true;
+    m.star1 = {0.45, 5800, {LimbLaw::Linear, 0.5, 0}, {}, {}};
+    m.star2 = {0.45, 5800, {LimbLaw::Linear, 0.5, 0}, {}, {}};
+    EXPECT_TRUE(overflowsOuterCriticalSurface(1, StarId::Star1, 0.45));
+    for (int star : {1, 2}) {
+        const double r = largestRadius(m, star);
+        EXPECT_GT(r, 0.45) << star;
+        EXPECT_LE(r, 2.0 + 1e-9) << star;
+    }
+}
+
 }  // namespace
 }  // namespace orv
