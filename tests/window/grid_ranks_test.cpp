@@ -24,7 +24,8 @@ namespace orv {
 namespace {
 
 struct RunResult {
-    int status = -1;  // -1: did not end by itself within the bound
+    int status = -1;  // -1: did not end by itself within the bound, or ended by a signal
+    std::string how;  // for a status of -1, which of the two
     std::string err;
 };
 
@@ -68,8 +69,11 @@ protected:
         if (p.waitForFinished(milliseconds) && p.exitStatus() == QProcess::NormalExit)
             r.status = p.exitCode();
         if (p.state() != QProcess::NotRunning) {
+            r.how = "did not end within " + std::to_string(milliseconds / 1000) + " s";
             p.kill();
             p.waitForFinished(5000);
+        } else if (r.status == -1) {
+            r.how = "ended by a signal (" + p.errorString().toStdString() + ")";
         }
         r.err = p.readAllStandardError().toStdString();
         return r;
@@ -185,7 +189,7 @@ TEST_F(GridRanksTest, ARankThatFailsOrCannotBeTrustedIsNamed) {
         const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} +
                                                      search("observed.csv", "out.csv") +
                                                      QStringList{":", "-n", "1", exe} + c.rank1);
-        ASSERT_NE(r.status, -1) << c.what << ": did not end";
+        ASSERT_NE(r.status, -1) << c.what << ": " << r.how << "\n" << r.err;
         EXPECT_EQ(r.status == 0, c.done) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         const std::string out = withoutTimes(bytes("out.csv"));
@@ -294,7 +298,7 @@ TEST_F(GridRanksTest, AKilledRankStopsTheJobAndRankZeroKeepsItsRows) {
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
 
     const RunResult r = finish(job, 30000);
-    ASSERT_NE(r.status, -1) << "the job did not end: " << r.err;
+    ASSERT_NE(r.status, -1) << "the job " << r.how << ": " << r.err;
     EXPECT_NE(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("the search was stopped by SIGTERM"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("share 2 of 2 (points 5 to 9)"), std::string::npos) << r.err;
@@ -339,7 +343,7 @@ TEST_F(GridRanksTest, AFitsStartsOverRanksGiveTheOneProcessResult) {
     const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} + fit + QStringList{"-o", "out.json", ":", "-n", "1", exe,
                                                                                   "fit", "--observed", "missing.csv", "--free",
                                                                                   "incl,q", "--starts", "3", "-o", "out.json"});
-    ASSERT_NE(r.status, -1) << "did not end";
+    ASSERT_NE(r.status, -1) << r.how << "\n" << r.err;
     EXPECT_NE(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("share 2 of 2 (starts 2 to 3) failed: cannot open missing.csv"), std::string::npos) << r.err;
     EXPECT_EQ(bytes("out.json"), "");
