@@ -79,6 +79,17 @@ protected:
         return r;
     }
 
+    // True when the run ended, or when only mpirun itself crashed in its own
+    // teardown after a rank's MPI_Abort: OpenMPI 4.1's mpirun (PMIx 3) at
+    // times segfaults in PMIx_server_finalize there, after every rank has
+    // ended, and the job has failed as it was to. A hang, or any other
+    // crash, is still a failure.
+    static bool ended(const RunResult& r) {
+        return r.status != -1 || (r.how.rfind("ended by a signal", 0) == 0 &&
+                                  r.err.find("MPI_ABORT was invoked") != std::string::npos &&
+                                  r.err.find("PMIx_server_finalize") != std::string::npos);
+    }
+
     RunResult run(const QString& program, const QStringList& args) {
         QProcess p;
         start(p, program, args);
@@ -189,7 +200,7 @@ TEST_F(GridRanksTest, ARankThatFailsOrCannotBeTrustedIsNamed) {
         const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} +
                                                      search("observed.csv", "out.csv") +
                                                      QStringList{":", "-n", "1", exe} + c.rank1);
-        ASSERT_NE(r.status, -1) << c.what << ": " << r.how << "\n" << r.err;
+        ASSERT_TRUE(ended(r)) << c.what << ": " << r.how << "\n" << r.err;
         EXPECT_EQ(r.status == 0, c.done) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         const std::string out = withoutTimes(bytes("out.csv"));
@@ -343,7 +354,7 @@ TEST_F(GridRanksTest, AFitsStartsOverRanksGiveTheOneProcessResult) {
     const RunResult r = run(mpiexec, QStringList{"-n", "1", exe} + fit + QStringList{"-o", "out.json", ":", "-n", "1", exe,
                                                                                   "fit", "--observed", "missing.csv", "--free",
                                                                                   "incl,q", "--starts", "3", "-o", "out.json"});
-    ASSERT_NE(r.status, -1) << r.how << "\n" << r.err;
+    ASSERT_TRUE(ended(r)) << r.how << "\n" << r.err;
     EXPECT_NE(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("share 2 of 2 (starts 2 to 3) failed: cannot open missing.csv"), std::string::npos) << r.err;
     EXPECT_EQ(bytes("out.json"), "");
