@@ -27,8 +27,8 @@ struct LoadedWindow : QuietWindow {
         for (std::string line; std::getline(sample, line); ++n)
             if (n % 4 == 0) observed << line << "\n";
         observed.close();
-        w->txtLCName->setText(QString::fromStdString(path));
-        w->cmdLoadLight_Click();
+        w->box("txtLCName")->setText(QString::fromStdString(path));
+        w->runClick("cmdLoadLight");
     }
 };
 
@@ -38,22 +38,22 @@ struct LoadedWindow : QuietWindow {
 // shown window. The floor is that of the 200 frames.
 void BM_ObservedGridPoint(benchmark::State& state) {
     LoadedWindow lw;
-    MainWindow& w = *lw.w;
+    WindowDriver w = *lw.w;
     const bool headless = state.range(0) != 0;
-    w.setUpdatesEnabled(!headless);
-    if (w.s.ObsCount != 200) state.SkipWithError("the observed curve did not load");
-    const double floor = bench::FrameFloorSeconds(w.s.StarView.ScaleWidth(), w.s.StarView.ScaleHeight());
+    w.window().setUpdatesEnabled(!headless);
+    if (w.state().ObsCount != 200) state.SkipWithError("the observed curve did not load");
+    const double floor = bench::FrameFloorSeconds(w.state().StarView.ScaleWidth(), w.state().StarView.ScaleHeight());
     const bench::Clock::time_point start = bench::Clock::now();
     for (auto _ : state) {
-        w.Refresh_Click();
-        w.chkError->setChecked(true);
-        w.chkError_Click();
-        benchmark::DoNotOptimize(w.s.RelError);
+        w.refresh();
+        w.check("chkError")->setChecked(true);
+        w.runClick("chkError");
+        benchmark::DoNotOptimize(w.state().RelError);
     }
     bench::ReportAgainstFloor(state, bench::secondsSince(start) / static_cast<double>(state.iterations()), floor,
                               200);
     state.SetLabel(headless ? "headless" : "in the window");
-    if (!w.RelErrorComputed) state.SkipWithError("no relative error");
+    if (!w.relativeErrorComputed()) state.SkipWithError("no relative error");
 }
 BENCHMARK(BM_ObservedGridPoint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
@@ -61,10 +61,10 @@ BENCHMARK(BM_ObservedGridPoint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->
 // steps each, 121 points.
 void BM_ObservedDefaultGrid(benchmark::State& state) {
     LoadedWindow lw;
-    MainWindow& w = *lw.w;
+    WindowDriver w = *lw.w;
     for (auto _ : state) {
-        w.chkDC->setChecked(true);
-        benchmark::DoNotOptimize(w.s.RelError);
+        w.check("chkDC")->setChecked(true);
+        benchmark::DoNotOptimize(w.state().RelError);
     }
 }
 BENCHMARK(BM_ObservedDefaultGrid)->Unit(benchmark::kSecond)->Iterations(1);

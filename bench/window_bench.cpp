@@ -29,7 +29,7 @@ void BM_StartUp(benchmark::State& state) {
         clock.start();
         QuietWindow q;
         state.counters["end_of_startup_ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(q.w->FramesDrawn);
+        benchmark::DoNotOptimize(q.w->framesDrawn());
     }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -39,15 +39,16 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         SetMessageAnswerer([](const MessageRecord&) { return MsgAnswer::OK; });
-        auto w = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>();
+        WindowDriver w(*window);
         double firstFrameMs = -1;
-        w->onFrameDrawn = [&] {
+        w.setOnFrameDrawn([&] {
             if (firstFrameMs < 0) firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        };
-        w->Form_Load();
-        w->Timer1->stop();
+        });
+        w.start();
+        w.timer("Timer1")->stop();
         state.counters["first_frame_ms"] = firstFrameMs;
-        w.reset();
+        window.reset();
         SetMessageAnswerer(nullptr);
     }
 }
@@ -55,17 +56,17 @@ BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefreshDefaultSystem(benchmark::State& state) {
     QuietWindow q;
-    q.w->chkSpherical->setChecked(state.range(0) != 0);
-    for (auto _ : state) q.w->Refresh_Click();
+    q.w->check("chkSpherical")->setChecked(state.range(0) != 0);
+    for (auto _ : state) q.w->refresh();
     state.SetLabel(state.range(0) ? "Tidal Effects on" : "start-up settings (spheres)");
 }
 BENCHMARK(BM_RefreshDefaultSystem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AnimationTick(benchmark::State& state) {
     QuietWindow q;
-    q.w->chkSpherical->setChecked(state.range(0) != 0);
-    for (int i = 0; i < 80; ++i) q.w->Timer1_Timer();  // a first revolution fills the caches and extremes
-    for (auto _ : state) q.w->Timer1_Timer();
+    q.w->check("chkSpherical")->setChecked(state.range(0) != 0);
+    for (int i = 0; i < 80; ++i) q.w->tick();  // a first revolution fills the caches and extremes
+    for (auto _ : state) q.w->tick();
     state.SetLabel(state.range(0) ? "Tidal Effects on" : "start-up settings (spheres)");
 }
 BENCHMARK(BM_AnimationTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -77,28 +78,28 @@ BENCHMARK(BM_AnimationTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // settings (spheres, 10 latitude lines); the floor is one frame's.
 void BM_AnimationTickThroughEventLoop(benchmark::State& state) {
     QuietWindow q;
-    MainWindow& w = *q.w;
-    const double floor = bench::FrameFloorSeconds(w.s.StarView.ScaleWidth(), w.s.StarView.ScaleHeight());
-    w.Timer1->setInterval(0);
-    w.Timer1->start();
+    WindowDriver w = *q.w;
+    const double floor = bench::FrameFloorSeconds(w.state().StarView.ScaleWidth(), w.state().StarView.ScaleHeight());
+    w.timer("Timer1")->setInterval(0);
+    w.timer("Timer1")->start();
     auto tick = [&w] {
-        const long before = w.FramesDrawn;
-        while (w.FramesDrawn == before) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const long before = w.framesDrawn();
+        while (w.framesDrawn() == before) QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
     for (int i = 0; i < 80; ++i) tick();  // a first revolution fills the caches and extremes
     const bench::Clock::time_point start = bench::Clock::now();
     for (auto _ : state) tick();
     bench::ReportAgainstFloor(state, bench::secondsSince(start) / static_cast<double>(state.iterations()), floor);
-    w.Timer1->stop();
+    w.timer("Timer1")->stop();
 }
 BENCHMARK(BM_AnimationTickThroughEventLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Revolution5Degrees(benchmark::State& state) {
     QuietWindow q;
-    q.w->chkSpherical->setChecked(true);
+    q.w->check("chkSpherical")->setChecked(true);
     for (auto _ : state) {
-        do q.w->Timer1_Timer();
-        while (q.w->s.Eta != 0);
+        do q.w->tick();
+        while (q.w->state().Eta != 0);
     }
 }
 BENCHMARK(BM_Revolution5Degrees)->Unit(benchmark::kMillisecond);
@@ -106,15 +107,15 @@ BENCHMARK(BM_Revolution5Degrees)->Unit(benchmark::kMillisecond);
 // Run alone (--benchmark_filter=BM_PeakMemory) for the program's own peak.
 void BM_PeakMemoryContact100Lines(benchmark::State& state) {
     QuietWindow q;
-    q.w->Qratio->setText("1");
-    q.w->txtRadius1->setText("0.45");
-    q.w->txtRadius2->setText("0.45");
-    q.w->txtN1->setText("100");
-    q.w->chkSpherical->setChecked(true);
-    q.w->chkNeck->setChecked(true);
+    q.w->box("Qratio")->setText("1");
+    q.w->box("txtRadius1")->setText("0.45");
+    q.w->box("txtRadius2")->setText("0.45");
+    q.w->box("txtN1")->setText("100");
+    q.w->check("chkSpherical")->setChecked(true);
+    q.w->check("chkNeck")->setChecked(true);
     for (auto _ : state) {
-        q.w->Refresh_Click();
-        for (int i = 0; i < 72; ++i) q.w->Timer1_Timer();
+        q.w->refresh();
+        for (int i = 0; i < 72; ++i) q.w->tick();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

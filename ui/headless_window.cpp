@@ -39,6 +39,7 @@
 #include "core/constants.h"
 #include "core/guard.h"
 #include "core/main_window.h"
+#include "ui/window_driver.h"
 #include "core/number_format.h"
 #include "photometry/animation.h"
 #include "photometry/error_map.h"
@@ -288,12 +289,12 @@ public:
         });
 
         w_ = std::make_unique<MainWindow>();
-        w_->ManualTicks = true;
+        w().setManualTicks(true);
         // Nobody sees the window of a headless run: its widgets never paint
         // (a paint at every pass of pending events was a fifth of a search's
         // time). The drawing surfaces are not widgets and draw as ever.
-        w_->setUpdatesEnabled(false);
-        w_->Form_Load();
+        w().window().setUpdatesEnabled(false);
+        w().start();
         for (const SystemOption& o : r_.options) apply(o);
 
         switch (r_.command) {
@@ -302,7 +303,7 @@ public:
             case Command::LightCurve: lightCurve(); break;
             case Command::Compare: compare(); break;
             case Command::Grid: grid(); break;
-            case Command::Atlas: std::fputs(AtlasCsv(w_->s).c_str(), stdout); break;
+            case Command::Atlas: std::fputs(AtlasCsv(w().state()).c_str(), stdout); break;
             case Command::Fold: observerCommand(false); break;
             case Command::Fit: observerCommand(true); break;
             case Command::None: break;
@@ -317,7 +318,7 @@ public:
     }
 
 private:
-    MainWindow& w() { return *w_; }
+    WindowDriver w() const { return *w_; }
 
     // A message as the user is shown it: the run's files are made in a
     // scratch folder that is removed at the end, so a file named there is
@@ -362,22 +363,23 @@ private:
             case K::Star: loadStarFile(o.value); break;
             case K::Set: type(o.name, o.value); break;
             case K::Check: {
-                QAbstractButton* box = w().findChild<QAbstractButton*>(QString::fromStdString(o.name));
+                QAbstractButton* box = w().lookUp<QAbstractButton>(QString::fromStdString(o.name));
                 if (box && box->isChecked() != o.on) box->click();
                 break;
             }
             case K::Mode: {
-                QAbstractButton* button = w().findChild<QAbstractButton*>(QString::fromStdString(o.name));
+                QAbstractButton* button = w().lookUp<QAbstractButton>(QString::fromStdString(o.name));
                 if (button && !button->isChecked()) button->click();
                 break;
             }
             case K::Filter:
-                w().cmbFilter->setCurrentIndex(w().cmbFilter->findText(QString::fromStdString(o.value)));
-                w().cmbFilter_Click();
+                w().combo("cmbFilter")
+                    ->setCurrentIndex(w().combo("cmbFilter")->findText(QString::fromStdString(o.value)));
+                w().runClick("cmbFilter");
                 break;
             case K::Size:
-                w().resize(o.width, o.height);
-                MainWindow::letEventsRun();  // events run: the resize refreshes
+                w().window().resize(o.width, o.height);
+                WindowDriver::letEventsRun();  // events run: the resize refreshes
                 break;
         }
     }
@@ -385,14 +387,14 @@ private:
     // Text typed into a box; the key release at the end runs the box's handler.
     void type(const std::string& name, const std::string& text) {
         // A list (the limb-darkening laws): its entry chosen, as a click does.
-        if (auto* list = w().findChild<QComboBox*>(QString::fromStdString(name))) {
+        if (auto* list = w().lookUp<QComboBox>(QString::fromStdString(name))) {
             const int index = list->findText(QString::fromStdString(text));
             if (index < 0) throw Stop{"the list " + name + " has no entry " + text, ExitUsage};
             list->setCurrentIndex(index);
             emit list->activated(index);
             return;
         }
-        QLineEdit* box = w().findChild<QLineEdit*>(QString::fromStdString(name));
+        QLineEdit* box = w().lookUp<QLineEdit>(QString::fromStdString(name));
         if (!box) throw Stop{"the window has no box " + name, ExitUsage};
         box->setFocus();
         box->setText(QString::fromStdString(text));
@@ -401,7 +403,7 @@ private:
     }
 
     void chooseAtlasEntry(const std::string& value) {
-        QListWidget* list = w().StarNameList;
+        QListWidget* list = w().list("StarNameList");
         QListWidgetItem* item = nullptr;
         for (int n = 0; n < list->count() && !item; ++n)
             if (list->item(n)->text().toStdString() == value) item = list->item(n);
@@ -414,25 +416,25 @@ private:
                            std::to_string(list->count()) + " (see 'orvande atlas')",
                        ExitUsage};
         list->setCurrentItem(item);
-        w().StarNameList_Click();
+        w().runClick("StarNameList");
     }
 
     // File, Load Star Parameters: the file panel in its load mode. A file that
     // fails leaves the panel up (the notice has gone to standard error).
     void loadStarFile(const std::string& path) {
-        w().mnuLoad_Click();
-        MainWindow::setText(w().txtBMPName, path);
-        w().cmbSaveBMP_Click();
-        if (!w().frameSaveBMP->isHidden())
+        w().runClick("mnuLoad");
+        WindowDriver::setText(w().box("txtBMPName"), path);
+        w().runClick("cmbSaveBMP");
+        if (!w().group("frameSaveBMP")->isHidden())
             throw Stop{"the star-parameter file " + path + " was not loaded"};
     }
 
     // File, Load Light Curve: the panel, the file's name, "Load".
     void loadObservedCurve() {
-        w().mnuLoadLightCurve_Click();
-        MainWindow::setText(w().txtLCName, observedFile());
-        w().cmdLoadLight_Click();
-        if (w().ObsLoadFailed || w().s.ObsCount <= 0)
+        w().runClick("mnuLoadLightCurve");
+        WindowDriver::setText(w().box("txtLCName"), observedFile());
+        w().runClick("cmdLoadLight");
+        if (w().observedLoadFailed() || w().state().ObsCount <= 0)
             throw Stop{"the observed light curve " + r_.observed + " was not loaded"};
     }
 
@@ -452,7 +454,7 @@ private:
                 for (int k = 0; k < 1200 && !fitWritten; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             };
         }
-        const bool done = fit ? RunFitCommand(r_, modelFromState(w().s), error, usage, &stopFit, ranks_)
+        const bool done = fit ? RunFitCommand(r_, modelFromState(w().state()), error, usage, &stopFit, ranks_)
                               : RunFoldCommand(r_, error, usage);
         fitWritten = true;
         while (kept_->stopping) QThread::msleep(100);  // the signal thread ends the process
@@ -460,17 +462,17 @@ private:
     }
 
     void report() {
-        std::string out = "Window caption: " + w().windowTitle().toStdString() + "\n";
-        out += "Star 1 frame: " + w().FrameStar1->title().toStdString() + "\n";
-        out += "Star 2 frame: " + w().FrameStar2->title().toStdString() + "\n";
-        out += std::string("Contact Neck: ") + (w().s.chkNeck ? "set" : "clear") + "\n";
+        std::string out = "Window caption: " + w().window().windowTitle().toStdString() + "\n";
+        out += "Star 1 frame: " + w().group("FrameStar1")->title().toStdString() + "\n";
+        out += "Star 2 frame: " + w().group("FrameStar2")->title().toStdString() + "\n";
+        out += std::string("Contact Neck: ") + (w().state().chkNeck ? "set" : "clear") + "\n";
         out += "Roche Lobe:\n";
-        for (const std::string& item : MainWindow::items(w().RocheList)) out += item + "\n";
+        for (const std::string& item : WindowDriver::items(w().list("RocheList"))) out += item + "\n";
         out += "Current Parameters:\n";
-        for (const std::string& item : MainWindow::items(w().StarSizeList)) out += item + "\n";
+        for (const std::string& item : WindowDriver::items(w().list("StarSizeList"))) out += item + "\n";
         if (r_.equator) {
-            w().mnuEquator_Click();
-            out += "Equator:\n" + w().Text1->toPlainText().toStdString();
+            w().runClick("mnuEquator");
+            out += "Equator:\n" + w().textArea("Text1")->toPlainText().toStdString();
             if (out.back() != '\n') out += "\n";
         }
         std::fputs(out.c_str(), stdout);
@@ -479,10 +481,10 @@ private:
     // The phase set, one frame drawn, the star view written as the window's
     // bitmap (BMP) or as PNG.
     void render() {
-        SimState& s = w().s;
+        SimState& s = w().state();
         if (!assignFinite(s.Eta, r_.phaseDegrees * Pi / 180))
             throw Stop{"the phase cannot be used", ExitUsage};
-        MainWindow::setText(w().txtEta, formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
+        WindowDriver::setText(w().box("txtEta"), formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
         w().renderFrame();
         const bool png = QString::fromStdString(r_.output).endsWith(".png", Qt::CaseInsensitive);
         std::string error;
@@ -494,20 +496,20 @@ private:
     // File, Save Light Curve, then the orbit tick by tick until the file is
     // complete (which clears "Save Light Curve").
     void lightCurve() {
-        SimState& s = w().s;
+        SimState& s = w().state();
         // Refused before any frame: a step that does not move the orbit, or
         // one so small that a revolution would never end (below a millionth
         // of a degree, 360 million frames a revolution, the phase itself
         // stops growing long before).
-        const double step = MainWindow::parse(w().txtAnimSpeed);
+        const double step = WindowDriver::parse(w().box("txtAnimSpeed"));
         if (!(step > 0))
-            throw Stop{"the animation step (txtAnimSpeed) is " + MainWindow::text(w().txtAnimSpeed) +
+            throw Stop{"the animation step (txtAnimSpeed) is " + WindowDriver::text(w().box("txtAnimSpeed")) +
                        ", so the orbit does not move and the light curve cannot be completed"};
         if (step < MinAnimationStepDegrees)
-            throw Stop{"the animation step (txtAnimSpeed) is " + MainWindow::text(w().txtAnimSpeed) +
+            throw Stop{"the animation step (txtAnimSpeed) is " + WindowDriver::text(w().box("txtAnimSpeed")) +
                        " degrees, below " + formatGeneral(MinAnimationStepDegrees) +
                        ", so a revolution would never be completed"};
-        w().mnuSaveLC_Click();
+        w().runClick("mnuSaveLC");
         if (!s.chkSave) throw Stop{"the light curve was not started"};
         // Every channel of the filter takes a revolution; one more writes the
         // last of them, and two spare ones allow for the arming.
@@ -519,10 +521,10 @@ private:
             if (tick > limit)
                 throw Stop{"the light curve was not complete after " +
                            std::to_string(channels + 3) + " revolutions"};
-            if (!s.AnimCheck || !w().Timer1->isActive())
+            if (!s.AnimCheck || !w().timer("Timer1")->isActive())
                 throw Stop{"the orbit stopped before the light curve was complete"};
             const std::size_t before = messages_.size();
-            w().Timer1_Timer();
+            w().tick();
             for (std::size_t k = before; k < messages_.size(); ++k)
                 if (messages_[k].rfind(LightCurveWriteFailedMessage, 0) == 0)
                     throw Stop{"the light-curve file could not be written"};
@@ -534,13 +536,13 @@ private:
 
     // "Compute Light Curve Relative Error" ticked, then the curve loaded.
     void compare() {
-        if (!w().chkError->isChecked()) w().chkError->click();
+        if (!w().check("chkError")->isChecked()) w().check("chkError")->click();
         loadObservedCurve();
-        if (!w().RelErrorComputed)
+        if (!w().relativeErrorComputed())
             throw Stop{"the observed or the model light curve has no range, so there is no relative error"};
-        std::string out = w().lblError->text().toStdString() + "\n";
+        std::string out = w().label("lblError")->text().toStdString() + "\n";
         if (r_.table) {
-            out += w().Text1->toPlainText().toStdString();
+            out += w().textArea("Text1")->toPlainText().toStdString();
             if (out.back() != '\n') out += "\n";
         }
         std::fputs(out.c_str(), stdout);
@@ -550,13 +552,13 @@ private:
     // boxes, the check boxes and the lists.
     std::string boxes() {
         std::vector<std::string> lines;
-        for (QLineEdit* box : w().Form->findChildren<QLineEdit*>())
+        for (QLineEdit* box : w().find<QWidget>("Form")->findChildren<QLineEdit*>())
             if (!box->objectName().isEmpty())
                 lines.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
-        for (QAbstractButton* box : w().Form->findChildren<QAbstractButton*>())
+        for (QAbstractButton* box : w().find<QWidget>("Form")->findChildren<QAbstractButton*>())
             if (box->isCheckable() && !box->objectName().isEmpty())
                 lines.push_back(box->objectName().toStdString() + (box->isChecked() ? "=on" : "=off"));
-        for (QComboBox* list : w().Form->findChildren<QComboBox*>())
+        for (QComboBox* list : w().find<QWidget>("Form")->findChildren<QComboBox*>())
             if (!list->objectName().isEmpty())
                 lines.push_back(list->objectName().toStdString() + "=" + list->currentText().toStdString());
         std::sort(lines.begin(), lines.end());
@@ -568,20 +570,20 @@ private:
     // The observed curve and the two parameters set up in the Extras panel.
     void prepareSearch(GridAxis& rows, GridAxis& cols) {
         loadObservedCurve();
-        w().cmdExtras_Click();
-        auto choose = [this](QComboBox* list, void (MainWindow::*click)(), GridParameterRequest& p,
+        w().runClick("cmdExtras");
+        auto choose = [this](QComboBox* list, const std::string& click, GridParameterRequest& p,
                              QLineEdit* initial, QLineEdit* final, QLineEdit* steps) {
             list->setCurrentIndex(list->findText(QString::fromStdString(p.Name)));
-            (w().*click)();
-            if (p.Around) aroundTheSystem(p, list == w().cmbParameter ? "--p1" : "--p2");
-            MainWindow::setText(initial, p.From);
-            MainWindow::setText(final, p.To);
-            MainWindow::setText(steps, p.Steps);
+            w().runClick(click);
+            if (p.Around) aroundTheSystem(p, list == w().combo("cmbParameter") ? "--p1" : "--p2");
+            WindowDriver::setText(initial, p.From);
+            WindowDriver::setText(final, p.To);
+            WindowDriver::setText(steps, p.Steps);
         };
-        choose(w().cmbParameter, &MainWindow::cmbParameter_Click, r_.p1, w().txtInitial, w().txtFinal,
-               w().txtSteps);
-        choose(w().cmbParameter2, &MainWindow::cmbParameter2_Click, r_.p2, w().txtInitial2,
-               w().txtFinal2, w().txtSteps2);
+        choose(w().combo("cmbParameter"), "cmbParameter", r_.p1, w().box("txtInitial"), w().box("txtFinal"),
+               w().box("txtSteps"));
+        choose(w().combo("cmbParameter2"), "cmbParameter2", r_.p2, w().box("txtInitial2"),
+               w().box("txtFinal2"), w().box("txtSteps2"));
         if (!requestedAxes(r_, rows, cols))
             throw Stop{"the steps of the search cannot be used", ExitUsage};
     }
@@ -591,8 +593,8 @@ private:
     // worker processes and ranks search the same range; named on standard error.
     void aroundTheSystem(GridParameterRequest& p, const char* option) {
         const int k = GridPresetIndex(p.Name);
-        const GridRangeTexts range =
-            GridRangeAroundTexts(k, MainWindow::parse(w().Form->findChild<QLineEdit*>(GridPresets[k].Box)));
+        const GridRangeTexts range = GridRangeAroundTexts(
+            k, WindowDriver::parse(w().find<QWidget>("Form")->findChild<QLineEdit*>(GridPresets[k].Box)));
         p.From = range.Initial;
         p.To = range.Final;
         if (p.Steps.empty()) p.Steps = range.Steps;
@@ -607,7 +609,7 @@ private:
     // complete.
     bool runSearch() {
         const std::size_t before = messages_.size();
-        w().chkDC->click();
+        w().check("chkDC")->click();
         return messages_.size() > before && messages_.back() == "Done!";
     }
 
@@ -643,7 +645,7 @@ private:
         if (ranks_) throw Stop{"grid --measure, --map and --tidy run in one process, not under mpirun", ExitUsage};
         if (isStandardOutput(r_.output) && (!o.map.empty() || o.tidy))
             throw Stop{"--map and --tidy read the grid back from the -o file; -o - is not possible", ExitUsage};
-        if (o.measure == "rms") w().GridMeasure = FitMeasure::Rms;
+        if (o.measure == "rms") w().setGridMeasure(FitMeasure::Rms);
         return true;
     }
 
@@ -671,7 +673,7 @@ private:
             kept_->output = r_.output;
             kept_->scratch = scratch_.path().toStdString();
         }
-        w().onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
+        w().setOnGridPoint([&](int, int, const std::string&, const std::string&, const std::string&) {
             bar.update(static_cast<double>(++done) / points, true);
             std::lock_guard<std::mutex> hold(kept_->lock);
             kept_->points = done;
@@ -680,9 +682,9 @@ private:
                     QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files, QDir::Name);
                 if (!made.isEmpty()) kept_->serialFile = JoinPath(kept_->scratch, made.front().toStdString());
             }
-        };
+        });
         const bool complete = runSearch();
-        w().onGridPoint = nullptr;
+        w().setOnGridPoint(nullptr);
         bar.finish();
         const bool nothingCompared =
             !messages_.empty() && messages_.back().rfind(NoGridPointCompared, 0) == 0;
@@ -698,7 +700,7 @@ private:
 
     // No success without a result: the file holds an empty table.
     std::string noResult() {
-        std::string why = NoGridPointComparedMessage(w().s);
+        std::string why = NoGridPointComparedMessage(w().state());
         why[0] = 'n';
         return why + " (" + shownOutput() + " holds the empty table)";
     }
@@ -730,21 +732,21 @@ private:
     // runs after each.
     void computeShare(const GridShare& share, GridWorkerReport& report,
                       const std::function<void()>& onPoint) {
-        w().GridFirstPoint = share.First;
-        w().GridLastPoint = share.Last;
-        w().onGridHandOff = [&] { report.startBoxes = boxes(); };
-        w().onGridPoint = [&](int i, int j, const std::string& parameters, const std::string& cell,
+        w().setGridFirstPoint(share.First);
+        w().setGridLastPoint(share.Last);
+        w().setOnGridHandOff([&] { report.startBoxes = boxes(); });
+        w().setOnGridPoint([&](int i, int j, const std::string& parameters, const std::string& cell,
                               const std::string& completedAt) {
             if (i == 0 && j == 0) report.parameters = parameters;
             report.points.push_back({i, j, cell, completedAt});
             report.endBoxes = boxes();
             onPoint();
-        };
+        });
         if (!runSearch()) throw Stop{"the search did not complete"};
-        w().onGridHandOff = nullptr;
-        w().onGridPoint = nullptr;
-        w().GridFirstPoint = 0;
-        w().GridLastPoint = -1;
+        w().setOnGridHandOff(nullptr);
+        w().setOnGridPoint(nullptr);
+        w().setGridFirstPoint(0);
+        w().setGridLastPoint(-1);
         // The share's own search file is not the result; a search run again
         // in this process must not find it.
         for (const QString& made : QDir(scratch_.path()).entryList({"RelativeErrors*.csv"}, QDir::Files))

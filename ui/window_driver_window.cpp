@@ -80,6 +80,8 @@ void WindowDriver::runClick(const std::string& name) const {
         {"cmdApplyBest", &MainWindow::cmdApplyBest_Click},
         {"cmdShowMap", &MainWindow::cmdShowMap_Click},
         {"cmbGridMeasure", &MainWindow::cmbGridMeasure_Click},
+        {"mnuFit", &MainWindow::mnuFit_Click},
+        {"mnuFoldTimeSeries", &MainWindow::mnuFoldTimeSeries_Click},
         {"StarNameList", &MainWindow::StarNameList_Click},
         {"SlideShow", &MainWindow::SlideShow_Click},
         {"mnuRandomBinaryStar", &MainWindow::mnuRandomBinaryStar_Click},

@@ -6,15 +6,15 @@ namespace orv {
 namespace {
 
 // Every box, check box and list of the panel, as name=value lines.
-std::string panelState(MainWindow& w) {
+std::string panelState(WindowDriver w) {
     std::string all;
-    for (QLineEdit* box : w.findChildren<QLineEdit*>())
+    for (QLineEdit* box : w.window().findChildren<QLineEdit*>())
         if (!box->objectName().isEmpty())
             all += box->objectName().toStdString() + "=" + box->text().toStdString() + "\n";
-    for (QAbstractButton* box : w.findChildren<QAbstractButton*>())
+    for (QAbstractButton* box : w.window().findChildren<QAbstractButton*>())
         if (box->isCheckable() && !box->objectName().isEmpty())
             all += box->objectName().toStdString() + (box->isChecked() ? "=on\n" : "=off\n");
-    for (QComboBox* list : w.findChildren<QComboBox*>())
+    for (QComboBox* list : w.window().findChildren<QComboBox*>())
         if (!list->objectName().isEmpty())
             all += list->objectName().toStdString() + "=" + list->currentText().toStdString() + "\n";
     return all;
@@ -23,42 +23,43 @@ std::string panelState(MainWindow& w) {
 // A pair that overflows both lobes, with "Auto": the refresh corrects the
 // latitude lines and the second radius, and ticks "Contact Neck", which runs a
 // nested refresh.
-void prepareContactPair(MainWindow& w) {
-    w.txtRadius1->setText("0.2");
-    w.txtRadius2->setText("0.2");
-    w.chkSpherical->click();
-    w.chkAuto->click();  // a detached pair: the box is cleared
-    w.Qratio->setText("0.5");
-    w.txtRadius1->setText("0.48");
-    w.txtRadius2->setText("0.2");
-    w.txtN1->setText("0");
-    w.txtIota->setText("95");
+void prepareContactPair(WindowDriver w) {
+    w.box("txtRadius1")->setText("0.2");
+    w.box("txtRadius2")->setText("0.2");
+    w.check("chkSpherical")->click();
+    w.check("chkAuto")->click();  // a detached pair: the box is cleared
+    w.box("Qratio")->setText("0.5");
+    w.box("txtRadius1")->setText("0.48");
+    w.box("txtRadius2")->setText("0.2");
+    w.box("txtN1")->setText("0");
+    w.box("txtIota")->setText("95");
 }
 
 TEST_F(WindowTest, CatchUpRefreshLeavesTheBoxesOfAFullRefreshWithoutAFrame) {
-    auto full = std::make_unique<MainWindow>();
-    full->Form_Load();
-    full->Timer1->stop();
-    full->txtSecondsPerOrbit->setText(w->txtSecondsPerOrbit->text());  // as the fixture's window
+    auto fullWindow = std::make_unique<MainWindow>();
+    WindowDriver full(*fullWindow);
+    full.start();
+    full.timer("Timer1")->stop();
+    full.box("txtSecondsPerOrbit")->setText(w->box("txtSecondsPerOrbit")->text());  // as the fixture's window
     prepareContactPair(*w);
-    prepareContactPair(*full);
-    ASSERT_EQ(panelState(*w), panelState(*full));
-    ASSERT_FALSE(w->chkNeck->isChecked());
+    prepareContactPair(full);
+    ASSERT_EQ(panelState(*w), panelState(full));
+    ASSERT_FALSE(w->check("chkNeck")->isChecked());
 
-    const long frames = w->FramesDrawn;
-    const long refreshes = w->RefreshCount;
-    w->CatchUpRefresh();
-    full->Refresh_Click();
+    const long frames = w->framesDrawn();
+    const long refreshes = w->refreshCount();
+    w->catchUpRefresh();
+    full.refresh();
 
-    EXPECT_EQ(w->FramesDrawn, frames);
-    EXPECT_GT(w->RefreshCount, refreshes + 1);  // the nested refresh of "Contact Neck" ran too
-    EXPECT_TRUE(w->chkNeck->isChecked());
-    EXPECT_EQ(textOf(w->txtN1), "1");
-    EXPECT_EQ(panelState(*w), panelState(*full));
+    EXPECT_EQ(w->framesDrawn(), frames);
+    EXPECT_GT(w->refreshCount(), refreshes + 1);  // the nested refresh of "Contact Neck" ran too
+    EXPECT_TRUE(w->check("chkNeck")->isChecked());
+    EXPECT_EQ(textOf(w->box("txtN1")), "1");
+    EXPECT_EQ(panelState(*w), panelState(full));
 
     // A refresh after it draws as ever.
-    w->Refresh_Click();
-    EXPECT_GT(w->FramesDrawn, frames);
+    w->refresh();
+    EXPECT_GT(w->framesDrawn(), frames);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ protected:
     }
 
     void chooseAtlasEntry(int index) {
-        w->StarNameList->setCurrentRow(index - 1);
-        w->StarNameList_Click();
+        w->list("StarNameList")->setCurrentRow(index - 1);
+        w->runClick("StarNameList");
     }
 
     std::vector<MsgAnswer> none;
@@ -56,21 +56,21 @@ TEST_F(CommandLineTest, ReportShowsTheWindowsCaptionsAndLists) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     chooseAtlasEntry(3);
-    typeInto(w->txtIota, "80");
-    w->chkSpherical->click();
-    w->chkAuto->click();
-    std::string expected = "Window caption: " + w->windowTitle().toStdString() + "\n" +
-                           "Star 1 frame: " + w->FrameStar1->title().toStdString() + "\n" +
-                           "Star 2 frame: " + w->FrameStar2->title().toStdString() + "\n" +
-                           "Contact Neck: " + (w->s.chkNeck ? "set" : "clear") + "\n" + "Roche Lobe:\n";
-    for (const std::string& item : MainWindow::items(w->RocheList)) expected += item + "\n";
+    typeInto(w->box("txtIota"), "80");
+    w->check("chkSpherical")->click();
+    w->check("chkAuto")->click();
+    std::string expected = "Window caption: " + w->window().windowTitle().toStdString() + "\n" +
+                           "Star 1 frame: " + w->group("FrameStar1")->title().toStdString() + "\n" +
+                           "Star 2 frame: " + w->group("FrameStar2")->title().toStdString() + "\n" +
+                           "Contact Neck: " + (w->state().chkNeck ? "set" : "clear") + "\n" + "Roche Lobe:\n";
+    for (const std::string& item : WindowDriver::items(w->list("RocheList"))) expected += item + "\n";
     expected += "Current Parameters:\n";
-    for (const std::string& item : MainWindow::items(w->StarSizeList)) expected += item + "\n";
-    w->mnuEquator_Click();
-    expected += "Equator:\n" + w->Text1->toPlainText().toStdString();
+    for (const std::string& item : WindowDriver::items(w->list("StarSizeList"))) expected += item + "\n";
+    w->runClick("mnuEquator");
+    expected += "Equator:\n" + w->textArea("Text1")->toPlainText().toStdString();
     EXPECT_EQ(r.out.substr(0, expected.size()), expected);
     // The atlas entry and the typed inclination took effect.
-    EXPECT_EQ(textOf(w->txtIota), "80");
+    EXPECT_EQ(textOf(w->box("txtIota")), "80");
     EXPECT_NE(r.out.find("Star 1 frame:  Star 1 - Contact "), std::string::npos);
 }
 
@@ -81,25 +81,25 @@ TEST_F(CommandLineTest, RenderWritesTheWindowsBitmapAtThePhase) {
     r = run(QStringList{"render"} + settings + QStringList{"--phase", "45", "-o", "view.png"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const int designWidth = w->s.StarView.ScaleWidth();
-    w->resize(900, 650);
-    MainWindow::letEventsRun();  // events run: the resize lays the views out again
-    EXPECT_LT(w->s.StarView.ScaleWidth(), designWidth);
+    const int designWidth = w->state().StarView.ScaleWidth();
+    w->window().resize(900, 650);
+    WindowDriver::letEventsRun();  // events run: the resize lays the views out again
+    EXPECT_LT(w->state().StarView.ScaleWidth(), designWidth);
     chooseAtlasEntry(3);
-    typeInto(w->Qratio, "0.6");
-    w->chkGrid->click();
-    w->s.Eta = 45 * Pi / 180;
+    typeInto(w->box("Qratio"), "0.6");
+    w->option("chkGrid")->click();
+    w->state().Eta = 45 * Pi / 180;
     w->renderFrame();
     // File, Save Bitmap through the file panel.
-    w->mnuSaveBitmap_Click();
-    w->txtBMPName->setText(path("window.bmp"));
-    w->cmbSaveBMP_Click();
+    w->runClick("mnuSaveBitmap");
+    w->box("txtBMPName")->setText(path("window.bmp"));
+    w->runClick("cmbSaveBMP");
     const QByteArray window = bytes(path("window.bmp"));
     ASSERT_GT(window.size(), 1000);
     EXPECT_EQ(bytes(path("view.bmp")), window);
     const QImage png(path("view.png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->s.StarView.image());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->state().StarView.image());
 }
 
 // A phase typed key by key with "Animate" clear holds, and its frame is the
@@ -107,15 +107,15 @@ TEST_F(CommandLineTest, RenderWritesTheWindowsBitmapAtThePhase) {
 TEST_F(CommandLineTest, TypedPhaseIsDrawnAsTheRenderAtThatPhase) {
     const CliResult r = run({"render", "--phase", "45", "-o", "held.png"});
     ASSERT_EQ(r.status, 0) << r.err;
-    w->AnimCheck->setChecked(false);
-    w->txtEta->setFocus();
-    w->txtEta->selectAll();
-    QTest::keyClick(w->txtEta, Qt::Key_Backspace);
-    QTest::keyClicks(w->txtEta, "45");
-    EXPECT_EQ(w->s.Eta, 45 * Pi / 180);
+    w->check("AnimCheck")->setChecked(false);
+    w->box("txtEta")->setFocus();
+    w->box("txtEta")->selectAll();
+    QTest::keyClick(w->box("txtEta"), Qt::Key_Backspace);
+    QTest::keyClicks(w->box("txtEta"), "45");
+    EXPECT_EQ(w->state().Eta, 45 * Pi / 180);
     const QImage png(path("held.png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->s.StarView.image());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), w->state().StarView.image());
 }
 
 TEST_F(CommandLineTest, LightCurveIsTheFileTheOrbitWrites) {
@@ -124,15 +124,15 @@ TEST_F(CommandLineTest, LightCurveIsTheFileTheOrbitWrites) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("The light curves have been saved to"), std::string::npos);
 
-    w->ManualTicks = true;
-    w->cmbFilter->setCurrentIndex(w->cmbFilter->findText("RGB"));
-    w->cmbFilter_Click();
-    typeInto(w->txtAnimSpeed, "10");
-    w->chkMag->click();
-    w->mnuSaveLC_Click();
-    for (int tick = 0; w->s.chkSave && tick < 1000; ++tick) w->Timer1_Timer();
-    ASSERT_FALSE(w->s.chkSave);
-    const QByteArray window = bytes(QString::fromStdString(LightCurvePath(w->s)));
+    w->setManualTicks(true);
+    w->combo("cmbFilter")->setCurrentIndex(w->combo("cmbFilter")->findText("RGB"));
+    w->runClick("cmbFilter");
+    typeInto(w->box("txtAnimSpeed"), "10");
+    w->check("chkMag")->click();
+    w->runClick("mnuSaveLC");
+    for (int tick = 0; w->state().chkSave && tick < 1000; ++tick) w->tick();
+    ASSERT_FALSE(w->state().chkSave);
+    const QByteArray window = bytes(QString::fromStdString(LightCurvePath(w->state())));
     ASSERT_TRUE(window.startsWith("Phase, Red, Green, Blue, Luminance\r\n"));
     // A 10 degree step measures 36 phases, written twice.
     EXPECT_EQ(window.count("\r\n"), 1 + 2 * 36);
@@ -144,15 +144,15 @@ TEST_F(CommandLineTest, CompareShowsTheRelativeErrorAndTable) {
     const CliResult r = run({"compare", "--set", "incl=85", "--observed", "observed.csv", "--table"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    typeInto(w->txtIota, "85");
-    w->chkError->click();
-    w->mnuLoadLightCurve_Click();
-    w->txtLCName->setText(observed);
-    w->cmdLoadLight_Click();
-    ASSERT_TRUE(w->RelErrorComputed);
-    const std::string label = w->lblError->text().toStdString();
+    typeInto(w->box("txtIota"), "85");
+    w->check("chkError")->click();
+    w->runClick("mnuLoadLightCurve");
+    w->box("txtLCName")->setText(observed);
+    w->runClick("cmdLoadLight");
+    ASSERT_TRUE(w->relativeErrorComputed());
+    const std::string label = w->label("lblError")->text().toStdString();
     EXPECT_EQ(label.rfind("Relative Error: ", 0), 0u);
-    const std::string table = w->Text1->toPlainText().toStdString();
+    const std::string table = w->textArea("Text1")->toPlainText().toStdString();
     ASSERT_EQ(table.rfind("1,0,", 0), 0u) << table;
     EXPECT_EQ(r.out, label + "\n" + table);
 }
@@ -181,21 +181,21 @@ TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
     EXPECT_EQ(withoutTimes(bytes(path("three.csv")).toStdString()), withoutTimes(serial));
 
     // The same search in the window.
-    w->chkAuto->click();
-    w->mnuLoadLightCurve_Click();
-    w->txtLCName->setText(path("observed.csv"));
-    w->cmdLoadLight_Click();
-    w->cmbParameter->setCurrentIndex(w->cmbParameter->findText("Pole Radius #1"));
-    w->cmbParameter_Click();
-    w->txtInitial->setText("0.46");
-    w->txtFinal->setText("0.30");
-    w->txtSteps->setText("3");
-    w->cmbParameter2->setCurrentIndex(w->cmbParameter2->findText("Mass Ratio"));
-    w->cmbParameter2_Click();
-    w->txtInitial2->setText("0.5");
-    w->txtFinal2->setText("0.7");
-    w->txtSteps2->setText("1");
-    w->chkDC->click();
+    w->check("chkAuto")->click();
+    w->runClick("mnuLoadLightCurve");
+    w->box("txtLCName")->setText(path("observed.csv"));
+    w->runClick("cmdLoadLight");
+    w->combo("cmbParameter")->setCurrentIndex(w->combo("cmbParameter")->findText("Pole Radius #1"));
+    w->runClick("cmbParameter");
+    w->box("txtInitial")->setText("0.46");
+    w->box("txtFinal")->setText("0.30");
+    w->box("txtSteps")->setText("3");
+    w->combo("cmbParameter2")->setCurrentIndex(w->combo("cmbParameter2")->findText("Mass Ratio"));
+    w->runClick("cmbParameter2");
+    w->box("txtInitial2")->setText("0.5");
+    w->box("txtFinal2")->setText("0.7");
+    w->box("txtSteps2")->setText("1");
+    w->check("chkDC")->click();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().text, "Done!");
     const QStringList files = QDir(dir.path()).entryList({"RelativeErrors*.csv"}, QDir::Files);
@@ -240,11 +240,12 @@ TEST_F(CommandLineTest, AtlasListsTheCatalogue) {
     ASSERT_EQ(lines.size(), 1 + 324);
     EXPECT_EQ(lines[0], "index,name,mass ratio,inclination,radius 1,radius 2,T1,T2");
     for (int n = 1; n <= 324; ++n) {
-        const SimState& s = w->s;
-        const std::string expected = std::to_string(n) + "," + w->StarNameList->item(n - 1)->text().toStdString() +
-                                     "," + AtlasValueText(s.AtlasQ[n]) + "," + AtlasValueText(s.AtlasIncl[n]) +
-                                     "," + AtlasValueText(s.AtlasR1[n]) + "," + AtlasValueText(s.AtlasR2[n]) +
-                                     "," + AtlasValueText(s.AtlasT1[n]) + "," + AtlasValueText(s.AtlasT2[n]);
+        const SimState& s = w->state();
+        const std::string expected = std::to_string(n) + "," +
+                                     w->list("StarNameList")->item(n - 1)->text().toStdString() + "," +
+                                     AtlasValueText(s.AtlasQ[n]) + "," + AtlasValueText(s.AtlasIncl[n]) + "," +
+                                     AtlasValueText(s.AtlasR1[n]) + "," + AtlasValueText(s.AtlasR2[n]) + "," +
+                                     AtlasValueText(s.AtlasT1[n]) + "," + AtlasValueText(s.AtlasT2[n]);
         EXPECT_EQ(lines[n].toStdString(), expected);
     }
 }

@@ -34,15 +34,15 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         // A detached pair of spheres (Tidal Effects is clear at start-up).
-        typeInto(w->txtIota, "80");
-        typeInto(w->Qratio, "0.5");
-        typeInto(w->txtRadius1, "0.3");
-        typeInto(w->txtRadius2, "0.2");
-        typeInto(w->txtTemp1, "6000");
-        typeInto(w->txtTemp2, "5000");
-        typeInto(w->txtPrecision, "1");
-        if (w->chkReflection->isChecked()) QTest::mouseClick(w->chkReflection, Qt::LeftButton);
-        truth = modelFromState(w->s);
+        typeInto(w->box("txtIota"), "80");
+        typeInto(w->box("Qratio"), "0.5");
+        typeInto(w->box("txtRadius1"), "0.3");
+        typeInto(w->box("txtRadius2"), "0.2");
+        typeInto(w->box("txtTemp1"), "6000");
+        typeInto(w->box("txtTemp2"), "5000");
+        typeInto(w->box("txtPrecision"), "1");
+        if (w->check("chkReflection")->isChecked()) QTest::mouseClick(w->check("chkReflection"), Qt::LeftButton);
+        truth = modelFromState(w->state());
         ASSERT_EQ(ConfigurationOf(truth), PairConfiguration::Detached);
         ASSERT_FALSE(truth.reflection);
         ASSERT_EQ(truth.resolution, 1);
@@ -59,13 +59,13 @@ protected:
             out << line;
         }
         out.close();
-        w->mnuLoadLightCurve->trigger();
-        w->txtLCName->setText(QString::fromStdString(path));
-        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
-        ASSERT_EQ(w->s.ObsCount, Points);
+        w->action("mnuLoadLightCurve")->trigger();
+        w->box("txtLCName")->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
+        ASSERT_EQ(w->state().ObsCount, Points);
 
-        w->mnuFit->trigger();
-        panel = w->fitPanel;
+        w->action("mnuFit")->trigger();
+        panel = w->find<FitPanel>("FitPanel");
         ASSERT_TRUE(panel->isVisible());
         panel->threads = 2;
         typeInto(panel->txtModelPhases, QString::number(ModelPhases));
@@ -80,7 +80,7 @@ protected:
         return QTest::qWaitFor([&] { return !panel->fitRunning() && panel->result().has_value(); }, ms);
     }
     double rmsOfStrip() const {
-        const std::vector<double>& r = w->residualStrip->residuals().value;
+        const std::vector<double>& r = w->find<ResidualStrip>("ResidualStrip")->residuals().value;
         double mean = 0, sum = 0;
         for (double v : r) mean += v / r.size();
         for (double v : r) sum += (v - mean) * (v - mean);
@@ -94,47 +94,48 @@ protected:
 };
 
 TEST_F(FitPanelTest, CompareShowsTheResidualsUnderThePlotWithTheirRms) {
-    const int starViewHeight = w->Picture1->height(), plotBottom = w->PicturePlot->geometry().bottom();
-    const QImage plotBefore = w->s.PlotView.image();
-    EXPECT_TRUE(w->residualStrip->isHidden());  // nothing compared yet
+    const int starViewHeight = w->view("Picture1")->height(), plotBottom = w->view("PicturePlot")->geometry().bottom();
+    const QImage plotBefore = w->state().PlotView.image();
+    EXPECT_TRUE(w->find<ResidualStrip>("ResidualStrip")->isHidden());  // nothing compared yet
 
     QTest::mouseClick(panel->cmdCompare, Qt::LeftButton);
     QTest::qWait(50);  // the window's new size arrives through the event loop
-    ASSERT_FALSE(w->residualStrip->isHidden());
-    const std::vector<double>& r = w->residualStrip->residuals().value;
+    ASSERT_FALSE(w->find<ResidualStrip>("ResidualStrip")->isHidden());
+    const std::vector<double>& r = w->find<ResidualStrip>("ResidualStrip")->residuals().value;
     ASSERT_EQ(r.size(), std::size_t(Points));
     for (int j = 0; j < Points; ++j) EXPECT_NEAR(r[j], bump[j], 1e-9) << "point " << j;
     EXPECT_NEAR(rmsOfStrip(), Bump, 1e-9);
-    EXPECT_TRUE(w->residualStrip->lblRms->text().startsWith("RMS 0.01000 mag")) << w->residualStrip->lblRms->text().toStdString();
+    EXPECT_TRUE(w->find<ResidualStrip>("ResidualStrip")->lblRms->text().startsWith("RMS 0.01000 mag"))
+        << w->find<ResidualStrip>("ResidualStrip")->lblRms->text().toStdString();
     // Fainter than the model (positive) below the zero line.
-    EXPECT_GT(w->residualStrip->rowOf(Bump), w->residualStrip->rowOf(0));
+    EXPECT_GT(w->find<ResidualStrip>("ResidualStrip")->rowOf(Bump), w->find<ResidualStrip>("ResidualStrip")->rowOf(0));
 
     // The strip lies under the plot; the window grew for it, the star view and
     // the plot keep their sizes.
-    EXPECT_EQ(w->Picture1->height(), starViewHeight);
-    EXPECT_EQ(w->PicturePlot->geometry().bottom(), plotBottom);
-    EXPECT_EQ(w->residualStrip->y(), w->PicturePlot->geometry().bottom() + 1);
-    EXPECT_EQ(w->s.PlotView.image().size(), plotBefore.size());
-    EXPECT_EQ(w->fitCurve->curve().phase.size(), std::size_t(Points));
+    EXPECT_EQ(w->view("Picture1")->height(), starViewHeight);
+    EXPECT_EQ(w->view("PicturePlot")->geometry().bottom(), plotBottom);
+    EXPECT_EQ(w->find<ResidualStrip>("ResidualStrip")->y(), w->view("PicturePlot")->geometry().bottom() + 1);
+    EXPECT_EQ(w->state().PlotView.image().size(), plotBefore.size());
+    EXPECT_EQ(w->find<FitCurveOverlay>("FitCurveOverlay")->curve().phase.size(), std::size_t(Points));
 
     // A curve loaded anew is not the one compared: its residuals go.
-    w->mnuLoadLightCurve->trigger();
-    w->txtLCName->setText(QString::fromStdString(path));
-    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
-    EXPECT_TRUE(w->residualStrip->residuals().value.empty());
-    EXPECT_TRUE(w->fitCurve->curve().phase.empty());
-    EXPECT_TRUE(w->residualStrip->lblRms->text().startsWith("No model compared"));
+    w->action("mnuLoadLightCurve")->trigger();
+    w->box("txtLCName")->setText(QString::fromStdString(path));
+    QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
+    EXPECT_TRUE(w->find<ResidualStrip>("ResidualStrip")->residuals().value.empty());
+    EXPECT_TRUE(w->find<FitCurveOverlay>("FitCurveOverlay")->curve().phase.empty());
+    EXPECT_TRUE(w->find<ResidualStrip>("ResidualStrip")->lblRms->text().startsWith("No model compared"));
 
     // Hidden again by its button: the window gives the height back.
-    QTest::mouseClick(w->residualStrip->cmdHide, Qt::LeftButton);
+    QTest::mouseClick(w->find<ResidualStrip>("ResidualStrip")->cmdHide, Qt::LeftButton);
     QTest::qWait(50);
-    EXPECT_TRUE(w->residualStrip->isHidden());
-    EXPECT_EQ(w->Picture1->height(), starViewHeight);
+    EXPECT_TRUE(w->find<ResidualStrip>("ResidualStrip")->isHidden());
+    EXPECT_EQ(w->view("Picture1")->height(), starViewHeight);
 }
 
 TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
-    typeInto(w->txtIota, "82");
-    typeInto(w->txtRadius1, "0.31");
+    typeInto(w->box("txtIota"), "82");
+    typeInto(w->box("txtRadius1"), "0.31");
     freeOnly({FitParameterId::Inclination, FitParameterId::PolarRadius1});
     int updates = 0;
     QTimer watch;
@@ -144,8 +145,8 @@ TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (panel->lblFitProgress->text() != lastProgress) ++updates;
         lastProgress = panel->lblFitProgress->text();
-        if (panel->fitRunning() && w->fitCurve->curve().value != lastCurve) {
-            lastCurve = w->fitCurve->curve().value;
+        if (panel->fitRunning() && w->find<FitCurveOverlay>("FitCurveOverlay")->curve().value != lastCurve) {
+            lastCurve = w->find<FitCurveOverlay>("FitCurveOverlay")->curve().value;
             ++liveCurves;
         }
     });
@@ -175,12 +176,12 @@ TEST_F(FitPanelTest, FitFindsTheTrueSystemAndApplyPutsItIntoTheBoxes) {
     ASSERT_TRUE(panel->cmdApply->isEnabled());
     QTest::mouseClick(panel->cmdApply, Qt::LeftButton);
     // As the result shows them: to two digits of their uncertainty.
-    EXPECT_EQ(w->txtIota->text(), FittedValueText(r.values[0], r.sigmas[0]));
-    EXPECT_EQ(w->txtRadius1->text(), FittedValueText(r.values[1], r.sigmas[1]));
-    EXPECT_TRUE(text.contains("Inclination = " + w->txtIota->text() + " \u00B1 ")) << text.toStdString();
-    EXPECT_EQ(textOf(w->txtRadius2), "0.2");  // held, untouched
-    EXPECT_NEAR(w->s.Iota * 180 / 3.14159265358979, r.values[0], r.sigmas[0] / 10);  // refreshed into the state
-    EXPECT_NEAR(w->s.R1Pole, r.values[1], r.sigmas[1] / 10);
+    EXPECT_EQ(w->box("txtIota")->text(), FittedValueText(r.values[0], r.sigmas[0]));
+    EXPECT_EQ(w->box("txtRadius1")->text(), FittedValueText(r.values[1], r.sigmas[1]));
+    EXPECT_TRUE(text.contains("Inclination = " + w->box("txtIota")->text() + " \u00B1 ")) << text.toStdString();
+    EXPECT_EQ(textOf(w->box("txtRadius2")), "0.2");  // held, untouched
+    EXPECT_NEAR(w->state().Iota * 180 / 3.14159265358979, r.values[0], r.sigmas[0] / 10);  // refreshed into the state
+    EXPECT_NEAR(w->state().R1Pole, r.values[1], r.sigmas[1] / 10);
 }
 
 TEST_F(FitPanelTest, ChiSquaredWeighsEveryPointByTheCurvesScatter) {
@@ -197,16 +198,16 @@ TEST_F(FitPanelTest, ChiSquaredWeighsEveryPointByTheCurvesScatter) {
     // The file has no errors: each point carries the point-to-point scatter s
     // of the curve, so chi-squared is the sum of squared residuals over s^2.
     std::vector<double> byPhase;
-    for (int j = 1; j <= Points; ++j) byPhase.push_back(w->s.ObsMax + w->s.ObsMin - w->s.ObsValue[j]);
+    for (int j = 1; j <= Points; ++j) byPhase.push_back(w->state().ObsMax + w->state().ObsMin - w->state().ObsValue[j]);
     const double scatter = PointToPointScatter(byPhase);  // the phases ascend in the file
     EXPECT_NEAR(r.fit.chiSquared, Points * r.fit.rms * r.fit.rms / (scatter * scatter), 1e-6 * r.fit.chiSquared);
     EXPECT_TRUE(panel->txtFitResult->toPlainText().contains("point-to-point scatter"));
 }
 
 TEST_F(FitPanelTest, StopKeepsTheBestSoFarAndLeavesNothingRunning) {
-    typeInto(w->txtIota, "70");
-    typeInto(w->txtRadius1, "0.36");
-    typeInto(w->txtTemp2, "4000");
+    typeInto(w->box("txtIota"), "70");
+    typeInto(w->box("txtRadius1"), "0.36");
+    typeInto(w->box("txtTemp2"), "4000");
     freeOnly({FitParameterId::Inclination, FitParameterId::PolarRadius1, FitParameterId::Temperature2,
               FitParameterId::MassRatio});
     QTest::mouseClick(panel->cmdCompare, Qt::LeftButton);
@@ -228,17 +229,17 @@ TEST_F(FitPanelTest, StopKeepsTheBestSoFarAndLeavesNothingRunning) {
     EXPECT_TRUE(panel->cmdFit->isEnabled());
     EXPECT_FALSE(panel->cmdStop->isEnabled());
     EXPECT_TRUE(panel->cmdApply->isEnabled());
-    EXPECT_FALSE(w->frameMessage->isVisible());
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
 }
 
 TEST_F(FitPanelTest, ClosingTheWindowStopsAFitInProgress) {
-    typeInto(w->txtIota, "70");
+    typeInto(w->box("txtIota"), "70");
     QTest::mouseClick(panel->cmdFit, Qt::LeftButton);
     ASSERT_TRUE(panel->fitRunning());
-    w->close();
+    w->window().close();
     EXPECT_FALSE(panel->fitRunning());
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(w->frameMessage->isVisible());
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
 }
 
 TEST_F(FitPanelTest, TheOfferedParametersFollowThePairInThePanel) {
@@ -247,8 +248,8 @@ TEST_F(FitPanelTest, TheOfferedParametersFollowThePairInThePanel) {
     EXPECT_FALSE(panel->chkFree[FitParameterId::FillOut]->isEnabled());
     // "Contact Neck" ticked while the panel is open: the fill-out factor in
     // place of the radii, ticked where radius 1 was.
-    QTest::mouseClick(w->chkNeck, Qt::LeftButton, {}, QPoint(8, w->chkNeck->height() / 2));
-    ASSERT_TRUE(w->s.chkNeck);
+    QTest::mouseClick(w->check("chkNeck"), Qt::LeftButton, {}, QPoint(8, w->check("chkNeck")->height() / 2));
+    ASSERT_TRUE(w->state().chkNeck);
     EXPECT_TRUE(panel->lblConfiguration->text().startsWith("Contact"));
     EXPECT_TRUE(panel->chkFree[FitParameterId::FillOut]->isEnabled());
     EXPECT_TRUE(panel->chkFree[FitParameterId::FillOut]->isChecked());
@@ -260,10 +261,10 @@ TEST_F(FitPanelTest, TheOfferedParametersFollowThePairInThePanel) {
 TEST_F(FitPanelTest, RefusalsAreSaidInThePanel) {
     // A semi-detached pair (Roche shapes, star 2 at its lobe) keeps star 2 on
     // its lobe: its radius is not offered.
-    QTest::mouseClick(w->chkSpherical, Qt::LeftButton, {}, QPoint(8, w->chkSpherical->height() / 2));
-    ASSERT_TRUE(w->s.chkSpherical);
-    typeInto(w->txtRadius2, "0.9");
-    w->mnuFit->trigger();
+    QTest::mouseClick(w->check("chkSpherical"), Qt::LeftButton, {}, QPoint(8, w->check("chkSpherical")->height() / 2));
+    ASSERT_TRUE(w->state().chkSpherical);
+    typeInto(w->box("txtRadius2"), "0.9");
+    w->action("mnuFit")->trigger();
     EXPECT_FALSE(panel->chkFree[FitParameterId::PolarRadius2]->isEnabled());
     EXPECT_TRUE(panel->lblConfiguration->text().startsWith("Semi-detached"));
     typeInto(panel->txtStarts, "0");

@@ -69,8 +69,8 @@ protected:
             if (r == 100) out << "2455017.5,\n";  // a missing magnitude: skipped and counted
         }
         out.close();
-        w->mnuFoldTimeSeries->trigger();
-        panel = w->foldPanel;
+        w->action("mnuFoldTimeSeries")->trigger();
+        panel = w->find<FoldPanel>("FoldPanel");
         ASSERT_TRUE(panel->isVisible());
         typeInto(panel->txtSeriesName, QString::fromStdString(path));
     }
@@ -86,32 +86,33 @@ TEST_F(FoldPanelTest, UseFoldsOnTheTypedPeriodAndLoadsTheCurveAsTheObservedOne) 
     typeInto(panel->txtPeriod, "0.7");
     typeInto(panel->txtEpoch, "2455000.123");
     QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
-    ASSERT_EQ(w->s.ObsCount, Points) << status();
+    ASSERT_EQ(w->state().ObsCount, Points) << status();
     EXPECT_TRUE(messages.empty());
     EXPECT_NE(status().find("200 observations read (HJD, Mag as magnitudes); 1 skipped"), std::string::npos) << status();
     // Sorted by phase, point j is point k = j - 1, paired with its own
     // magnitude (the loader stores the values mirrored within their range).
     for (int j = 1; j <= Points; ++j) {
-        EXPECT_NEAR(w->s.ObsPhase[j], phaseOf(j - 1), 1e-8) << j;
-        EXPECT_NEAR(w->s.ObsMax + w->s.ObsMin - w->s.ObsValue[j], mag[j - 1], 1e-9) << j;
+        EXPECT_NEAR(w->state().ObsPhase[j], phaseOf(j - 1), 1e-8) << j;
+        EXPECT_NEAR(w->state().ObsMax + w->state().ObsMin - w->state().ObsValue[j], mag[j - 1], 1e-9) << j;
     }
-    EXPECT_GT(std::abs(FaintestPhase(w->s) - 0.5), 0.49);  // next to the primary minimum
+    EXPECT_GT(std::abs(FaintestPhase(w->state()) - 0.5), 0.49);  // next to the primary minimum
     ASSERT_EQ(foldedFiles().size(), 1);
-    EXPECT_EQ(w->ObsFileName, panel->writtenFile);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(w->ObsFileName)).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(w->observedFileName(), panel->writtenFile);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(w->observedFileName())).absolutePath(),
+              QFileInfo(dir.path()).absoluteFilePath());
 
     // Binned into 20: ten points a bin, whose mean phase is the bin's middle.
     // The first folded file stays.
     typeInto(panel->txtBins, "20");
     QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
-    ASSERT_EQ(w->s.ObsCount, 20) << status();
-    for (int j = 1; j <= 20; ++j) EXPECT_NEAR(w->s.ObsPhase[j], (j - 0.5) / 20, 1e-8) << j;
+    ASSERT_EQ(w->state().ObsCount, 20) << status();
+    for (int j = 1; j <= 20; ++j) EXPECT_NEAR(w->state().ObsPhase[j], (j - 0.5) / 20, 1e-8) << j;
     EXPECT_EQ(foldedFiles().size(), 2);
 
     // An empty Epoch box is found from the deepest minimum: the same phases.
     panel->txtEpoch->clear();
     QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
-    ASSERT_EQ(w->s.ObsCount, 20) << status();
+    ASSERT_EQ(w->state().ObsCount, 20) << status();
     double found = 0;
     ASSERT_TRUE(parseStrict(panel->txtEpoch->text().toStdString(), found));
     const double cycles = (found - Epoch) / Period;
@@ -141,8 +142,8 @@ TEST_F(FoldPanelTest, FindPeriodFindsTheKnownPeriodAndMarksItOnThePeriodogram) {
 
     // Use then folds on the found values.
     QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
-    ASSERT_EQ(w->s.ObsCount, Points) << status();
-    EXPECT_GT(std::abs(FaintestPhase(w->s) - 0.5), 0.49);
+    ASSERT_EQ(w->state().ObsCount, Points) << status();
+    EXPECT_GT(std::abs(FaintestPhase(w->state()) - 0.5), 0.49);
 }
 
 // While the search runs its button stops it and Use waits; a stopped search
@@ -176,7 +177,7 @@ TEST_F(FoldPanelTest, RefusalsAreSaidInThePanelAndLoadNothing) {
         typeInto(panel->txtBins, c.bins);
         QTest::mouseClick(panel->cmdUse, Qt::LeftButton);
         EXPECT_EQ(status().rfind(c.said, 0), 0u) << status();
-        EXPECT_EQ(w->s.ObsCount, 0);
+        EXPECT_EQ(w->state().ObsCount, 0);
     }
     typeInto(panel->txtSeriesName, dir.path() + "/missing.csv");
     QTest::mouseClick(panel->cmdFindPeriod, Qt::LeftButton);

@@ -39,8 +39,8 @@ class GridSearchTest : public WindowTest {
         // time, then days), at the end of each row (time) and for each
         // progress report (days).
         SetClockForTesting(startTime(), 600);
-        typeInto(w->txtN1, "4");  // coarse meshes keep each grid point cheap
-        w->TestingAreaFrame->show();
+        typeInto(w->box("txtN1"), "4");  // coarse meshes keep each grid point cheap
+        w->frame("TestingAreaFrame")->show();
     }
     void TearDown() override {
         ClearClockForTesting();
@@ -54,10 +54,10 @@ class GridSearchTest : public WindowTest {
     void loadCurve(const std::string& text) {
         const std::string path = dir.path().toStdString() + "/observed.csv";
         std::ofstream(path, std::ios::binary) << text;
-        w->mnuLoadLightCurve->trigger();
-        w->txtLCName->setText(QString::fromStdString(path));
-        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
-        ASSERT_GT(w->s.ObsCount, 0);
+        w->action("mnuLoadLightCurve")->trigger();
+        w->box("txtLCName")->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
+        ASSERT_GT(w->state().ObsCount, 0);
     }
     // Six points of an eclipse-like curve, magnitudes 11 to 12.
     void loadEclipse() { loadCurve("0,12\n0.1,11.5\n0.25,11\n0.5,11.6\n0.6,11.2\n0.75,11\n"); }
@@ -66,13 +66,14 @@ class GridSearchTest : public WindowTest {
     // measured light grows).
     void loadModelCurve() {
         loadEclipse();
-        typeInto(w->txtIota, "85");
-        typeInto(w->Qratio, "0.4");
-        QTest::mouseClick(w->chkError, Qt::LeftButton, {}, QPoint(8, w->chkError->height() / 2));
-        ASSERT_FALSE(w->chkError->isChecked());
+        typeInto(w->box("txtIota"), "85");
+        typeInto(w->box("Qratio"), "0.4");
+        QTest::mouseClick(w->check("chkError"), Qt::LeftButton, {}, QPoint(8, w->check("chkError")->height() / 2));
+        ASSERT_FALSE(w->check("chkError")->isChecked());
         std::ostringstream model;
         model.precision(17);
-        for (int j = 1; j <= w->s.ObsCount; ++j) model << w->s.ObsPhase[j] << "," << -w->s.ObsModel[j] << "\n";
+        for (int j = 1; j <= w->state().ObsCount; ++j)
+            model << w->state().ObsPhase[j] << "," << -w->state().ObsModel[j] << "\n";
         loadCurve(model.str());
     }
 
@@ -86,10 +87,10 @@ class GridSearchTest : public WindowTest {
 
     // Inclination 80 and 85 by mass ratio 0.3 and 0.4: four points.
     void twoByTwo() {
-        setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-                "1");
-        setAxis(w->cmbParameter2, "Mass Ratio", w->txtInitial2, "0.3", w->txtFinal2, "0.4",
-                w->txtSteps2, "1");
+        setAxis(w->combo("cmbParameter"), "Inclination", w->box("txtInitial"), "80", w->box("txtFinal"), "85",
+                w->box("txtSteps"), "1");
+        setAxis(w->combo("cmbParameter2"), "Mass Ratio", w->box("txtInitial2"), "0.3", w->box("txtFinal2"), "0.4",
+                w->box("txtSteps2"), "1");
     }
 
     // What the event loop sees while the search runs: every new text of the
@@ -106,14 +107,14 @@ class GridSearchTest : public WindowTest {
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const std::string progress = w->Text2->toPlainText().toStdString();
+            const std::string progress = w->textArea("Text2")->toPlainText().toStdString();
             if (!snapshots.empty() && snapshots.back().progress == progress) return;
             snapshots.push_back(
-                {progress, w->Text1->toPlainText().toStdString(), w->s.Iota, w->s.Q});
+                {progress, w->textArea("Text1")->toPlainText().toStdString(), w->state().Iota, w->state().Q});
             if (onSnapshot) onSnapshot(snapshots.back());
         });
         watch.start();
-        QTest::mouseClick(w->chkDC, Qt::LeftButton, {}, QPoint(8, w->chkDC->height() / 2));
+        QTest::mouseClick(w->check("chkDC"), Qt::LeftButton, {}, QPoint(8, w->check("chkDC")->height() / 2));
         watch.stop();
     }
 
@@ -180,40 +181,40 @@ TEST_F(GridSearchTest, ActivateIsDrawnCheckedWhileTheSearchRuns) {
             return false;
         }
     } watch;
-    watch.box = w->chkDC;
-    w->chkDC->installEventFilter(&watch);
+    watch.box = w->check("chkDC");
+    w->check("chkDC")->installEventFilter(&watch);
     int paintsBeforeFirstPoint = -1;
-    w->onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
+    w->setOnGridPoint([&](int, int, const std::string&, const std::string&, const std::string&) {
         if (paintsBeforeFirstPoint < 0) paintsBeforeFirstPoint = watch.checkedPaints;
-    };
-    QTest::mouseClick(w->chkDC, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->check("chkDC"), Qt::LeftButton);
     EXPECT_GT(paintsBeforeFirstPoint, 0);
-    EXPECT_FALSE(w->chkDC->isChecked());  // and cleared at the end
-    w->chkDC->removeEventFilter(&watch);
+    EXPECT_FALSE(w->check("chkDC")->isChecked());  // and cleared at the end
+    w->check("chkDC")->removeEventFilter(&watch);
 }
 
 TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
     // Start-up chose "Inclination" and "Mass Ratio" around its system
     // (inclination 80, mass ratio 0.47); clearing " Around the System" puts
     // the presets in.
-    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
+    EXPECT_EQ(textOf(w->box("txtInitial")) + " " + textOf(w->box("txtFinal")) + " " + textOf(w->box("txtSteps")),
               "77.5 82.5 10");
-    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2),
+    EXPECT_EQ(textOf(w->box("txtInitial2")) + " " + textOf(w->box("txtFinal2")) + " " + textOf(w->box("txtSteps2")),
               "0.376 0.564 10");
-    ASSERT_TRUE(w->chkAround->isChecked());
-    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
-    ASSERT_FALSE(w->chkAround->isChecked());
-    EXPECT_EQ(textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps),
+    ASSERT_TRUE(w->check("chkAround")->isChecked());
+    QTest::mouseClick(w->check("chkAround"), Qt::LeftButton, {}, QPoint(8, w->check("chkAround")->height() / 2));
+    ASSERT_FALSE(w->check("chkAround")->isChecked());
+    EXPECT_EQ(textOf(w->box("txtInitial")) + " " + textOf(w->box("txtFinal")) + " " + textOf(w->box("txtSteps")),
               "80 85 10");
-    EXPECT_EQ(textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2),
+    EXPECT_EQ(textOf(w->box("txtInitial2")) + " " + textOf(w->box("txtFinal2")) + " " + textOf(w->box("txtSteps2")),
               "0.200 0.300 10");
     const char* expected[] = {"80 85 10", "0.200 0.300 10", "0.200 0.300 10", "4500 5000 10",
                               "4500 5000 10"};
     for (int pass = 0; pass < 2; ++pass) {
-        QComboBox* list = pass == 0 ? w->cmbParameter : w->cmbParameter2;
-        QLineEdit* initial = pass == 0 ? w->txtInitial : w->txtInitial2;
-        QLineEdit* final = pass == 0 ? w->txtFinal : w->txtFinal2;
-        QLineEdit* steps = pass == 0 ? w->txtSteps : w->txtSteps2;
+        QComboBox* list = pass == 0 ? w->combo("cmbParameter") : w->combo("cmbParameter2");
+        QLineEdit* initial = pass == 0 ? w->box("txtInitial") : w->box("txtInitial2");
+        QLineEdit* final = pass == 0 ? w->box("txtFinal") : w->box("txtFinal2");
+        QLineEdit* steps = pass == 0 ? w->box("txtSteps") : w->box("txtSteps2");
         ASSERT_EQ(list->count(), 5);
         for (int k = 0; k < 5; ++k) {
             initial->setText("x"), final->setText("x"), steps->setText("x");
@@ -226,21 +227,21 @@ TEST_F(GridSearchTest, ChoosingAParameterAppliesItsPresets) {
         }
         // A typed text that names no parameter leaves the boxes alone.
         list->setEditText("Spin Period");
-        pass == 0 ? w->cmbParameter_Click() : w->cmbParameter2_Click();
+        pass == 0 ? w->runClick("cmbParameter") : w->runClick("cmbParameter2");
         EXPECT_EQ(textOf(initial) + " " + textOf(final) + " " + textOf(steps), expected[4]);
     }
 }
 
 TEST_F(GridSearchTest, EachParameterNamesTheBoxItSets) {
     const std::pair<const char*, QLineEdit*> expected[] = {
-        {"Inclination", w->txtIota},       {"Mass Ratio", w->Qratio},
-        {"Pole Radius #1", w->txtRadius1}, {"Temperature #1", w->txtTemp1},
-        {"Temperature #2", w->txtTemp2},
+        {"Inclination", w->box("txtIota")},       {"Mass Ratio", w->box("Qratio")},
+        {"Pole Radius #1", w->box("txtRadius1")}, {"Temperature #1", w->box("txtTemp1")},
+        {"Temperature #2", w->box("txtTemp2")},
     };
     ASSERT_EQ(std::size(GridPresets), std::size(expected));
     for (std::size_t k = 0; k < std::size(expected); ++k) {
         EXPECT_STREQ(GridPresets[k].Name, expected[k].first);
-        EXPECT_EQ(w->Form->findChild<QLineEdit*>(GridPresets[k].Box), expected[k].second)
+        EXPECT_EQ(w->find<QWidget>("Form")->findChild<QLineEdit*>(GridPresets[k].Box), expected[k].second)
             << GridPresets[k].Box;
     }
 }
@@ -248,25 +249,25 @@ TEST_F(GridSearchTest, EachParameterNamesTheBoxItSets) {
 TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     loadEclipse();
     twoByTwo();
-    ASSERT_TRUE(w->s.AnimCheck);
+    ASSERT_TRUE(w->state().AnimCheck);
     messages.clear();
     clickActivate();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Done!");
-    EXPECT_FALSE(w->chkDC->isChecked());
-    EXPECT_FALSE(w->s.AnimCheck);  // the orbit stays paused
+    EXPECT_FALSE(w->check("chkDC")->isChecked());
+    EXPECT_FALSE(w->state().AnimCheck);  // the orbit stays paused
     // The panel is back where it was before the search.
-    EXPECT_EQ(textOf(w->txtIota), "80");
-    EXPECT_EQ(textOf(w->Qratio), "0.47");
+    EXPECT_EQ(textOf(w->box("txtIota")), "80");
+    EXPECT_EQ(textOf(w->box("Qratio")), "0.47");
 
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "------------------------3/5/2024 9:07:03----------------------------");
     EXPECT_EQ(lines[1], Legend);
-    EXPECT_EQ(lines[2], "0.3,80," + textOf(w->txtRadius1) + "," + textOf(w->txtRadius2) + "," +
-                            textOf(w->txtTemp1) + "," + textOf(w->txtTemp2) + "," +
-                            textOf(w->txtLimb1) + "," + textOf(w->txtLimb2) +
+    EXPECT_EQ(lines[2], "0.3,80," + textOf(w->box("txtRadius1")) + "," + textOf(w->box("txtRadius2")) + "," +
+                            textOf(w->box("txtTemp1")) + "," + textOf(w->box("txtTemp2")) + "," +
+                            textOf(w->box("txtLimb1")) + "," + textOf(w->box("txtLimb2")) +
                             ",4,Inclination,Mass Ratio");
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], ",0.3,0.4,Completed At");
@@ -286,7 +287,7 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
     ASSERT_EQ(snapshots.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k)
         EXPECT_EQ(snapshots[k].progress, expected[k]) << k;
-    EXPECT_EQ(w->Text2->toPlainText().toStdString(), expected.back());
+    EXPECT_EQ(w->textArea("Text2")->toPlainText().toStdString(), expected.back());
 
     // Each row: y between blanks, the error of each column and the time the
     // row was finished. Each error is the one the comparison of that point
@@ -312,33 +313,34 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
 
 TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {
     loadEclipse();
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-            "1");
-    setAxis(w->cmbParameter2, "Inclination", w->txtInitial2, "60", w->txtFinal2, "70", w->txtSteps2,
-            "1");
+    setAxis(w->combo("cmbParameter"), "Inclination", w->box("txtInitial"), "80", w->box("txtFinal"), "85",
+            w->box("txtSteps"), "1");
+    setAxis(w->combo("cmbParameter2"), "Inclination", w->box("txtInitial2"), "60", w->box("txtFinal2"), "70",
+            w->box("txtSteps2"), "1");
     clickActivate();
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 7u);
     // Parameter 2's value replaced parameter 1's before the comparison.
     EXPECT_EQ(lines[2].substr(0, lines[2].find(',', lines[2].find(',') + 1)),
-              textOf(w->Qratio) + ",60");
+              textOf(w->box("Qratio")) + ",60");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 24), ",Inclination,Inclination");
     EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
     EXPECT_EQ(lines[6].substr(0, 5), " 85 ,");
     ASSERT_EQ(snapshots.size(), 6u);  // the last seen by the refresh that puts the panel back
     for (int k = 1; k <= 4; ++k)
         EXPECT_NEAR(snapshots[k].Iota, (k % 2 ? 60 : 70) * 3.14159265358979 / 180, 1e-15) << k;
-    EXPECT_EQ(textOf(w->txtIota), "80");  // back as before the search
+    EXPECT_EQ(textOf(w->box("txtIota")), "80");  // back as before the search
 }
 
 TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
     loadCurve("0,12\n0.25,12\n0.5,12\n");  // no range: no comparison has a result
-    const std::string q = textOf(w->Qratio);
-    setAxis(w->cmbParameter, "Inclination", w->txtInitial, "80", w->txtFinal, "85", w->txtSteps,
-            "1");
+    const std::string q = textOf(w->box("Qratio"));
+    setAxis(w->combo("cmbParameter"), "Inclination", w->box("txtInitial"), "80", w->box("txtFinal"), "85",
+            w->box("txtSteps"), "1");
     // A list text that names no parameter sets no box.
-    setAxis(w->cmbParameter2, "Spin", w->txtInitial2, "1", w->txtFinal2, "2", w->txtSteps2, "1");
-    w->s.RelError = 0.25;  // an earlier result must not be repeated
+    setAxis(w->combo("cmbParameter2"), "Spin", w->box("txtInitial2"), "1", w->box("txtFinal2"), "2",
+            w->box("txtSteps2"), "1");
+    w->state().RelError = 0.25;  // an earlier result must not be repeated
     clickActivate();
     // No point had a result: no "Done!", but why.
     ASSERT_EQ(messages.size(), 1u);
@@ -351,11 +353,12 @@ TEST_F(GridSearchTest, APointWithoutAResultIsAnEmptyFieldAndTheSearchGoesOn) {
     EXPECT_EQ(lines[4], ",1,2,Completed At");
     EXPECT_EQ(lines[5], " 80 ,,,9:37:03");
     EXPECT_EQ(lines[6], " 85 ,,,10:07:03");
-    EXPECT_EQ(textOf(w->Qratio), q);
+    EXPECT_EQ(textOf(w->box("Qratio")), q);
     // Nothing to apply, no map.
-    EXPECT_EQ(w->lblGridBest->text().toStdString(), "No grid point could be compared, so there is no best cell.");
-    EXPECT_FALSE(w->cmdApplyBest->isEnabled());
-    EXPECT_FALSE(w->frameErrorMap->isVisible());
+    EXPECT_EQ(w->label("lblGridBest")->text().toStdString(),
+              "No grid point could be compared, so there is no best cell.");
+    EXPECT_FALSE(w->button("cmdApplyBest")->isEnabled());
+    EXPECT_FALSE(w->frame("frameErrorMap")->isVisible());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(gridPath().substr(0, gridPath().size() - 4) + ".png")));
 }
 
@@ -365,14 +368,14 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     const std::string firstReport = progress(0, 0, "0.0", "10.0", nullptr);
     onSnapshot = [&](const Snapshot& at) {
         if (at.progress == firstReport)  // the user clears the box after the first point
-            QTest::mouseClick(w->chkDC, Qt::LeftButton, {}, QPoint(8, w->chkDC->height() / 2));
+            QTest::mouseClick(w->check("chkDC"), Qt::LeftButton, {}, QPoint(8, w->check("chkDC")->height() / 2));
     };
     messages.clear();
     clickActivate();
     EXPECT_TRUE(messages.empty());  // no "Done!"
-    EXPECT_FALSE(w->chkDC->isChecked());
+    EXPECT_FALSE(w->check("chkDC")->isChecked());
     EXPECT_EQ(snapshots.back().progress, firstReport);
-    EXPECT_EQ(w->Text2->toPlainText().toStdString(), firstReport);
+    EXPECT_EQ(w->textArea("Text2")->toPlainText().toStdString(), firstReport);
     const std::vector<std::string> lines = gridLines();  // every line ended
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], ",0.3,0.4,Completed At");
@@ -382,12 +385,12 @@ TEST_F(GridSearchTest, ClearingTheBoxEndsTheSearchAfterThePoint) {
     EXPECT_NEAR(std::stod(f[1].toStdString()), rootMeanSquare(snapshots.back().table), 1e-12);
     // The panel is back as before the search, and the best of the points
     // finished (the only one) is named.
-    EXPECT_EQ(textOf(w->txtIota), "80");
-    EXPECT_EQ(textOf(w->Qratio), "0.47");
-    EXPECT_EQ(w->lblGridBest->text().toStdString(),
+    EXPECT_EQ(textOf(w->box("txtIota")), "80");
+    EXPECT_EQ(textOf(w->box("Qratio")), "0.47");
+    EXPECT_EQ(w->label("lblGridBest")->text().toStdString(),
               "Best cell: Inclination = 80, Mass Ratio = 0.3, relative error " +
                   formatPattern(f[1].toDouble(), "0.######") + " (of the points finished)");
-    EXPECT_TRUE(w->cmdApplyBest->isEnabled());
+    EXPECT_TRUE(w->button("cmdApplyBest")->isEnabled());
 }
 
 TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
@@ -437,8 +440,8 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
                                             "differ), so it was not read again. Load it again to compare with "
                                             "what it holds now.\nThe light curve loaded before is kept.");
         }
-        EXPECT_FALSE(w->chkDC->isChecked()) << c.what;
-        EXPECT_EQ(w->s.ObsCount, 6) << c.what;  // the curve loaded before is kept
+        EXPECT_FALSE(w->check("chkDC")->isChecked()) << c.what;
+        EXPECT_EQ(w->state().ObsCount, 6) << c.what;  // the curve loaded before is kept
         if (c.messageCount == 2) {
             // The file keeps the first point, its row ended.
             const std::vector<std::string> lines = gridLines();
@@ -446,22 +449,22 @@ TEST_F(GridSearchTest, AFileThatFailsDuringTheSearchStopsIt) {
             EXPECT_EQ(lines[5].substr(0, 5), " 80 ,");
             EXPECT_EQ(lines[5].find(',', 5), std::string::npos) << lines[5];
         }
-        EXPECT_EQ(textOf(w->txtIota), "80") << c.what;  // back as before the search
+        EXPECT_EQ(textOf(w->box("txtIota")), "80") << c.what;  // back as before the search
     }
 }
 
 TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
-    const std::string iota = textOf(w->txtIota), q = textOf(w->Qratio);
+    const std::string iota = textOf(w->box("txtIota")), q = textOf(w->box("Qratio"));
     twoByTwo();
     auto expectRefused = [&](const std::string& message, const std::string& why) {
         ASSERT_EQ(messages.size(), 1u) << why;
         EXPECT_EQ(messages[0].text, message) << why;
-        EXPECT_FALSE(w->chkDC->isChecked()) << why;
-        EXPECT_FALSE(w->s.chkDC) << why;
-        EXPECT_TRUE(w->s.AnimCheck) << why;
-        EXPECT_EQ(textOf(w->txtIota), iota) << why;
-        EXPECT_EQ(textOf(w->Qratio), q) << why;
-        EXPECT_TRUE(w->Text2->toPlainText().isEmpty()) << why;
+        EXPECT_FALSE(w->check("chkDC")->isChecked()) << why;
+        EXPECT_FALSE(w->state().chkDC) << why;
+        EXPECT_TRUE(w->state().AnimCheck) << why;
+        EXPECT_EQ(textOf(w->box("txtIota")), iota) << why;
+        EXPECT_EQ(textOf(w->box("Qratio")), q) << why;
+        EXPECT_TRUE(w->textArea("Text2")->toPlainText().isEmpty()) << why;
         messages.clear();
     };
 
@@ -477,12 +480,12 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     messages.clear();
     for (const char* steps : {"abc", "0", "2.5", "-3", ""}) {
         for (int box = 1; box <= 2; ++box) {
-            (box == 1 ? w->txtSteps : w->txtSteps2)->setText(steps);
+            (box == 1 ? w->box("txtSteps") : w->box("txtSteps2"))->setText(steps);
             clickActivate();
             expectRefused("The Steps box of Parameter #" + std::to_string(box) +
                               " must hold a whole number of steps from 1 to 32767.",
                           std::string("steps ") + steps);
-            (box == 1 ? w->txtSteps : w->txtSteps2)->setText("1");
+            (box == 1 ? w->box("txtSteps") : w->box("txtSteps2"))->setText("1");
         }
     }
     EXPECT_TRUE(gridFiles().isEmpty());
@@ -491,12 +494,12 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
     // animation comes back as it was, the folder is left alone.
     ASSERT_TRUE(QDir(dir.path()).mkdir("RelativeErrors20240305090703.csv"));
     for (bool ticking : {false, true}) {
-        ticking ? w->Timer1->start() : w->Timer1->stop();
+        ticking ? w->timer("Timer1")->start() : w->timer("Timer1")->stop();
         clickActivate();
         expectRefused("The error grid file " + gridPath() +
                           " cannot be written, so the search did not start.",
                       "unwritable");
-        EXPECT_EQ(w->Timer1->isActive(), ticking);
+        EXPECT_EQ(w->timer("Timer1")->isActive(), ticking);
         SetClockForTesting(startTime(), 600);
     }
     EXPECT_EQ(gridFiles(), QStringList{"RelativeErrors20240305090703.csv"});
@@ -507,40 +510,42 @@ TEST_F(GridSearchTest, ASearchThatCannotGiveATrueTableDoesNotStart) {
 // panel's value of each parameter, and follow a system put in from the atlas.
 TEST_F(GridSearchTest, RangesLieAroundTheLoadedSystem) {
     // VW Cep, atlas entry 4: mass ratio 3.311, inclination 62.86, T2 5050 K.
-    QListWidgetItem* vwCep = w->StarNameList->item(3);
+    QListWidgetItem* vwCep = w->list("StarNameList")->item(3);
     ASSERT_EQ(vwCep->text().toStdString().rfind("VW Cep", 0), 0u);
-    w->StarNameList->scrollToItem(vwCep);
-    QTest::mouseClick(w->StarNameList->viewport(), Qt::LeftButton, {},
-                      w->StarNameList->visualItemRect(vwCep).center());
-    ASSERT_EQ(textOf(w->Qratio), "3.311");
+    w->list("StarNameList")->scrollToItem(vwCep);
+    QTest::mouseClick(w->list("StarNameList")->viewport(), Qt::LeftButton, {},
+                      w->list("StarNameList")->visualItemRect(vwCep).center());
+    ASSERT_EQ(textOf(w->box("Qratio")), "3.311");
     auto range = [&](int list) {
-        return list == 1 ? textOf(w->txtInitial) + " " + textOf(w->txtFinal) + " " + textOf(w->txtSteps)
-                         : textOf(w->txtInitial2) + " " + textOf(w->txtFinal2) + " " + textOf(w->txtSteps2);
+        return list == 1
+                   ? textOf(w->box("txtInitial")) + " " + textOf(w->box("txtFinal")) + " " + textOf(w->box("txtSteps"))
+                   : textOf(w->box("txtInitial2")) + " " + textOf(w->box("txtFinal2")) + " " +
+                         textOf(w->box("txtSteps2"));
     };
     EXPECT_EQ(range(1), "60.36 65.36 10");     // 62.86 -+ 2.5 degrees
     EXPECT_EQ(range(2), "2.6488 3.9732 10");   // 3.311 -+ 20 %
     // Choosing a parameter takes the panel's value as it is now.
-    typeInto(w->Qratio, "3.3");
-    w->cmbParameter->setFocus();
-    w->cmbParameter->setCurrentIndex(0);
-    QTest::keyClick(w->cmbParameter, Qt::Key_Down);  // "Mass Ratio"
+    typeInto(w->box("Qratio"), "3.3");
+    w->combo("cmbParameter")->setFocus();
+    w->combo("cmbParameter")->setCurrentIndex(0);
+    QTest::keyClick(w->combo("cmbParameter"), Qt::Key_Down);  // "Mass Ratio"
     EXPECT_EQ(range(1), "2.64 3.96 10");
-    w->cmbParameter2->setFocus();
-    w->cmbParameter2->setCurrentIndex(3);
-    QTest::keyClick(w->cmbParameter2, Qt::Key_Down);  // "Temperature #2"
+    w->combo("cmbParameter2")->setFocus();
+    w->combo("cmbParameter2")->setCurrentIndex(3);
+    QTest::keyClick(w->combo("cmbParameter2"), Qt::Key_Down);  // "Temperature #2"
     EXPECT_EQ(range(2), "4797.5 5302.5 10");  // 5050 -+ 5 %
     // Cleared, the presets; ticked again, around the system.
-    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
+    QTest::mouseClick(w->check("chkAround"), Qt::LeftButton, {}, QPoint(8, w->check("chkAround")->height() / 2));
     EXPECT_EQ(range(1), "0.200 0.300 10");
     EXPECT_EQ(range(2), "4500 5000 10");
-    QTest::mouseClick(w->chkAround, Qt::LeftButton, {}, QPoint(8, w->chkAround->height() / 2));
+    QTest::mouseClick(w->check("chkAround"), Qt::LeftButton, {}, QPoint(8, w->check("chkAround")->height() / 2));
     EXPECT_EQ(range(1), "2.64 3.96 10");
     // A star file loaded: the ranges follow it (mass ratio 0.5 -+ 20 %, T2 6000 K -+ 5 %).
     const std::string star = dir.path().toStdString() + "/star.txt";
     std::ofstream(star, std::ios::binary) << "q, i, r1, r2, T1, T2, w1, w2\r\n0.5,70,0.3,0.25,6500,6000,0.6,0.4\r\n";
-    w->mnuLoad->trigger();
-    w->txtBMPName->setText(QString::fromStdString(star));
-    QTest::mouseClick(w->cmbSaveBMP, Qt::LeftButton);
+    w->action("mnuLoad")->trigger();
+    w->box("txtBMPName")->setText(QString::fromStdString(star));
+    QTest::mouseClick(w->button("cmbSaveBMP"), Qt::LeftButton);
     EXPECT_EQ(range(1), "0.4 0.6 10");
     EXPECT_EQ(range(2), "5700 6300 10");
 }
@@ -550,16 +555,16 @@ TEST_F(GridSearchTest, RangesLieAroundTheLoadedSystem) {
 // names it, can apply it, puts the panel back as it was and shows its map.
 TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShown) {
     loadModelCurve();
-    typeInto(w->txtIota, "83");
-    typeInto(w->Qratio, "0.35");
+    typeInto(w->box("txtIota"), "83");
+    typeInto(w->box("Qratio"), "0.35");
     auto panel = [&] {
         std::vector<std::string> all;
         // Every refresh restarts the orbit at phase 0, and the orbit stays
         // paused after a search, as it always did.
-        for (const QLineEdit* box : w->findChildren<QLineEdit*>())
-            if (box != w->txtEta) all.push_back(box->objectName().toStdString() + "=" + textOf(box));
-        for (const QAbstractButton* box : w->findChildren<QAbstractButton*>())
-            if (box->isCheckable() && box != w->chkDC && box != w->AnimCheck)
+        for (const QLineEdit* box : w->window().findChildren<QLineEdit*>())
+            if (box != w->box("txtEta")) all.push_back(box->objectName().toStdString() + "=" + textOf(box));
+        for (const QAbstractButton* box : w->window().findChildren<QAbstractButton*>())
+            if (box->isCheckable() && box != w->check("chkDC") && box != w->check("AnimCheck"))
                 all.push_back(box->objectName().toStdString() + (box->isChecked() ? " on" : " off"));
         return all;
     };
@@ -574,10 +579,10 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
     // Back where it was, and refreshed: the state is that of the boxes.
     EXPECT_EQ(panel(), ranges);
     EXPECT_NE(ranges, before);  // only the range boxes differ from before twoByTwo
-    EXPECT_NEAR(w->s.Iota, 83 * 3.14159265358979 / 180, 1e-15);
-    EXPECT_EQ(w->s.Q, 0.35);
+    EXPECT_NEAR(w->state().Iota, 83 * 3.14159265358979 / 180, 1e-15);
+    EXPECT_EQ(w->state().Q, 0.35);
 
-    const std::string label = w->lblGridBest->text().toStdString();
+    const std::string label = w->label("lblGridBest")->text().toStdString();
     const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, relative error ";
     ASSERT_EQ(label.substr(0, named.size()), named);
     EXPECT_LT(std::stod(label.substr(named.size())), 1e-9);
@@ -588,30 +593,30 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
     const QStringList row85 = QString::fromStdString(lines[6]).split(',');
     for (const QString& other : {row80[1], row80[2], row85[1]}) EXPECT_GT(other.toDouble(), 1e-4);
 
-    ASSERT_TRUE(w->cmdApplyBest->isEnabled());
-    QTest::mouseClick(w->cmdApplyBest, Qt::LeftButton);
-    EXPECT_EQ(textOf(w->txtIota), "85");
-    EXPECT_EQ(textOf(w->Qratio), "0.4");
-    EXPECT_NEAR(w->s.Iota, 85 * 3.14159265358979 / 180, 1e-15);
-    EXPECT_EQ(w->s.Q, 0.4);
+    ASSERT_TRUE(w->button("cmdApplyBest")->isEnabled());
+    QTest::mouseClick(w->button("cmdApplyBest"), Qt::LeftButton);
+    EXPECT_EQ(textOf(w->box("txtIota")), "85");
+    EXPECT_EQ(textOf(w->box("Qratio")), "0.4");
+    EXPECT_NEAR(w->state().Iota, 85 * 3.14159265358979 / 180, 1e-15);
+    EXPECT_EQ(w->state().Q, 0.4);
 
     // The map: in its own window and beside the grid file as PNG, the same
     // picture; the ring of the minimum on the cell of row 85, column 0.4 (the
     // upper right of the four, at 420, 142.5 in the 640 x 520 picture).
-    ASSERT_TRUE(w->frameErrorMap->isVisible());
-    const QImage shown = w->lblErrorMap->pixmap().toImage();
+    ASSERT_TRUE(w->frame("frameErrorMap")->isVisible());
+    const QImage shown = w->label("lblErrorMap")->pixmap().toImage();
     const std::string png = gridPath().substr(0, gridPath().size() - 4) + ".png";
     const QImage written(QString::fromStdString(png));
     ASSERT_FALSE(written.isNull()) << png;
-    EXPECT_EQ(w->frameErrorMap->windowTitle().toStdString(), "Orvande Pro - Error Map - " + png);
+    EXPECT_EQ(w->frame("frameErrorMap")->windowTitle().toStdString(), "Orvande Pro - Error Map - " + png);
     EXPECT_EQ(written.size(), QSize(640, 520));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
     const QColor ring = written.pixelColor(428, 142), cell = written.pixelColor(420, 142);
     EXPECT_GT(ring.lightness(), 200);
     EXPECT_EQ(cell, QColor(68, 1, 84));  // the smallest value's colour
-    w->frameErrorMap->close();
-    QTest::mouseClick(w->cmdShowMap, Qt::LeftButton);
-    EXPECT_TRUE(w->frameErrorMap->isVisible());
+    w->frame("frameErrorMap")->close();
+    QTest::mouseClick(w->button("cmdShowMap"), Qt::LeftButton);
+    EXPECT_TRUE(w->frame("frameErrorMap")->isVisible());
 }
 
 // The RMS chosen in the group: the file says so in its legend line, the best
@@ -620,28 +625,28 @@ TEST_F(GridSearchTest, TheBestCellIsNamedAndAppliedThePanelRestoredAndTheMapShow
 TEST_F(GridSearchTest, TheRmsMeasureChosenInTheGroupFindsTheModelsOwnCell) {
     loadModelCurve();
     twoByTwo();
-    w->cmbGridMeasure->setFocus();
-    QTest::keyClick(w->cmbGridMeasure, Qt::Key_Down);
-    ASSERT_EQ(w->cmbGridMeasure->currentIndex(), 1);
+    w->combo("cmbGridMeasure")->setFocus();
+    QTest::keyClick(w->combo("cmbGridMeasure"), Qt::Key_Down);
+    ASSERT_EQ(w->combo("cmbGridMeasure")->currentIndex(), 1);
     // While the search runs the measure cannot change: every cell holds the same one.
     int enabledDuring = 0;
-    w->onGridPoint = [&](int, int, const std::string&, const std::string&, const std::string&) {
-        enabledDuring += w->cmbGridMeasure->isEnabled();
-    };
+    w->setOnGridPoint([&](int, int, const std::string&, const std::string&, const std::string&) {
+        enabledDuring += w->combo("cmbGridMeasure")->isEnabled();
+    });
     clickActivate();
     EXPECT_EQ(enabledDuring, 0);
-    EXPECT_TRUE(w->cmbGridMeasure->isEnabled());
+    EXPECT_TRUE(w->combo("cmbGridMeasure")->isEnabled());
     const std::vector<std::string> lines = gridLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Measure: RMS of the residuals in magnitudes, zero point free");
-    const std::string label = w->lblGridBest->text().toStdString();
+    const std::string label = w->label("lblGridBest")->text().toStdString();
     const std::string named = "Best cell: Inclination = 85, Mass Ratio = 0.4, RMS ";
     ASSERT_EQ(label.substr(0, named.size()), named);
     ASSERT_EQ(label.substr(label.size() - 4), " mag");
     EXPECT_LT(std::stod(label.substr(named.size())), 1e-3);
     // The relative error again: the file as always.
-    QTest::keyClick(w->cmbGridMeasure, Qt::Key_Up);
-    EXPECT_EQ(w->GridMeasure, FitMeasure::RelativeError);
+    QTest::keyClick(w->combo("cmbGridMeasure"), Qt::Key_Up);
+    EXPECT_EQ(w->gridMeasure(), FitMeasure::RelativeError);
 }
 
 // A map that cannot be written is said before "Done!"; the search's file and
@@ -657,7 +662,7 @@ TEST_F(GridSearchTest, AMapThatCannotBeWrittenIsSaid) {
     EXPECT_NE(messages[0].text.find("RelativeErrors20240305090703.png"), std::string::npos) << messages[0].text;
     EXPECT_EQ(messages[1].text, "Done!");
     EXPECT_EQ(gridLines().size(), 7u);
-    EXPECT_TRUE(w->cmdApplyBest->isEnabled());
+    EXPECT_TRUE(w->button("cmdApplyBest")->isEnabled());
 }
 
 }  // namespace

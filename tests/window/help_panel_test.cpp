@@ -23,45 +23,45 @@ std::vector<std::string> lines(const QString& text) {
 TEST_F(WindowTest, StartUpFillsTheHelpPanel) {
     // The help lines in their order (their texts are checked with the help text).
     const auto& lines = HelpLines();
-    EXPECT_EQ(MainWindow::items(w->HelpList), std::vector<std::string>(lines.begin(), lines.end()));
-    EXPECT_EQ(w->HelpList->count(), 15);
+    EXPECT_EQ(WindowDriver::items(w->list("HelpList")), std::vector<std::string>(lines.begin(), lines.end()));
+    EXPECT_EQ(w->list("HelpList")->count(), 15);
 
-    EXPECT_EQ(w->Label28->text(), "Orvande Pro");
-    EXPECT_EQ(w->Label27->text().toStdString(), "Version " + std::string(VersionText));
-    EXPECT_EQ(w->Label18->text(), "More Details: ");
+    EXPECT_EQ(w->label("Label28")->text(), "Orvande Pro");
+    EXPECT_EQ(w->label("Label27")->text().toStdString(), "Version " + std::string(VersionText));
+    EXPECT_EQ(w->label("Label18")->text(), "More Details: ");
     // The link: the configured address, or else the user guide beside the program.
     const QString configured = ORVANDE_HELP_URL;
     const QString guide =
         "file://" + QCoreApplication::applicationDirPath() + "/docs/user-guide.html";
-    EXPECT_EQ(w->Label16->text(), configured.isEmpty() ? guide : configured);
-    EXPECT_TRUE(w->Label16->font().underline());
-    EXPECT_EQ(w->Label16->palette().color(QPalette::WindowText), QColor(128, 128, 255));
+    EXPECT_EQ(w->label("Label16")->text(), configured.isEmpty() ? guide : configured);
+    EXPECT_TRUE(w->label("Label16")->font().underline());
+    EXPECT_EQ(w->label("Label16")->palette().color(QPalette::WindowText), QColor(128, 128, 255));
 }
 
 TEST_F(WindowTest, HelpMenuShowsThePanelAndItsBackgroundBringsBackThePlot) {
-    w->mnuHelp->trigger();
-    EXPECT_TRUE(w->HelpAreaFrame->isVisible());
-    EXPECT_TRUE(w->PicturePlot->isVisible());  // the panel is a window beside it
-    EXPECT_FALSE(w->TestingAreaFrame->isVisible());
-    EXPECT_TRUE(w->HelpButton->font().bold());
-    EXPECT_EQ(w->HelpButton->font().pointSize(), 10);
-    EXPECT_EQ(w->cmdPlot->palette().color(QPalette::Button), QColor(128, 128, 128));
+    w->action("mnuHelp")->trigger();
+    EXPECT_TRUE(w->frame("HelpAreaFrame")->isVisible());
+    EXPECT_TRUE(w->view("PicturePlot")->isVisible());  // the panel is a window beside it
+    EXPECT_FALSE(w->frame("TestingAreaFrame")->isVisible());
+    EXPECT_TRUE(w->button("HelpButton")->font().bold());
+    EXPECT_EQ(w->button("HelpButton")->font().pointSize(), 10);
+    EXPECT_EQ(w->button("cmdPlot")->palette().color(QPalette::Button), QColor(128, 128, 128));
 
     // Between the help list and the parameter list: the panel's own background.
-    QTest::mouseClick(w->HelpAreaFrame, Qt::LeftButton, {}, QPoint(432, 150));
-    EXPECT_FALSE(w->HelpAreaFrame->isVisible());
-    EXPECT_TRUE(w->PicturePlot->isVisible());
-    EXPECT_TRUE(w->cmdPlot->font().bold());
+    QTest::mouseClick(w->frame("HelpAreaFrame"), Qt::LeftButton, {}, QPoint(432, 150));
+    EXPECT_FALSE(w->frame("HelpAreaFrame")->isVisible());
+    EXPECT_TRUE(w->view("PicturePlot")->isVisible());
+    EXPECT_TRUE(w->button("cmdPlot")->font().bold());
 }
 
 TEST_F(WindowTest, ClickingTheWaitMessageHidesIt) {
-    w->frameMessage->show();
-    QTest::mouseClick(w->frameMessage, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_FALSE(w->frameMessage->isVisible());
+    w->frame("frameMessage")->show();
+    QTest::mouseClick(w->frame("frameMessage"), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
     // Also a click on its text.
-    w->frameMessage->show();
-    QTest::mouseClick(w->lblMessage, Qt::LeftButton);
-    EXPECT_FALSE(w->frameMessage->isVisible());
+    w->frame("frameMessage")->show();
+    QTest::mouseClick(w->label("lblMessage"), Qt::LeftButton);
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
 }
 
 TEST_F(WindowTest, ShowErrorNoticeReturnsAfterEitherButton) {
@@ -80,7 +80,7 @@ TEST_F(WindowTest, ShowErrorNoticeReturnsAfterEitherButton) {
     for (const Case& c : cases) {
         messages.clear();
         answers = {c.answer};
-        w->ShowError(c.number, c.description, "FileSave");
+        w->showError(c.number, c.description, "FileSave");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, c.text);
         EXPECT_EQ(messages[0].title, "Notice");
@@ -98,7 +98,7 @@ TEST_F(WindowTest, LinkOpensItsAddressWithTheDesktopHandler) {
                      [&](const QUrl& url) { opened << url; });
     QDesktopServices::setUrlHandler("file", &handler, "setSource");
     QDesktopServices::setUrlHandler("https", &handler, "setSource");
-    w->mnuHelp->trigger();
+    w->action("mnuHelp")->trigger();
 
     QFile guide(dir.path() + "/guide.html");
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
@@ -108,9 +108,9 @@ TEST_F(WindowTest, LinkOpensItsAddressWithTheDesktopHandler) {
     const QUrl web("https://example.org/orvande");
     const QUrl missing = QUrl::fromLocalFile(dir.path() + "/docs/user-guide.html");
     for (const QUrl& url : {local, web, missing}) {
-        w->Label16->setText(url.toString());
-        QTest::mouseClick(w->Label16, Qt::LeftButton);
-        EXPECT_TRUE(w->HelpAreaFrame->isVisible())
+        w->label("Label16")->setText(url.toString());
+        QTest::mouseClick(w->label("Label16"), Qt::LeftButton);
+        EXPECT_TRUE(w->frame("HelpAreaFrame")->isVisible())
             << "a click on the link is not a click on the panel";
     }
     QDesktopServices::unsetUrlHandler("file");
@@ -124,19 +124,19 @@ TEST_F(WindowTest, LinkOpensItsAddressWithTheDesktopHandler) {
 }
 
 TEST_F(WindowTest, CtrlEShowsTheEquatorReport) {
-    ASSERT_GT(w->s.StarLon, 0);  // start-up has built the meshes
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_GT(w->state().StarLon, 0);  // start-up has built the meshes
+    w->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w->window()));
     // Typed in a parameter box, which would otherwise take Ctrl+E for itself.
-    w->txtIota->setFocus();
-    QTest::keyClick(w->txtIota, Qt::Key_E, Qt::ControlModifier);
+    w->box("txtIota")->setFocus();
+    QTest::keyClick(w->box("txtIota"), Qt::Key_E, Qt::ControlModifier);
 
-    EXPECT_FALSE(w->mnuEquator->isVisible());
-    EXPECT_TRUE(w->Text1->isVisible());
-    EXPECT_TRUE(w->HelpAreaFrame->isVisible());
-    auto report = lines(w->Text1->toPlainText());
+    EXPECT_FALSE(w->action("mnuEquator")->isVisible());
+    EXPECT_TRUE(w->textArea("Text1")->isVisible());
+    EXPECT_TRUE(w->frame("HelpAreaFrame")->isVisible());
+    auto report = lines(w->textArea("Text1")->toPlainText());
     while (!report.empty() && report.back().empty()) report.pop_back();
-    const double lon = w->s.StarLon;
+    const double lon = w->state().StarLon;
     ASSERT_EQ(report.size(), 3 + 2 * lon + 1);
     EXPECT_EQ(std::stod(report[0]), lon);
 

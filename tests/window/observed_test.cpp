@@ -30,9 +30,9 @@ class ObservedTest : public WindowTest {
     }
     // The user's way: the menu command, a file name typed into the panel, "Load".
     void loadThroughPanel(const std::string& path) {
-        w->mnuLoadLightCurve->trigger();
-        w->txtLCName->setText(QString::fromStdString(path));
-        QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+        w->action("mnuLoadLightCurve")->trigger();
+        w->box("txtLCName")->setText(QString::fromStdString(path));
+        QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
     }
     // Three points with quoted fields and leading blanks: magnitude 12 (the
     // faintest) at phase 0, 11 at 0.25, 10 at 0.5.
@@ -45,11 +45,11 @@ class ObservedTest : public WindowTest {
         double max, min;
     };
     Curve curve() const {
-        Curve c{w->s.ObsCount, {}, {}, {}, w->s.ObsMax, w->s.ObsMin};
+        Curve c{w->state().ObsCount, {}, {}, {}, w->state().ObsMax, w->state().ObsMin};
         for (int j = 1; j <= 5000; ++j) {
-            c.phase.push_back(w->s.ObsPhase[j]);
-            c.value.push_back(w->s.ObsValue[j]);
-            c.plot.push_back(w->s.ObsPlot[j]);
+            c.phase.push_back(w->state().ObsPhase[j]);
+            c.value.push_back(w->state().ObsValue[j]);
+            c.plot.push_back(w->state().ObsPlot[j]);
         }
         return c;
     }
@@ -60,23 +60,23 @@ class ObservedTest : public WindowTest {
 };
 
 TEST_F(ObservedTest, MenuOffersTheDefaultFileAndMeasuresLuminance) {
-    w->cmbFilter->setEditText("LRGB");
-    w->cmbFilter_Click();
-    w->mnuLoadLightCurve->trigger();
-    EXPECT_TRUE(w->frmLoadLight->isVisible());
-    EXPECT_EQ(w->frmLoadLight->title().toStdString(), "Load Light Curve . . .");
-    EXPECT_EQ(textOf(w->txtLCName), dir.path().toStdString() + "/NGC188_V3_L2.csv");
-    EXPECT_EQ(w->cmbFilter->currentText().toStdString(), "L");
-    EXPECT_EQ(w->s.ChanFirst, 0);
-    EXPECT_EQ(w->s.ChanLast, 0);
-    EXPECT_EQ(w->s.LCChannel, 0);
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
-    EXPECT_FALSE(w->frmLoadLight->isVisible());
-    EXPECT_EQ(w->s.ObsCount, 0);
+    w->combo("cmbFilter")->setEditText("LRGB");
+    w->runClick("cmbFilter");
+    w->action("mnuLoadLightCurve")->trigger();
+    EXPECT_TRUE(w->group("frmLoadLight")->isVisible());
+    EXPECT_EQ(w->group("frmLoadLight")->title().toStdString(), "Load Light Curve . . .");
+    EXPECT_EQ(textOf(w->box("txtLCName")), dir.path().toStdString() + "/NGC188_V3_L2.csv");
+    EXPECT_EQ(w->combo("cmbFilter")->currentText().toStdString(), "L");
+    EXPECT_EQ(w->state().ChanFirst, 0);
+    EXPECT_EQ(w->state().ChanLast, 0);
+    EXPECT_EQ(w->state().LCChannel, 0);
+    QTest::mouseClick(w->button("Command1"), Qt::LeftButton);
+    EXPECT_FALSE(w->group("frmLoadLight")->isVisible());
+    EXPECT_EQ(w->state().ObsCount, 0);
 
     // The default file does not ship: loading it says so plainly.
-    w->mnuLoadLightCurve->trigger();
-    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    w->action("mnuLoadLightCurve")->trigger();
+    QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(
         messages[0].text.rfind("The observed light curve was not loaded.\nThe file " +
@@ -84,7 +84,7 @@ TEST_F(ObservedTest, MenuOffersTheDefaultFileAndMeasuresLuminance) {
                                0),
         0u)
         << messages[0].text;
-    EXPECT_EQ(w->s.ObsCount, 0);
+    EXPECT_EQ(w->state().ObsCount, 0);
 }
 
 TEST_F(ObservedTest, LoadingReadsMirrorsAndOverlaysTheCurveWithoutRendering) {
@@ -93,55 +93,55 @@ TEST_F(ObservedTest, LoadingReadsMirrorsAndOverlaysTheCurveWithoutRendering) {
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w->frameMessage->isVisible() && w->lblMessage->text() == "Comparing light curves...") {
+        if (w->frame("frameMessage")->isVisible() && w->label("lblMessage")->text() == "Comparing light curves...") {
             waitShown = true;
-            tickingDuringLoad = tickingDuringLoad || w->Timer1->isActive();
+            tickingDuringLoad = tickingDuringLoad || w->timer("Timer1")->isActive();
         }
     });
     watch.start();
-    w->Timer1->start();
+    w->timer("Timer1")->start();
     const std::string path = threePointFile();
-    w->mnuLoadLightCurve->trigger();
-    w->txtLCName->setText(QString::fromStdString(path));
-    const long frames = w->FramesDrawn;
-    QTest::mouseClick(w->cmdLoadLight, Qt::LeftButton);
+    w->action("mnuLoadLightCurve")->trigger();
+    w->box("txtLCName")->setText(QString::fromStdString(path));
+    const long frames = w->framesDrawn();
+    QTest::mouseClick(w->button("cmdLoadLight"), Qt::LeftButton);
     watch.stop();
 
     EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(w->s.ObsCount, 3);
+    ASSERT_EQ(w->state().ObsCount, 3);
     const double phase[] = {0, 0.25, 0.5}, mirrored[] = {10, 11, 12};
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(w->s.ObsPhase[j], phase[j - 1]);
-        EXPECT_EQ(w->s.ObsValue[j], mirrored[j - 1]);
-        EXPECT_EQ(w->s.ObsPlot[j], mirrored[j - 1]);
+        EXPECT_EQ(w->state().ObsPhase[j], phase[j - 1]);
+        EXPECT_EQ(w->state().ObsValue[j], mirrored[j - 1]);
+        EXPECT_EQ(w->state().ObsPlot[j], mirrored[j - 1]);
     }
-    EXPECT_EQ(w->s.ObsMax, 12);
-    EXPECT_EQ(w->s.ObsMin, 10);
-    EXPECT_EQ(w->s.ModelMax, -1e14);  // nothing rendered, nothing compared
-    EXPECT_EQ(w->s.ModelMin, 1e14);
-    EXPECT_EQ(w->FramesDrawn - frames, 1);  // the refresh's frame only
-    EXPECT_FALSE(w->lblError->isVisible());
-    EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
+    EXPECT_EQ(w->state().ObsMax, 12);
+    EXPECT_EQ(w->state().ObsMin, 10);
+    EXPECT_EQ(w->state().ModelMax, -1e14);  // nothing rendered, nothing compared
+    EXPECT_EQ(w->state().ModelMin, 1e14);
+    EXPECT_EQ(w->framesDrawn() - frames, 1);  // the refresh's frame only
+    EXPECT_FALSE(w->label("lblError")->isVisible());
+    EXPECT_TRUE(w->textArea("Text1")->toPlainText().isEmpty());
 
     EXPECT_TRUE(waitShown);
     EXPECT_FALSE(tickingDuringLoad);
-    EXPECT_FALSE(w->frameMessage->isVisible());
-    EXPECT_FALSE(w->frmLoadLight->isVisible());
-    EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_TRUE(w->s.chkPhotometry);
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
+    EXPECT_FALSE(w->group("frmLoadLight")->isVisible());
+    EXPECT_TRUE(w->timer("Timer1")->isActive());
+    EXPECT_TRUE(w->state().chkPhotometry);
 
     // The refresh's redraws overlay the curve, scaled by its own extremes, in
     // the curve's area (columns 46 to width - 7, rows 6 to height - 35 of the
     // plot view): rows bottom - Int((bottom - 6) (v - 10) / 2.001); observed
     // phase 0 (the primary conjunction) at the file's phase 0, a sixth of the
     // way along the area's -0.25 .. 1.25.
-    const double right = w->s.PlotView.ScaleWidth() - 7, bottom = w->s.PlotView.ScaleHeight() - 35;
+    const double right = w->state().PlotView.ScaleWidth() - 7, bottom = w->state().PlotView.ScaleHeight() - 35;
     for (int j = 0; j < 3; ++j) {
         const double v = mirrored[j];
         const int row = static_cast<int>(bottom - std::floor((bottom - 6) * (v - 10) / 2.001));
         const int x = static_cast<int>(std::nearbyint(46 + (phase[j] + 0.25) / 1.5 * (right - 46)));
-        EXPECT_EQ(w->s.PlotView.pixel(x, row), Blue) << "point " << j + 1;
-        EXPECT_EQ(w->s.PlotView.pixel(x, row - 2), White) << "point " << j + 1;
+        EXPECT_EQ(w->state().PlotView.pixel(x, row), Blue) << "point " << j + 1;
+        EXPECT_EQ(w->state().PlotView.pixel(x, row - 2), White) << "point " << j + 1;
     }
 }
 
@@ -160,19 +160,19 @@ TEST_F(ObservedTest, ASampleCurveLoadsWhole) {
 
     loadThroughPanel(path);
     EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(w->s.ObsCount, 800);
-    EXPECT_EQ(w->s.ObsMax, max);
-    EXPECT_EQ(w->s.ObsMin, min);
+    ASSERT_EQ(w->state().ObsCount, 800);
+    EXPECT_EQ(w->state().ObsMax, max);
+    EXPECT_EQ(w->state().ObsMin, min);
     for (int j = 1; j <= 800; ++j) {
-        ASSERT_EQ(w->s.ObsPhase[j], phase[j - 1]) << j;
-        ASSERT_EQ(w->s.ObsValue[j], max + min - value[j - 1]) << j;
+        ASSERT_EQ(w->state().ObsPhase[j], phase[j - 1]) << j;
+        ASSERT_EQ(w->state().ObsValue[j], max + min - value[j - 1]) << j;
     }
 }
 
 TEST_F(ObservedTest, AFileThatFailsKeepsTheCurveLoadedBefore) {
     const std::string good = threePointFile();
     loadThroughPanel(good);
-    ASSERT_EQ(w->s.ObsCount, 3);
+    ASSERT_EQ(w->state().ObsCount, 3);
     const Curve before = curve();
     std::string tooMany;
     for (int k = 0; k < 5001; ++k) tooMany += "0.5,12\n";
@@ -196,7 +196,7 @@ TEST_F(ObservedTest, AFileThatFailsKeepsTheCurveLoadedBefore) {
     };
     for (const auto& c : cases) {
         messages.clear();
-        w->Timer1->stop();
+        w->timer("Timer1")->stop();
         loadThroughPanel(c.path);
         ASSERT_EQ(messages.size(), 1u) << c.path;
         EXPECT_EQ(
@@ -206,39 +206,39 @@ TEST_F(ObservedTest, AFileThatFailsKeepsTheCurveLoadedBefore) {
         EXPECT_NE(messages[0].text.find("The light curve loaded before is kept."),
                   std::string::npos);
         EXPECT_TRUE(same(curve(), before)) << c.path;
-        EXPECT_TRUE(w->Timer1->isActive()) << c.path;
-        EXPECT_FALSE(w->frameMessage->isVisible()) << c.path;
+        EXPECT_TRUE(w->timer("Timer1")->isActive()) << c.path;
+        EXPECT_FALSE(w->frame("frameMessage")->isVisible()) << c.path;
     }
 
     // The comparison reloads the file of the curve loaded, not whatever the
     // panel's box says now; when that file has gone bad, the box is cleared
     // and the curve stays.
-    w->mnuLoadLightCurve->trigger();  // the box shows the default name again
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    w->action("mnuLoadLightCurve")->trigger();  // the box shows the default name again
+    QTest::mouseClick(w->button("Command1"), Qt::LeftButton);
     messages.clear();
-    w->chkError->setChecked(true);
+    w->check("chkError")->setChecked(true);
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(w->chkError->isChecked());
-    EXPECT_TRUE(w->RelErrorComputed);
+    EXPECT_FALSE(w->check("chkError")->isChecked());
+    EXPECT_TRUE(w->relativeErrorComputed());
     writeFile("three.csv", "0,12\n0.25,oops\n");
-    w->chkError->setChecked(true);
+    w->check("chkError")->setChecked(true);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("Line 2 of " + good), std::string::npos) << messages[0].text;
-    EXPECT_FALSE(w->chkError->isChecked());
-    EXPECT_FALSE(w->s.chkError);
+    EXPECT_FALSE(w->check("chkError")->isChecked());
+    EXPECT_FALSE(w->state().chkError);
     EXPECT_TRUE(same(curve(), before));
-    EXPECT_TRUE(w->ObsLoadFailed);
+    EXPECT_TRUE(w->observedLoadFailed());
 }
 
 // The model's own light curve, saved with the magnitude scale, read back as an
 // observed curve: the two have the same shape, so the relative error is 0.
 TEST_F(ObservedTest, TheModelsOwnCurveHasNoRelativeError) {
-    ASSERT_TRUE(w->s.chkMag);
-    for (int tick = 0; tick < 72; ++tick) w->Timer1_Timer();  // one revolution at 5 degrees
+    ASSERT_TRUE(w->state().chkMag);
+    for (int tick = 0; tick < 72; ++tick) w->tick();  // one revolution at 5 degrees
     CreateFolder(LightCurveFolder());
-    SaveFile(w->s);
-    w->Timer1->stop();
-    std::ifstream saved(LightCurvePath(w->s));
+    SaveFile(w->state());
+    w->timer("Timer1")->stop();
+    std::ifstream saved(LightCurvePath(w->state()));
     std::string line, observed;
     std::getline(saved, line);
     EXPECT_EQ(line, "Phase, Red, Green, Blue, Luminance\r");
@@ -257,43 +257,43 @@ TEST_F(ObservedTest, TheModelsOwnCurveHasNoRelativeError) {
     std::ofstream(path, std::ios::binary) << observed;
 
     messages.clear();
-    w->chkError->setChecked(true);  // nothing loaded yet: the box just stays set
-    const long frames = w->FramesDrawn;
+    w->check("chkError")->setChecked(true);  // nothing loaded yet: the box just stays set
+    const long frames = w->framesDrawn();
     loadThroughPanel(path);
     EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(w->s.ObsCount, 72);
-    EXPECT_GE(w->FramesDrawn - frames, 72);
-    EXPECT_TRUE(w->lblError->isVisible());
-    EXPECT_EQ(w->lblError->text().toStdString(), "Relative Error: 0.");
-    EXPECT_TRUE(w->RelErrorComputed);
-    EXPECT_FALSE(w->chkError->isChecked());
+    ASSERT_EQ(w->state().ObsCount, 72);
+    EXPECT_GE(w->framesDrawn() - frames, 72);
+    EXPECT_TRUE(w->label("lblError")->isVisible());
+    EXPECT_EQ(w->label("lblError")->text().toStdString(), "Relative Error: 0.");
+    EXPECT_TRUE(w->relativeErrorComputed());
+    EXPECT_FALSE(w->check("chkError")->isChecked());
     // The table: j, phase, ObsNorm, CalcNorm, one line a point, the two norms equal.
-    const QStringList table = w->Text1->toPlainText().split('\n', Qt::SkipEmptyParts);
+    const QStringList table = w->textArea("Text1")->toPlainText().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(table.size(), 72);
     for (int j = 0; j < 72; ++j) {
         const QStringList f = table[j].split(',');
         ASSERT_EQ(f.size(), 4) << table[j].toStdString();
         EXPECT_EQ(f[0].toInt(), j + 1);
-        EXPECT_EQ(f[1].toStdString(), formatGeneral(w->s.ObsPhase[j + 1]));
+        EXPECT_EQ(f[1].toStdString(), formatGeneral(w->state().ObsPhase[j + 1]));
         EXPECT_NEAR(f[2].toDouble(), f[3].toDouble(), 1e-12) << table[j].toStdString();
     }
     // The box cleared itself, which reloaded the curve without rendering.
-    EXPECT_EQ(w->s.ModelMax, -1e14);
-    EXPECT_NEAR(w->s.RelError, 0, 1e-12);  // the norms agree to rounding
+    EXPECT_EQ(w->state().ModelMax, -1e14);
+    EXPECT_NEAR(w->state().RelError, 0, 1e-12);  // the norms agree to rounding
 }
 
 TEST_F(ObservedTest, AFlatCurveHasNoRelativeError) {
     const std::string path = writeFile("flat.csv", "0,12\n0.25,12\n0.5,12\n");
-    w->chkError->setChecked(true);
+    w->check("chkError")->setChecked(true);
     loadThroughPanel(path);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(w->s.ObsCount, 3);
-    EXPECT_TRUE(w->lblError->isVisible());
-    EXPECT_EQ(w->lblError->text().toStdString(), "Relative Error: Loading...");
-    EXPECT_FALSE(w->RelErrorComputed);
-    EXPECT_FALSE(w->chkError->isChecked());
-    EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_FALSE(w->frameMessage->isVisible());
+    EXPECT_EQ(w->state().ObsCount, 3);
+    EXPECT_TRUE(w->label("lblError")->isVisible());
+    EXPECT_EQ(w->label("lblError")->text().toStdString(), "Relative Error: Loading...");
+    EXPECT_FALSE(w->relativeErrorComputed());
+    EXPECT_FALSE(w->check("chkError")->isChecked());
+    EXPECT_TRUE(w->timer("Timer1")->isActive());
+    EXPECT_FALSE(w->frame("frameMessage")->isVisible());
 }
 
 }  // namespace

@@ -16,21 +16,21 @@ protected:
     // band on a linear scale.
     void SetUp() override {
         WindowTest::SetUp();
-        w->chkMag->setChecked(false);
-        if (!w->chkSpherical->isChecked()) QTest::mouseClick(w->chkSpherical, Qt::LeftButton);
-        w->cmbFilter->setCurrentIndex(w->cmbFilter->findText("Bolometric"));
-        w->cmbFilter_Click();
-        typeInto(w->Qratio, "0.5");
-        typeInto(w->txtIota, "85");
-        typeInto(w->txtRadius1, "0.3");
-        typeInto(w->txtRadius2, "0.2");
-        typeInto(w->txtTemp1, "9000");
-        typeInto(w->txtTemp2, "5000");
-        typeInto(w->txtLimb1, "0.6");
-        typeInto(w->txtLimb2, "0.4");
-        ASSERT_TRUE(w->s.chkSpherical);
-        ASSERT_FALSE(w->s.chkNeck);
-        ASSERT_TRUE(w->s.TwoStarsCheck);
+        w->check("chkMag")->setChecked(false);
+        if (!w->check("chkSpherical")->isChecked()) QTest::mouseClick(w->check("chkSpherical"), Qt::LeftButton);
+        w->combo("cmbFilter")->setCurrentIndex(w->combo("cmbFilter")->findText("Bolometric"));
+        w->runClick("cmbFilter");
+        typeInto(w->box("Qratio"), "0.5");
+        typeInto(w->box("txtIota"), "85");
+        typeInto(w->box("txtRadius1"), "0.3");
+        typeInto(w->box("txtRadius2"), "0.2");
+        typeInto(w->box("txtTemp1"), "9000");
+        typeInto(w->box("txtTemp2"), "5000");
+        typeInto(w->box("txtLimb1"), "0.6");
+        typeInto(w->box("txtLimb2"), "0.4");
+        ASSERT_TRUE(w->state().chkSpherical);
+        ASSERT_FALSE(w->state().chkNeck);
+        ASSERT_TRUE(w->state().TwoStarsCheck);
     }
 
     // The same system as a model, written out from the numbers typed above;
@@ -55,9 +55,9 @@ protected:
     // The stored light of the frame at the orbital angle etaDeg (a fresh
     // refresh, one frame), checked to be the value the store holds.
     double lightAt(const char* etaDeg) {
-        typeInto(w->txtEta, etaDeg);
-        const double light = w->s.FrameLight;
-        EXPECT_DOUBLE_EQ(w->s.LightCurve(w->s.LCChannel, static_cast<int>(w->s.LCIndex)), light);
+        typeInto(w->box("txtEta"), etaDeg);
+        const double light = w->state().FrameLight;
+        EXPECT_DOUBLE_EQ(w->state().LightCurve(w->state().LCChannel, static_cast<int>(w->state().LCIndex)), light);
         return light;
     }
 
@@ -81,26 +81,26 @@ TEST_F(PreciseOptionsTest, StoredLightIsTheHandBuiltModels) {
         {"default options", [] {}, [](BinaryModel&) {}},
         {"quadratic law on star 1",
          [this] {
-             chooseLaw(w->cmbLaw1, 1);
-             typeInto(w->txtLimbB1, "0.3");
+             chooseLaw(w->combo("cmbLaw1"), 1);
+             typeInto(w->box("txtLimbB1"), "0.3");
          },
          [](BinaryModel& m) { m.star1.limb = {LimbLaw::Quadratic, 0.6, 0.3}; }},
         {"no reflection",
-         [this] { QTest::mouseClick(w->chkReflection, Qt::LeftButton); },
+         [this] { QTest::mouseClick(w->check("chkReflection"), Qt::LeftButton); },
          [](BinaryModel& m) { m.reflection = false; }},
-        {"third light 0.2", [this] { typeInto(w->txtThirdLight, "0.2"); },
+        {"third light 0.2", [this] { typeInto(w->box("txtThirdLight"), "0.2"); },
          [](BinaryModel& m) { m.thirdLight = 0.2; }},
         // Reflection off first: every key typed below rebuilds the surfaces.
         {"square root and power-2, beta, albedo, finer grid, no reflection",
          [this] {
-             QTest::mouseClick(w->chkReflection, Qt::LeftButton);
-             chooseLaw(w->cmbLaw1, 2);
-             typeInto(w->txtLimbB1, "0.25");
-             chooseLaw(w->cmbLaw2, 3);
-             typeInto(w->txtLimbB2, "0.7");
-             typeInto(w->txtBeta1, "0");
-             typeInto(w->txtAlbedo2, "0.3");
-             typeInto(w->txtPrecision, "3");
+             QTest::mouseClick(w->check("chkReflection"), Qt::LeftButton);
+             chooseLaw(w->combo("cmbLaw1"), 2);
+             typeInto(w->box("txtLimbB1"), "0.25");
+             chooseLaw(w->combo("cmbLaw2"), 3);
+             typeInto(w->box("txtLimbB2"), "0.7");
+             typeInto(w->box("txtBeta1"), "0");
+             typeInto(w->box("txtAlbedo2"), "0.3");
+             typeInto(w->box("txtPrecision"), "3");
          },
          [](BinaryModel& m) {
              m.star1.limb = {LimbLaw::SquareRoot, 0.6, 0.25};
@@ -115,8 +115,8 @@ TEST_F(PreciseOptionsTest, StoredLightIsTheHandBuiltModels) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        QTest::mouseClick(w->chkPrecise, Qt::LeftButton);
-        ASSERT_TRUE(w->s.chkPrecise);
+        QTest::mouseClick(w->check("chkPrecise"), Qt::LeftButton);
+        ASSERT_TRUE(w->state().chkPrecise);
         c.set();
         BinaryModel m = handBuilt();
         c.expect(m);
@@ -131,7 +131,7 @@ TEST_F(PreciseOptionsTest, StoredLightIsTheHandBuiltModels) {
 }
 
 TEST_F(PreciseOptionsTest, ThirdLightShrinksTheEclipseDepth) {
-    QTest::mouseClick(w->chkPrecise, Qt::LeftButton);
+    QTest::mouseClick(w->check("chkPrecise"), Qt::LeftButton);
     auto depth = [&] { return 1 - lightAt("90") / lightAt("0"); };
     auto modelDepth = [](double l3) {
         BinaryModel m = handBuilt();
@@ -143,7 +143,7 @@ TEST_F(PreciseOptionsTest, ThirdLightShrinksTheEclipseDepth) {
     const double without = depth();
     EXPECT_NEAR(without, modelDepth(0), 1e-12);
     EXPECT_GT(without, 0.05);  // a real eclipse
-    typeInto(w->txtThirdLight, "0.2");
+    typeInto(w->box("txtThirdLight"), "0.2");
     const double with = depth();
     EXPECT_NEAR(with, modelDepth(0.2), 1e-12);
     // Maxima at phases 0.25 and 0.75 are equal without a spot, so a fifth of
@@ -152,17 +152,17 @@ TEST_F(PreciseOptionsTest, ThirdLightShrinksTheEclipseDepth) {
 }
 
 TEST_F(PreciseOptionsTest, PixelLightIgnoresThePreciseOptions) {
-    ASSERT_FALSE(w->s.chkPrecise);
+    ASSERT_FALSE(w->state().chkPrecise);
     const double minimum = lightAt("90"), maximum = lightAt("0");
     ASSERT_GT(maximum, minimum);
-    chooseLaw(w->cmbLaw1, 1);
-    typeInto(w->txtLimbB1, "0.3");
-    chooseLaw(w->cmbLaw2, 3);
-    typeInto(w->txtBeta1, "0");
-    typeInto(w->txtAlbedo2, "0.2");
-    QTest::mouseClick(w->chkReflection, Qt::LeftButton);
-    typeInto(w->txtThirdLight, "0.5");
-    typeInto(w->txtPrecision, "4");
+    chooseLaw(w->combo("cmbLaw1"), 1);
+    typeInto(w->box("txtLimbB1"), "0.3");
+    chooseLaw(w->combo("cmbLaw2"), 3);
+    typeInto(w->box("txtBeta1"), "0");
+    typeInto(w->box("txtAlbedo2"), "0.2");
+    QTest::mouseClick(w->check("chkReflection"), Qt::LeftButton);
+    typeInto(w->box("txtThirdLight"), "0.5");
+    typeInto(w->box("txtPrecision"), "4");
     EXPECT_EQ(lightAt("90"), minimum);
     EXPECT_EQ(lightAt("0"), maximum);
 }
@@ -171,23 +171,23 @@ TEST_F(PreciseOptionsTest, PixelLightIgnoresThePreciseOptions) {
 // box being typed in keeps its text until the edit ends; the value used is
 // the corrected one at once.
 TEST_F(PreciseOptionsTest, OutOfRangeOptionsAreCorrectedWhenTheEditEnds) {
-    chooseLaw(w->cmbLaw1, 1);  // quadratic: b at most 1 - a = 0.4
+    chooseLaw(w->combo("cmbLaw1"), 1);  // quadratic: b at most 1 - a = 0.4
     struct Correction {
         QLineEdit* box;
         const char* typed;
         const char* corrected;
         std::function<double()> used;
     };
-    const SimState& s = w->s;
+    const SimState& s = w->state();
     const std::vector<Correction> cases{
-        {w->txtLimbB1, "2", "0.4", [&] { return s.LimbB1; }},
-        {w->txtLimbB1, "-3", "-1", [&] { return s.LimbB1; }},
-        {w->txtBeta2, "-0.5", "0", [&] { return s.Beta2.value_or(-99); }},
-        {w->txtAlbedo1, "1.5", "1", [&] { return s.Albedo1.value_or(-99); }},
-        {w->txtThirdLight, "1", "0.99", [&] { return s.ThirdLight; }},
-        {w->txtThirdLight, "-0.1", "0", [&] { return s.ThirdLight; }},
-        {w->txtPrecision, "12", "8", [&] { return s.PreciseResolution; }},
-        {w->txtPrecision, "0", "1", [&] { return s.PreciseResolution; }},
+        {w->box("txtLimbB1"), "2", "0.4", [&] { return s.LimbB1; }},
+        {w->box("txtLimbB1"), "-3", "-1", [&] { return s.LimbB1; }},
+        {w->box("txtBeta2"), "-0.5", "0", [&] { return s.Beta2.value_or(-99); }},
+        {w->box("txtAlbedo1"), "1.5", "1", [&] { return s.Albedo1.value_or(-99); }},
+        {w->box("txtThirdLight"), "1", "0.99", [&] { return s.ThirdLight; }},
+        {w->box("txtThirdLight"), "-0.1", "0", [&] { return s.ThirdLight; }},
+        {w->box("txtPrecision"), "12", "8", [&] { return s.PreciseResolution; }},
+        {w->box("txtPrecision"), "0", "1", [&] { return s.PreciseResolution; }},
     };
     for (const Correction& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -200,8 +200,8 @@ TEST_F(PreciseOptionsTest, OutOfRangeOptionsAreCorrectedWhenTheEditEnds) {
         EXPECT_EQ(textOf(c.box), c.corrected);
     }
     // An empty beta or albedo box is automatic.
-    typeInto(w->txtBeta2, "");
-    typeInto(w->txtAlbedo1, "");
+    typeInto(w->box("txtBeta2"), "");
+    typeInto(w->box("txtAlbedo1"), "");
     EXPECT_FALSE(s.Beta2.has_value());
     EXPECT_FALSE(s.Albedo1.has_value());
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/main_window.h"
+#include "ui/window_driver.h"
 #include "version.h"
 
 namespace orv {
@@ -18,25 +19,26 @@ QStringList menuTexts(const QList<QAction*>& actions) {
 }
 
 TEST(WindowShell, CaptionMenusAndViews) {
-    MainWindow w;
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.windowTitle().toStdString(),
+    MainWindow window;
+    WindowDriver w(window);
+    w.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(w.window().windowTitle().toStdString(),
               "Orvande Pro " + std::string(VersionText) + " - Eclipsing Binary Stars ");
 
-    QStringList top = menuTexts(w.menuBar()->actions());
+    QStringList top = menuTexts(w.window().menuBar()->actions());
     EXPECT_EQ(top, (QStringList{"File", "Special", "Random Binary Star", "Equator Data", "Refresh", "Extras", "Fit", "Help"}));
-    EXPECT_FALSE(w.mnuSpecial->menuAction()->isVisible());
-    EXPECT_FALSE(w.mnuEquator->isVisible());
-    EXPECT_EQ(menuTexts(w.mnuFile->actions()),
+    EXPECT_FALSE(w.menu("mnuSpecial")->menuAction()->isVisible());
+    EXPECT_FALSE(w.action("mnuEquator")->isVisible());
+    EXPECT_EQ(menuTexts(w.menu("mnuFile")->actions()),
               (QStringList{"Save Star...", "Save Bitmap...", "Save Animation...", "Save Light Curve...", "-",
                            "Load Star...", "Load Light Curve...", "Fold Time Series...", "-", "Exit"}));
 
-    EXPECT_EQ(w.Form->palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_EQ(w.Picture1->geometry().topLeft(), QPoint(170, 8));
-    EXPECT_EQ(w.PicturePlot->geometry().topLeft(), QPoint(170, 400));
-    EXPECT_GT(w.s.StarView.ScaleWidth(), 0);
-    EXPECT_EQ(w.s.StarView.ScaleWidth(), w.Picture1->contentsRect().width());
+    EXPECT_EQ(w.find<QWidget>("Form")->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(w.view("Picture1")->geometry().topLeft(), QPoint(170, 8));
+    EXPECT_EQ(w.view("PicturePlot")->geometry().topLeft(), QPoint(170, 400));
+    EXPECT_GT(w.state().StarView.ScaleWidth(), 0);
+    EXPECT_EQ(w.state().StarView.ScaleWidth(), w.view("Picture1")->contentsRect().width());
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <QTest>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/main_window.h"
+#include "ui/window_driver.h"
 #include "core/random.h"
 #include "platform/app_dir.h"
 #include "platform/message_box_window.h"
@@ -34,16 +36,18 @@ protected:
             return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::OK;
         });
         resetRandomForTesting();
-        w = std::make_unique<MainWindow>();
-        w->Form_Load();
-        w->Timer1->stop();
+        window = std::make_unique<MainWindow>();
+        w.emplace(*window);
+        w->start();
+        w->timer("Timer1")->stop();
         // Tests run the orbit as fast as frames can be drawn.
-        w->txtSecondsPerOrbit->setText("0");
+        w->box("txtSecondsPerOrbit")->setText("0");
         w->applyTickInterval();
         messages.clear();
     }
     void TearDown() override {
         w.reset();
+        window.reset();
         SetMessageAnswerer(nullptr);
         OverrideApplicationDirectory("");
     }
@@ -59,7 +63,8 @@ protected:
     std::string textOf(const QLineEdit* box) const { return box->text().toStdString(); }
 
     QTemporaryDir dir;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<MainWindow> window;  // the window under test
+    std::optional<WindowDriver> w;       // the test's way in to it
     std::vector<MessageRecord> messages;
     std::deque<MsgAnswer> answers;
 };
