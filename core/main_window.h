@@ -3,7 +3,9 @@
 // states that the widget-free code reads in step with SimState, and holds the
 // event handlers and procedures of the program under their own names. The
 // handlers are spread over the *_window.cpp files of the subsystem they belong
-// to; this header is their one declaration.
+// to; this header is their one declaration. Its public part is what the
+// program itself needs; the command line, the tests and the benchmarks reach
+// the rest through WindowDriver (ui/window_driver.h).
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -51,7 +53,8 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    SimState s;
+    // The start-up: shows the window, loads the first system and draws it.
+    void Form_Load();
 
     // Caption of the product: "Orvande Pro 2.1.43 - Eclipsing Binary Stars ".
     static std::string ProductCaption();
@@ -65,8 +68,19 @@ public:
     void SetFrameCaption(StarFrame frame, const std::string& text, Color color) override;
     void CheckChanged(CheckBox box, bool checked) override;
 
-    // ---- Simulation core: start-up, refresh, shutdown ----
-    void Form_Load();
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The command line, the tests and the benchmarks reach the controls, the
+    // handlers and the state through the driver alone.
+    friend class WindowDriver;
+
+    SimState s;
+
+    // ---- Simulation core: refresh, shutdown ----
     void Form_Resize();
     void Refresh_Click();
     // The refresh of a grid point before a share of a split search (a worker
@@ -409,12 +423,6 @@ public:
     // Called after every rendered frame (for measurements).
     std::function<void()> onFrameDrawn;
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     // The steps of Refresh_Click, in the order it runs them.
     void restartOrbitDisplay();
     void setStarViewDrawingState();
