@@ -216,6 +216,17 @@ void waitUntilEnded(pid_t pid) {
     }
 }
 
+// Is pid still a child of this process, running or ended but not yet reaped?
+// Once its QProcess has reaped a worker, its pid is free and may already
+// belong to an unrelated process, which must not be sent a signal.
+bool stillAChild(pid_t pid) {
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 // A stop signal to a run that is not an MPI rank: the workers are stopped at
 // once, the points finished so far are written to the -o file, the scratch
 // folder goes; the signal thread then ends the process with 128 + signal.
@@ -225,7 +236,8 @@ void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
     std::function<void()> keepWorkersPoints;
     {
         std::lock_guard<std::mutex> hold(kept.lock);
-        for (qint64 pid : kept.workers) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        for (qint64 pid : kept.workers)
+            if (stillAChild(static_cast<pid_t>(pid))) ::kill(static_cast<pid_t>(pid), SIGKILL);
         for (qint64 pid : kept.workers) waitUntilEnded(static_cast<pid_t>(pid));
         kept.workers.clear();
         scratch = kept.scratch;
