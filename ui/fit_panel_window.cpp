@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "ui/panel_controls_window.h"
+
 namespace orv {
 namespace {
 
@@ -18,26 +20,9 @@ namespace {
 // more, so the fit runs about a fifth slower at most.
 constexpr int ModelsPerLiveUpdate = 5;
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int x, int y, int w) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 24);
-    return b;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QString& text, int x, int y, int w, const QString& tip) {
-    auto* b = new QLineEdit(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 20);
-    b->setToolTip(tip);
-    return b;
-}
+using panel::box;
+using panel::button;
+using panel::label;
 
 // A whole number in a box, or `fallback` when the box holds none in lo..hi.
 int wholeNumber(const QLineEdit* b, int lo, int hi, bool& ok) {

@@ -21,30 +21,14 @@
 #include "platform/app_dir.h"
 #include "platform/safe_file.h"
 #include "ui/observer_commands.h"
+#include "ui/panel_controls_window.h"
 
 namespace orv {
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int x, int y, int w) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 24);
-    return b;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const QString& text, int x, int y, int w, const QString& tip) {
-    auto* b = new QLineEdit(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 20);
-    b->setToolTip(tip);
-    return b;
-}
+using panel::box;
+using panel::button;
+using panel::label;
 
 std::string trimmed(const QLineEdit* b) { return b->text().trimmed().toStdString(); }
 
