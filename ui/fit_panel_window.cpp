@@ -369,11 +369,11 @@ QString FitResultText(const FitResult& r, const QString& band, const QString& er
     t += "\n";
     for (std::size_t i = 0; i < r.names.size(); ++i) {
         const std::optional<FitParameterId> id = FitParameterFromName(r.names[i]);
-        const FitParameterSpec* spec = id ? &FitParameterSpecOf(*id) : nullptr;
+        const FitParameterSpec* parameter = id ? &FitParameterSpecOf(*id) : nullptr;
         const double sigma = i < r.sigmas.size() ? r.sigmas[i] : std::nan("");
-        const QString unit = spec && *spec->unit ? QString(" ") + spec->unit : QString();
+        const QString unit = parameter && *parameter->unit ? QString(" ") + parameter->unit : QString();
         t += QString("%1 = %2 \u00B1 %3%4\n")
-                 .arg(spec ? spec->label : r.names[i].c_str())
+                 .arg(parameter ? parameter->label : r.names[i].c_str())
                  .arg(FittedValueText(r.values[i], sigma))
                  .arg(std::isfinite(sigma) ? FittedValueText(sigma, sigma) : QString("?"))
                  .arg(unit);
