@@ -199,32 +199,27 @@ void PrepareWorkerProcess() {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Waits (bounded) until a worker sent SIGKILL has ended. It is not reaped
-// here: its QProcess on the main thread does that, and a worker it reaped
-// first has ended too. A SIGKILL only takes effect once the worker is next
-// scheduled, so without this wait the process could end, and its scratch
-// folder be removed, while a worker still runs and writes into it.
-void waitUntilEnded(pid_t pid) {
-    for (int k = 0; k < 2000; ++k) {
+// What became of a worker process, asked without reaping it (its QProcess on
+// the main thread does that). NotAChild: reaped already, so its pid is free
+// and may by now belong to an unrelated process, which must not be signalled.
+enum class WorkerState { NotAChild, Running, Ended };
+
+WorkerState workerState(pid_t pid) {
+    for (;;) {
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) != 0) {
-            if (errno == EINTR) continue;
-            return;  // not (or no longer) a child: reaped already
-        }
-        if (info.si_pid == pid) return;  // ended, left for its QProcess to reap
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0)
+            return info.si_pid == pid ? WorkerState::Ended : WorkerState::Running;
+        if (errno != EINTR) return WorkerState::NotAChild;
     }
 }
 
-// Is pid still a child of this process, running or ended but not yet reaped?
-// Once its QProcess has reaped a worker, its pid is free and may already
-// belong to an unrelated process, which must not be sent a signal.
-bool stillAChild(pid_t pid) {
-    for (;;) {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0) return true;
-        if (errno != EINTR) return false;
-    }
+// Waits (bounded) until a worker sent SIGKILL has ended. A SIGKILL only takes
+// effect once the worker is next scheduled, so without this wait the process
+// could end, and its scratch folder be removed, while a worker still runs and
+// writes into it.
+void waitUntilEnded(pid_t pid) {
+    for (int k = 0; k < 2000 && workerState(pid) == WorkerState::Running; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 // A stop signal to a run that is not an MPI rank: the workers are stopped at
@@ -237,7 +232,8 @@ void stopRun(KeptGridRows& kept, const CommandRequest& request, int signal) {
     {
         std::lock_guard<std::mutex> hold(kept.lock);
         for (qint64 pid : kept.workers)
-            if (stillAChild(static_cast<pid_t>(pid))) ::kill(static_cast<pid_t>(pid), SIGKILL);
+            if (workerState(static_cast<pid_t>(pid)) != WorkerState::NotAChild)
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
         for (qint64 pid : kept.workers) waitUntilEnded(static_cast<pid_t>(pid));
         kept.workers.clear();
         scratch = kept.scratch;
