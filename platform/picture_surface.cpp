@@ -42,12 +42,41 @@ void PictureSurface::resize(int width, int height) {
     width_ = width;
     height_ = height;
     stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+    drawn_ = {0, 0, width_ - 1, height_ - 1};  // a new image holds no known pixels
     Clear();
 }
 
 void PictureSurface::Clear() {
-    if (bits_) std::fill(bits_, bits_ + static_cast<std::size_t>(stride_) * height_, toArgb(Black));
+    if (bits_ && !drawn_.empty()) {
+        const std::uint32_t black = toArgb(Black);
+        const int n = drawn_.x1 - drawn_.x0 + 1;
+        for (int y = drawn_.y0; y <= drawn_.y1; ++y) {
+            std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * stride_ + drawn_.x0;
+            std::fill(row, row + n, black);
+        }
+    }
+    drawn_ = PixelBox{};
     notify();
+}
+
+void PictureSurface::markDrawn(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    x0 = std::max<std::int64_t>(x0, 0), y0 = std::max<std::int64_t>(y0, 0);
+    x1 = std::min<std::int64_t>(x1, width_ - 1), y1 = std::min<std::int64_t>(y1, height_ - 1);
+    if (x0 > x1 || y0 > y1) return;
+    if (drawn_.empty()) {
+        drawn_ = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+        return;
+    }
+    drawn_.x0 = std::min(drawn_.x0, static_cast<int>(x0));
+    drawn_.y0 = std::min(drawn_.y0, static_cast<int>(y0));
+    drawn_.x1 = std::max(drawn_.x1, static_cast<int>(x1));
+    drawn_.y1 = std::max(drawn_.y1, static_cast<int>(y1));
+}
+
+void PictureSurface::markPenBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    const std::int64_t lo = DrawWidth <= 1 ? 0 : -(DrawWidth - 1) / 2;
+    const std::int64_t hi = DrawWidth <= 1 ? 0 : DrawWidth / 2;
+    markDrawn(x0 + lo, y0 + lo, x1 + hi, y1 + hi);
 }
 
 void PictureSurface::hline(int x0, int x1, int y, std::uint32_t argb) {
@@ -84,7 +113,9 @@ void PictureSurface::penLine(int x0, int y0, int x1, int y1, std::uint32_t argb)
 
 void PictureSurface::DrawLine(double x1, double y1, double x2, double y2, Color c) {
     if (!bits_) return;
-    penLine(px(x1), px(y1), px(x2), px(y2), toArgb(c));
+    const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
+    markPenBox(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    penLine(ax, ay, bx, by, toArgb(c));
     notify();
 }
 
@@ -93,6 +124,7 @@ void PictureSurface::DrawBox(double x1, double y1, double x2, double y2, Color c
     int l = px(x1), t = px(y1), r = px(x2), b = px(y2);
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
+    markPenBox(l, t, r, b);
     if (FillStyle == 0)
         for (int y = t + 1; y < b; ++y) hline(l + 1, r - 1, y, toArgb(FillColor));
     std::uint32_t a = toArgb(c);
@@ -116,6 +148,7 @@ void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
     auto inside = [&](int dx, int dy) { return dx * dx + dy * dy <= lim; };
     int n = static_cast<int>(std::ceil(r)) + 1;
     std::uint32_t fill = toArgb(FillColor), edge = toArgb(c);
+    markDrawn(std::int64_t{cx} - n, std::int64_t{cy} - n, std::int64_t{cx} + n, std::int64_t{cy} + n);
     for (int dy = -n; dy <= n; ++dy) {
         for (int dx = -n; dx <= n; ++dx) {
             if (!inside(dx, dy)) continue;
@@ -355,15 +388,18 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
 
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
     if (!bits_ || count < 2) return;
+    // The fill lies within the vertices' bounding box, the outline within it
+    // widened by the pen.
+    int xmin = points[0][0], xmax = points[0][0], ymin = points[0][1], ymax = points[0][1];
+    for (int k = 1; k < count; ++k) {
+        xmin = std::min(xmin, points[k][0]);
+        xmax = std::max(xmax, points[k][0]);
+        ymin = std::min(ymin, points[k][1]);
+        ymax = std::max(ymax, points[k][1]);
+    }
+    markPenBox(xmin, ymin, xmax, ymax);
     if (count <= BucketWidth && DrawWidth <= 1) {
-        bool inside = true;
-        int ymin = points[0][1], ymax = points[0][1];
-        for (int k = 0; k < count; ++k) {
-            inside = inside && points[k][0] >= 0 && points[k][1] >= 0 && points[k][0] < width_ &&
-                     points[k][1] < height_;
-            ymin = std::min(ymin, points[k][1]);
-            ymax = std::max(ymax, points[k][1]);
-        }
+        const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
         if (inside && ymax - ymin < BucketRows) {
             fillSmallInside(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
                             true, toArgb(ForeColor));
@@ -383,11 +419,6 @@ void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
             heapXs.resize(static_cast<std::size_t>(count));
             edges = heapEdges.data();
             xs = heapXs.data();
-        }
-        int ymin = points[0][1], ymax = points[0][1];
-        for (int k = 1; k < count; ++k) {
-            ymin = std::min(ymin, points[k][1]);
-            ymax = std::max(ymax, points[k][1]);
         }
         ymin = std::max(ymin, 0);
         ymax = std::min(ymax, height_ - 1);

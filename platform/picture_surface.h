@@ -72,6 +72,17 @@ public:
     }
     const QImage& image() const { return image_; }
 
+    // The pixels drawn since the last Clear lie within columns x0..x1 and rows
+    // y0..y1 (inclusive, inside the image); every pixel outside is background.
+    // Empty (x0 > x1) when nothing has been drawn. Clear resets only this
+    // box, and the channel sum reads only this box: a frame whose stars cover
+    // a third of the view then touches a third of its memory.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool empty() const { return x0 > x1 || y0 > y1; }
+    };
+    PixelBox drawnBox() const { return drawn_; }
+
     // Called after operations that change what the window shows, so that it can
     // schedule a repaint.
     std::function<void()> onChange;
@@ -83,6 +94,12 @@ private:
     void plot(int x, int y, std::uint32_t argb) {
         if (x >= 0 && y >= 0 && x < width_ && y < height_) bits_[static_cast<std::size_t>(y) * stride_ + x] = argb;
     }
+    // Adds the pixels x0..x1, y0..y1 (cut to the image) to the drawn box.
+    void markDrawn(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // Adds the bounding box of a pen line or outline through points whose
+    // coordinates span x0..x1, y0..y1: the pen reaches (DrawWidth - 1) / 2
+    // pixels up and left of a point and DrawWidth / 2 down and right.
+    void markPenBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     void hline(int x0, int x1, int y, std::uint32_t argb);
     void penDot(int x, int y, std::uint32_t argb);
     void penLine(int x0, int y0, int x1, int y1, std::uint32_t argb);
@@ -90,6 +107,7 @@ private:
     QImage image_;
     std::uint32_t* bits_ = nullptr;
     int width_ = 0, height_ = 0, stride_ = 0;
+    PixelBox drawn_;
     double cursorX_ = 0;
 };
 

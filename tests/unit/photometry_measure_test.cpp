@@ -113,6 +113,34 @@ TEST(PhotometrySum, ChannelSumCountsEveryByteOfEveryWidth) {
     }
 }
 
+// The sum reads only the drawn box: drawings away from the view's origin,
+// added one after another (so the box grows in every direction), and a
+// Clear between frames, against the bytes of every pixel added one by one.
+TEST(PhotometrySum, ChannelSumOfDrawingsAwayFromTheOriginCountsEveryPixel) {
+    PictureSurface v;
+    v.resize(50, 30);
+    auto pixelByPixel = [&v] {
+        std::int64_t sum = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 50; ++x) {
+                const Color c = v.pixel(x, y);
+                sum += BlueOf(c) + GreenOf(c) + RedOf(c);
+            }
+        return sum;
+    };
+    v.FillColor = Rgb(3, 5, 7);
+    v.DrawBox(20, 10, 24, 13, Rgb(200, 100, 50));
+    EXPECT_EQ(ChannelSum(v, 0), pixelByPixel());
+    paintPixel(v, 49, 29, Rgb(1, 2, 3));
+    paintPixel(v, 7, 21, Rgb(90, 80, 70));
+    v.DrawCircle(30, 2, 3, Rgb(9, 9, 9));
+    EXPECT_EQ(ChannelSum(v, 0), pixelByPixel());
+    v.Clear();
+    paintPixel(v, 33, 4, Rgb(11, 0, 0));
+    EXPECT_EQ(ChannelSum(v, 3), 11);
+    EXPECT_EQ(ChannelSum(v, 0), 11);
+}
+
 TEST(PhotometrySum, BlackFrameWithTheMagnitudeScaleStoresZero) {
     auto s = newState("L");
     s->chkMag = true;

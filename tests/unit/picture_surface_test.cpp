@@ -152,6 +152,77 @@ TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
     }
 }
 
+// Clear resets, and the channel sum reads, only the box of the pixels drawn
+// since the last Clear; a pixel drawn outside that box would survive the
+// Clear and be missed by the sum. Every operation, with thin and wide pens,
+// on the fast cell path, the general path and past the edges: no lit pixel
+// may lie outside the box, and after Clear the whole image is black again.
+TEST(PictureSurface, EveryDrawnPixelLiesInTheDrawnBoxAndClearRemovesIt) {
+    struct Case {
+        const char* name;
+        int drawWidth;
+        void (*draw)(PictureSurface&);
+    };
+    const Case cases[] = {
+        {"cell polygon inside", 1,
+         [](PictureSurface& s) {
+             const std::int32_t p[5][2] = {{10, 10}, {10, 14}, {16, 15}, {17, 9}, {13, 7}};
+             s.FillPolygon(p, 5);
+         }},
+        {"polygon across the corner", 1,
+         [](PictureSurface& s) {
+             const std::int32_t p[5][2] = {{-5, -3}, {-4, 6}, {7, 8}, {8, -2}, {2, -9}};
+             s.FillPolygon(p, 5);
+         }},
+        {"wide polygon outline at the edge", 4,
+         [](PictureSurface& s) {
+             const std::int32_t p[4][2] = {{0, 0}, {0, 39}, {3, 39}, {3, 0}};
+             s.FillPolygon(p, 4);
+         }},
+        {"polygon far outside", 3,
+         [](PictureSurface& s) {
+             const std::int32_t p[3][2] = {{-4000000, 20}, {4000000, 22}, {30, 4000000}};
+             s.FillPolygon(p, 3);
+         }},
+        {"wide lines", 3,
+         [](PictureSurface& s) {
+             s.DrawLine(20, 0, 20, 0, White);
+             s.DrawLine(59, 39, 40, 30, White);
+         }},
+        {"boxes", 2,
+         [](PictureSurface& s) {
+             s.DrawBox(55, 35, 70, 50, White);
+             s.DrawBox(5, 5, 1, 1, White);
+         }},
+        {"circles", 1,
+         [](PictureSurface& s) {
+             s.DrawCircle(30, 20, 6, White);
+             s.DrawCircle(0.4, 39.6, 2, White);
+         }},
+    };
+    for (const Case& c : cases) {
+        PictureSurface s;
+        s.resize(60, 40);
+        s.DrawWidth = c.drawWidth;
+        s.FillColor = Green;
+        s.ForeColor = Red;
+        c.draw(s);
+        const PictureSurface::PixelBox box = s.drawnBox();
+        int lit = 0, outside = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                if (s.pixel(x, y) == Black) continue;
+                ++lit;
+                outside += x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1;
+            }
+        EXPECT_GT(lit, 0) << c.name;
+        EXPECT_EQ(outside, 0) << c.name;
+        s.Clear();
+        EXPECT_EQ(countPixels(s, Black), 60 * 40) << c.name;
+        EXPECT_TRUE(s.drawnBox().empty()) << c.name;
+    }
+}
+
 TEST(PictureSurface, ReadPixelsGivesBlueGreenRedReservedTopRowFirst) {
     PictureSurface s;
     s.resize(3, 2);
