@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace orv {
@@ -970,6 +971,67 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
     }
 }
 
+// mu L(mu) as a polynomial, for the laws that are one.
+std::optional<MuPolynomial> limbPolynomial(const LimbDarkening& ld) {
+    switch (ld.law) {
+        case LimbLaw::Linear: return MuPolynomial{1 - ld.a, ld.a, 0};
+        case LimbLaw::Quadratic: return MuPolynomial{1 - ld.a - ld.b, ld.a + 2 * ld.b, -ld.b};
+        default: return std::nullopt;
+    }
+}
+
+using Patch = PreciseSurface::Patch;
+
+// A block of n x n elements from row j0 and column k0: the moments of its
+// points, the cone of its normals and a sphere holding its elements. While the
+// angle phi between its axis and the line of sight stays below
+//   phi_max = min( min over elements of acos(spread) - theta_element,
+//                  min over points of pi/2 - theta_point ),
+// (theta the angle of a normal from the axis) every element has mu > spread at
+// its centre, so none is sent to the horizon's subdivision, and every point has
+// mu > 0: the block's light is exactly its moments' polynomial.
+Patch makePatch(const Lobe& L, int j0, int k0, int n) {
+    Patch P;
+    Vec3 sum{0, 0, 0};
+    for (int j = j0; j < j0 + n; ++j)
+        for (int k = k0; k < k0 + n; ++k) {
+            const Cell& c = L.cells[j * L.nB + k];
+            sum = add(sum, c.normal, 1);
+            P.centre = add(P.centre, c.centre, 1.0 / (n * n));
+        }
+    const double len = norm(sum);
+    if (!(len > 0)) return P;
+    P.axis = {sum[0] / len, sum[1] / len, sum[2] / len};
+    auto angleFromAxis = [&](const Vec3& x) { return std::acos(std::clamp(dot(x, P.axis), -1.0, 1.0)); };
+    double phiMax = PiD / 2;
+    for (int j = j0; j < j0 + n; ++j)
+        for (int k = k0; k < k0 + n; ++k) {
+            const Cell& c = L.cells[j * L.nB + k];
+            phiMax = std::min(phiMax, std::acos(std::min(c.spread, 1.0)) - angleFromAxis(c.normal));
+            P.radius = std::max(P.radius, norm(sub3(c.centre, P.centre)) + c.size);
+            for (int i = c.first; i < c.first + c.count; ++i) {
+                const Point& q = L.points[i];
+                phiMax = std::min(phiMax, PiD / 2 - angleFromAxis(q.n));
+                P.moments.add(q.n, q.i0 * q.w);
+            }
+        }
+    // A margin for the rounding of the elements' own tests.
+    phiMax -= 1e-6;
+    if (phiMax > 0) P.cosClear = std::cos(phiMax);
+    return P;
+}
+
+void makePatches(Lobe& L) {
+    L.patches.clear();
+    L.halfPatches.clear();
+    constexpr int n = Lobe::PatchCells;
+    if (!limbPolynomial(L.limb) || L.nA % n != 0 || L.nB % n != 0) return;
+    for (int j = 0; j < L.nA; j += n)
+        for (int k = 0; k < L.nB; k += n) L.patches.push_back(makePatch(L, j, k, n));
+    for (int j = 0; j < L.nA; j += n / 2)
+        for (int k = 0; k < L.nB; k += n / 2) L.halfPatches.push_back(makePatch(L, j, k, n / 2));
+}
+
 double starsFlux(const PreciseSurface& S, double phase) {
     const View w = viewAt(S.model.inclinationDeg * DegD, phase);
     const std::size_t n = S.lobes.size();
@@ -1005,36 +1067,68 @@ double starsFlux(const PreciseSurface& S, double phase) {
         const Occulter* o = occulterOf[b] >= 0 ? &occ[occulterOf[b]] : nullptr;
         const LimbDarkening& ld = L.limb;
         const RefineContext rc = refineContext(S, L);
-        for (const Cell& c : L.cells) {
+        auto cellLight = [&](const Cell& c) -> double {
             const double muC = dot(c.normal, w.v);
-            if (muC < -c.spread) continue;
+            if (muC < -c.spread) return 0;
             bool refine = muC <= c.spread, eclipsed = false;
             if (o != nullptr) {
                 const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
-                if (rho < o->limb.least - c.size) continue;  // wholly eclipsed
+                if (rho < o->limb.least - c.size) return 0;  // wholly eclipsed
                 if (rho <= o->limb.largest + c.size) {
                     double psi = std::atan2(dy, dx);
                     if (psi < 0) psi += TwoPiD;
                     const double R = o->limb.at(psi);
-                    if (rho < R - c.size) continue;  // wholly eclipsed
+                    if (rho < R - c.size) return 0;  // wholly eclipsed
                     if (rho <= R + c.size) eclipsed = true;
                 }
             }
-            if (eclipsed) {
-                total += eclipsedCell(rc, L, c, w, *o);
-                continue;
-            }
-            if (refine) {
-                total += horizonCell(L, c, w);
-                continue;
-            }
+            if (eclipsed) return eclipsedCell(rc, L, c, w, *o);
+            if (refine) return horizonCell(L, c, w);
+            double sum = 0;
             for (int i = c.first; i < c.first + c.count; ++i) {
                 const Point& P = L.points[i];
                 const double mu = dot(P.n, w.v);
-                if (mu > 0) total += P.i0 * intensityFactor(ld, mu) * P.w;
+                if (mu > 0) sum += P.i0 * intensityFactor(ld, mu) * P.w;
             }
+            return sum;
+        };
+        if (L.patches.empty()) {
+            for (const Cell& c : L.cells) total += cellLight(c);
+            continue;
         }
+        // Blocks wholly visible and clear of the eclipsing limb from their
+        // moments, blocks wholly behind the occulter skipped, the rest halved
+        // and then taken element by element.
+        const MuPolynomial poly = *limbPolynomial(ld);
+        enum class Seen { Clear, Hidden, Mixed };
+        auto seen = [&](const Patch& P) {
+            if (o != nullptr) {
+                const double dx = dot(P.centre, w.e1) - o->cx, dy = dot(P.centre, w.e2) - o->cy;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                if (rho < o->limb.least - P.radius - 1e-9) return Seen::Hidden;
+                if (rho <= o->limb.largest + P.radius + 1e-9) return Seen::Mixed;
+            }
+            return dot(P.axis, w.v) > P.cosClear ? Seen::Clear : Seen::Mixed;
+        };
+        constexpr int n = Lobe::PatchCells, h = n / 2;
+        const int pCols = L.nB / n;
+        for (int pj = 0; pj < L.nA / n; ++pj)
+            for (int pk = 0; pk < pCols; ++pk) {
+                const Patch& P = L.patches[pj * pCols + pk];
+                const Seen s = seen(P);
+                if (s == Seen::Clear) total += P.moments.light(w.v, poly);
+                if (s != Seen::Mixed) continue;
+                for (int hj = 2 * pj; hj < 2 * pj + 2; ++hj)
+                    for (int hk = 2 * pk; hk < 2 * pk + 2; ++hk) {
+                        const Patch& Q = L.halfPatches[hj * 2 * pCols + hk];
+                        const Seen t = seen(Q);
+                        if (t == Seen::Clear) total += Q.moments.light(w.v, poly);
+                        if (t != Seen::Mixed) continue;
+                        for (int j = hj * h; j < hj * h + h; ++j)
+                            for (int k = hk * h; k < hk * h + h; ++k) total += cellLight(L.cells[j * L.nB + k]);
+                    }
+            }
     }
     return total;
 }
@@ -1130,7 +1224,10 @@ PreciseSurface buildSurface(const BinaryModel& model) {
             for (int i = c.first; i < c.first + c.count; ++i)
                 L.points[i].i0 = normalIntensity(b, law, t4[l][i] + heat[l][i]);
     }
-    for (Lobe& L : S.lobes) makeSubdivisions(S, L);
+    for (Lobe& L : S.lobes) {
+        makeSubdivisions(S, L);
+        makePatches(L);
+    }
     if (model.thirdLight > 0 && model.thirdLight < 1)
         S.thirdLightFlux = model.thirdLight / (1 - model.thirdLight) * starsFlux(S, 0.25);
     return S;

@@ -38,6 +38,9 @@
 // by an eclipsing star's limb or by the spot's edge are subdivided, and points
 // near an eclipsing limb are weighted by their uncovered fraction. The limb of
 // the eclipsing star is found exactly on each plane through the line of sight.
+// For the linear and quadratic laws, blocks of elements wholly visible, clear of
+// the horizon and of the eclipsing limb are summed from moments of their
+// normals (photometry/light_moments.h): the same sum, a few dozen flops a block.
 //
 // Known limit: a contact half hiding part of its own neck (grazing points near
 // the cut behind the half's bulge, near the conjunctions) is not taken out. Its
@@ -48,6 +51,7 @@
 #include <span>
 #include <vector>
 
+#include "photometry/light_moments.h"
 #include "photometry/passbands.h"
 #include "roche/roche_critical.h"
 
@@ -147,6 +151,15 @@ struct PreciseSurface {
         double w = 0, i0 = 0;
         double s = 0, beta = 0;  // grid coordinates
     };
+    // A block of elements summed by the moments of its normals at phases
+    // where all of it is visible, clear of the horizon and of any eclipse.
+    struct Patch {
+        Vec3 axis{};            // the mean normal (unit)
+        double cosClear = 2;    // every point visible, no element cut by the horizon, while axis . v > cosClear
+        Vec3 centre{};
+        double radius = 0;      // a sphere about centre holding all of its elements
+        LightMoments moments;   // weights i0 w
+    };
     struct Lobe {
         int star = 1;
         Vec3 centre;
@@ -165,6 +178,11 @@ struct PreciseSurface {
         std::vector<Point> points;
         std::vector<Cell> cells;
         std::vector<SubPoint> subs;
+        // Blocks of PatchCells x PatchCells elements, row-major over the grid,
+        // and of half that size; none for the limb laws that are not
+        // polynomials in mu.
+        static constexpr int PatchCells = 4;
+        std::vector<Patch> patches, halfPatches;
         // For the points made when an element is subdivided.
         double tPole = 0, gPole = 1, beta = 0;
         LimbDarkening limb;

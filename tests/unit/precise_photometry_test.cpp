@@ -192,6 +192,21 @@ TEST(PrecisePhotometry, ReflectionConvergesUnderRefinement) {
     for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 50e-6) << "phase " << phases[n];
 }
 
+// The power-2 law with exponent 1 is the linear law. The linear law's light is
+// summed from blocks of elements wherever a block is clear of the horizon and of
+// the eclipsing limb, the power-2 law's element by element: through eclipses,
+// the neck and a spot on the smaller half, the two must agree to rounding.
+TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
+    BinaryModel linear = contactPair();
+    linear.spot = {true, 2, 20, 30, 25, 4800};
+    BinaryModel power = linear;
+    power.star1.limb = power.star2.limb = {LimbLaw::Power2, 0.6, 1};
+    std::vector<double> phases;
+    for (int n = 0; n < 40; ++n) phases.push_back(n / 40.0 + 0.003);
+    const std::vector<double> a = flux(linear, phases), b = flux(power, phases);
+    for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 1e-12) << "phase " << phases[n];
+}
+
 // With beta = 0 there is no temperature structure: the curve of a hotter copy
 // of the system is the plain band ratio times the cooler one at every phase.
 // With beta = 1 it is not (gravity darkening shapes the curve).
