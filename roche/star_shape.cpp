@@ -4,29 +4,9 @@
 
 #include "core/constants.h"
 #include "core/guard.h"
+#include "roche/star_shape_solver.h"
 
 namespace orv {
-namespace {
-
-// The iteration function of StarShape at radius rho, in the frame of the star
-// being solved (QEff, PoleR, Lambda, Nu already set):
-//   OmegaRest = 1/r_p + q/sqrt(r_p^2 + 1) - q/sqrt(rho^2 - 2 lambda rho + 1)
-//   InvDist   = OmegaRest + lambda rho q - (1 + q)/2 rho^2 (1 - nu^2)
-//   rho      <- 1/InvDist
-// i.e. 1/rho = Omega_pole minus the companion and centrifugal terms at rho.
-// A failing statement keeps the value it would have replaced; an InvDist of 0
-// leaves rho unchanged.
-void substituteRadius(SimState& s, double& rho) {
-    const double rp = s.PoleR;
-    const double q = s.QEff;
-    assignFinite(s.OmegaRest, 1 / rp + q / std::sqrt(rp * rp + 1) -
-                                  q / std::sqrt(rho * rho - 2 * s.Lambda * rho + 1));
-    assignFinite(s.InvDist,
-                 s.OmegaRest + s.Lambda * rho * q - rho * rho * (1 - s.Nu * s.Nu) * (1 + q) * 0.5);
-    assignFinite(rho, 1 / s.InvDist);
-}
-
-}  // namespace
 
 void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERTY, int i, int j,
                int k, bool bForce) {
@@ -53,36 +33,11 @@ void StarShape(SimState& s, int StarNum, double Phi, double Theta, double& QWERT
         assignFinite(s.QEff, 1 / q);
         s.ThetaShift = HalfPi;
     }
-    // lambda: direction cosine towards the companion; nu: along the rotation axis.
-    const double towardsCompanion = std::sin(Theta + s.ThetaShift);
-    assignFinite(s.Lambda, std::cos(Phi) * towardsCompanion);
-    assignFinite(s.Nu, std::sin(Phi));
-
-    // Start from the pole radius; its first substitution step is the first estimate.
-    double rho = s.PoleR;
-    substituteRadius(s, rho);
-    s.IterCount = 0;
-    do {
-        s.IterCount += 1;
-        s.PrevRadius = rho;
-        substituteRadius(s, rho);
-        if (rho < 0) s.IterCount = 20;  // the equipotential is open in this direction
-        assignFinite(s.RelStep, std::fabs(s.PrevRadius - rho) / rho);
-    } while (!(s.RelStep < 0.001 || s.IterCount >= 20));
-
-    // Not settled, or open towards the companion: put the point at L1's distance.
-    const double l1Distance = StarNum == 1 ? s.XL1 : 1 - s.XL1;
-    if (s.IterCount >= 20) rho = l1Distance;
-    // On the hemisphere facing the companion a radius beyond L1's distance is
-    // limited to L1's distance / cos(Phi). The limit only ever shortens a
-    // radius: near the pole cos(Phi) tends to 0 and the bound to infinity, and
-    // a star whose polar radius exceeds L1's distance keeps its own radius there
-    // instead of being thrown out to 1e15 separations.
-    if (towardsCompanion > 0 && std::fabs(rho) > l1Distance) {
-        double limited = rho;
-        if (assignFinite(limited, l1Distance / std::cos(Phi)) && std::fabs(limited) < std::fabs(rho))
-            rho = limited;
-    }
+    const StarShapeInput in{s.PoleR, s.QEff, s.ThetaShift, StarNum == 1 ? s.XL1 : 1 - s.XL1};
+    StarShapeWork w{s.Lambda, s.Nu, s.OmegaRest, s.InvDist, s.PrevRadius, s.RelStep, s.IterCount, false};
+    const double rho = SolveStarRadius(in, Phi, Theta, w);
+    s.Lambda = w.lambda, s.Nu = w.nu, s.OmegaRest = w.omegaRest, s.InvDist = w.invDist;
+    s.PrevRadius = w.prevRadius, s.RelStep = w.relStep, s.IterCount = w.iterCount;
 
     *slot = rho;
     QWERTY = rho;
