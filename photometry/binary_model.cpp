@@ -111,12 +111,16 @@ using Lobe = PreciseSurface::Lobe;
 using Point = PreciseSurface::Point;
 using Cell = PreciseSurface::Cell;
 
-Vec3 direction(const Lobe& L, double alpha, double beta) {
-    const double sa = std::sin(alpha), ca = std::cos(alpha);
-    const double cb = std::cos(beta), sb = std::sin(beta);
+// The unit direction at polar angle alpha (from axisA) and azimuth beta, from
+// their sines and cosines.
+Vec3 direction(const Lobe& L, double sa, double ca, double sb, double cb) {
     return {ca * L.axisA[0] + sa * (cb * L.axisU[0] + sb * L.axisW[0]),
             ca * L.axisA[1] + sa * (cb * L.axisU[1] + sb * L.axisW[1]),
             ca * L.axisA[2] + sa * (cb * L.axisU[2] + sb * L.axisW[2])};
+}
+
+Vec3 direction(const Lobe& L, double alpha, double beta) {
+    return direction(L, std::sin(alpha), std::cos(alpha), std::sin(beta), std::cos(beta));
 }
 
 // Catmull-Rom weights at fraction f between the second and third of four nodes.
@@ -242,14 +246,41 @@ struct Builder {
     double bRef = 1;
 };
 
+// The angles of grid coordinates (s, beta): the neck's start angle a0 of the
+// column, the polar angle alpha and the sines and cosines. Points that share a
+// column share a0 and beta's; on a closed lobe (a0 = 0) points that share a row
+// share alpha's.
+struct GridAngles {
+    double s = 0, beta = 0, a0 = 0, alpha = 0;
+    double sa = 0, ca = 1, sb = 0, cb = 1;
+};
+
+GridAngles gridColumn(const Lobe& L, double beta) {
+    GridAngles ga;
+    ga.beta = beta;
+    ga.a0 = alphaStartAt(L, beta);
+    ga.sb = std::sin(beta);
+    ga.cb = std::cos(beta);
+    return ga;
+}
+
+// The column's angles completed at row s.
+GridAngles gridAngles(const Lobe& L, GridAngles column, double s) {
+    column.s = s;
+    column.alpha = column.a0 + rowMap(L, s) * (PiD - column.a0);
+    column.sa = std::sin(column.alpha);
+    column.ca = std::cos(column.alpha);
+    return column;
+}
+
+GridAngles gridAngles(const Lobe& L, double s, double beta) { return gridAngles(L, gridColumn(L, beta), s); }
+
 // A point of the surface at grid coordinates (s, beta) with the quadrature area
 // ds dbeta; returns its gravity |grad Omega| in g.
-Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double area, double& g,
-                   Vec3& dir) {
-    const double a0 = alphaStartAt(L, beta);
-    const double alpha = a0 + rowMap(L, s) * (PiD - a0);
-    dir = direction(L, alpha, beta);
-    const double r = radiusAt(L, s, beta);
+Point surfacePoint(const Lobe& L, const Field& f, const GridAngles& ga, double area, double& g, Vec3& dir) {
+    const double s = ga.s, a0 = ga.a0;
+    dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
+    const double r = radiusAt(L, s, ga.beta);
     Point P;
     P.p = add(L.centre, dir, r);
     if (L.sphere) {
@@ -261,8 +292,13 @@ Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double 
         P.n = g > 0 ? Vec3{-grad[0] / g, -grad[1] / g, -grad[2] / g} : dir;
     }
     const double cosNormal = std::max(dot(dir, P.n), 1e-6);
-    P.w = r * r * std::sin(alpha) * (PiD - a0) * rowMapSlope(L, s) / cosNormal * area;
+    P.w = r * r * ga.sa * (PiD - a0) * rowMapSlope(L, s) / cosNormal * area;
     return P;
+}
+
+Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double area, double& g,
+                   Vec3& dir) {
+    return surfacePoint(L, f, gridAngles(L, s, beta), area, g, dir);
 }
 
 bool inSpot(const StarLaw& law, const Vec3& dir) {
@@ -837,22 +873,20 @@ using SubPoint = PreciseSurface::SubPoint;
 // A point of a subdivided element at grid coordinates (s, beta), its footprint
 // the grid steps ds x dbeta; the intensity bilinear through the element's four
 // Gauss points where the element has them (it is smooth there).
-SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, double s, double beta,
+SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga,
                       double ds, double db, const SubPoint* parent = nullptr) {
     double g;
     Vec3 dir;
-    const Point P = surfacePoint(L, rc.field, s, beta, ds * db, g, dir);
+    const Point P = surfacePoint(L, rc.field, ga, ds * db, g, dir);
+    const double s = ga.s, beta = ga.beta, a0 = ga.a0;
     SubPoint sp;
     sp.p = P.p;
     sp.n = P.n;
     sp.w = P.w;
     sp.s = s;
     sp.beta = beta;
-    const double a0 = alphaStartAt(L, beta);
-    const double alpha = a0 + rowMap(L, s) * (PiD - a0);
     sp.r = norm(sub3(P.p, L.centre));
-    const double sa = std::sin(alpha), ca = std::cos(alpha);
-    const double cb = std::cos(beta), sb = std::sin(beta);
+    const double sa = ga.sa, ca = ga.ca, cb = ga.cb, sb = ga.sb;
     const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
     for (int x = 0; x < 3; ++x) {
         sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
@@ -946,12 +980,26 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
             sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ);
             continue;
         }
-        for (int a = 0; a < RefineSteps; ++a)
+        GridAngles columns[RefineSteps];
+        for (int b = 0; b < RefineSteps; ++b)
+            columns[b] = gridColumn(L, p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2);
+        for (int a = 0; a < RefineSteps; ++a) {
+            const double s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
+            GridAngles ga = gridAngles(L, columns[0], s);
             for (int b = 0; b < RefineSteps; ++b) {
-                const SubPoint q = makeSubPoint(rc, L, c, p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2,
-                                                p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2, ds2, db2, &p);
+                if (b > 0) {
+                    if (L.cutDistance > 0) {
+                        ga = gridAngles(L, columns[b], s);
+                    } else {
+                        ga.beta = columns[b].beta;  // a0 = 0: the row's alpha is the column's
+                        ga.sb = columns[b].sb;
+                        ga.cb = columns[b].cb;
+                    }
+                }
+                const SubPoint q = makeSubPoint(rc, L, c, ga, ds2, db2, &p);
                 sum += subPointLight(q, L.limb, w, &occ);
             }
+        }
     }
     return sum;
 }
@@ -964,10 +1012,12 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
     L.subs.reserve(L.cells.size() * RefineSteps * RefineSteps);
     for (Cell& c : L.cells) {
         c.subFirst = static_cast<int>(L.subs.size());
+        GridAngles columns[RefineSteps];
+        for (int b = 0; b < RefineSteps; ++b) columns[b] = gridColumn(L, c.k * TwoPiD / L.nB + (b + 0.5) * db);
         for (int a = 0; a < RefineSteps; ++a)
             for (int b = 0; b < RefineSteps; ++b)
-                L.subs.push_back(makeSubPoint(rc, L, c, c.j / double(L.nA) + (a + 0.5) * ds,
-                                              c.k * TwoPiD / L.nB + (b + 0.5) * db, ds, db));
+                L.subs.push_back(
+                    makeSubPoint(rc, L, c, gridAngles(L, columns[b], c.j / double(L.nA) + (a + 0.5) * ds), ds, db));
     }
 }
 
