@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace orv {
 namespace {
@@ -30,6 +31,11 @@ long long remainingLimit() {
     }
     return v;
 }
+
+// The scratch set: set by the run's thread, read by whichever thread writes
+// (the stop-signal thread writes the kept rows).
+std::mutex scratchLock;
+std::vector<std::string> scratchPaths;
 
 std::string reasonOf(int err) {
     return std::strerror(err);
@@ -163,6 +169,24 @@ void SetWriteLimitForTesting(long long bytes) {
     writeLimit.store(bytes < 0 ? NoLimit : bytes);
 }
 
+void SetScratchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> hold(scratchLock);
+    scratchPaths.clear();
+    for (std::string p : paths) {
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        if (!p.empty()) scratchPaths.push_back(p);
+    }
+}
+
+bool IsScratchPath(const std::string& path) {
+    std::lock_guard<std::mutex> hold(scratchLock);
+    for (const std::string& p : scratchPaths)
+        if (path.compare(0, p.size(), p) == 0 &&
+            (path.size() == p.size() || path[p.size()] == '/' || p == "/"))
+            return true;
+    return false;
+}
+
 SafeFileWriter::~SafeFileWriter() {
     discard();
 }
@@ -218,7 +242,8 @@ bool SafeFileWriter::write(std::string_view bytes, std::string& error) {
 
 bool SafeFileWriter::commit(std::string& error) {
     if (fd_ < 0) return fail("the file is not open", error);
-    if (!temp_.empty() && ::fsync(fd_) != 0) return fail(reasonOf(errno), error);
+    const bool flush = !temp_.empty() && !IsScratchPath(target_);
+    if (flush && ::fsync(fd_) != 0) return fail(reasonOf(errno), error);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail(reasonOf(errno), error);
@@ -230,6 +255,7 @@ bool SafeFileWriter::commit(std::string& error) {
         return fail(now.reason.empty() ? "it is no longer a regular file" : now.reason, error);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(reasonOf(errno), error);
     temp_.clear();
+    if (!flush) return true;
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -265,7 +291,7 @@ bool appendFileSafely(const std::string& path, std::string_view bytes, std::stri
     }
     int err = 0;
     bool ok = writeAll(fd, bytes, err);
-    if (ok && regular && ::fsync(fd) != 0) {
+    if (ok && regular && !IsScratchPath(t.file) && ::fsync(fd) != 0) {
         ok = false;
         err = errno;
     }

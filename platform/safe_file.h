@@ -22,6 +22,7 @@
 // this process (the count runs over all files).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -81,5 +82,20 @@ BoundedRead readFileBounded(const std::string& path, std::size_t maxBytes, Bound
 // For tests: every safe write fails after this many more bytes (negative: no
 // limit, the usual case).
 void SetWriteLimitForTesting(long long bytes);
+
+// A run's scratch files: a path given here, and every file below it when it is
+// a folder, is written, checked and replaced exactly as above but not flushed
+// to the disk (no fsync of the file or of its folder). Meant only for what a
+// command-line run makes for itself and removes when it ends (its scratch
+// application directory, a worker's report to its parent): nothing there has
+// to outlive the machine, the processes that read it back see it through the
+// page cache, and a flush after every grid point kept each worker of a split
+// search waiting on the disk. Replaces the earlier set; empty: every file is
+// flushed, the usual case.
+void SetScratchPaths(const std::vector<std::string>& paths);
+
+// Whether path lies in the scratch set (the path itself, or below a folder of
+// it: "/t/run" covers "/t/run/f.csv", not "/t/runs/f.csv").
+bool IsScratchPath(const std::string& path);
 
 }  // namespace orv

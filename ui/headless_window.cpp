@@ -285,6 +285,12 @@ public:
         // already holds the program's folders, and are copied to where the
         // command line says; nothing else is left behind.
         OverrideApplicationDirectory(scratch_.path().toStdString());
+        // Scratch files are not flushed to the disk; the files the command
+        // line names are. A worker's report is read by its parent and removed
+        // with the parent's scratch folder.
+        std::vector<std::string> scratchFiles{scratch_.path().toStdString()};
+        if (!r_.workerOut.empty() && !isStandardOutput(r_.workerOut)) scratchFiles.push_back(r_.workerOut);
+        SetScratchPaths(scratchFiles);
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
         copyObservedCurve();
         SetMessageAnswerer([this](const MessageRecord& m) {
@@ -323,6 +329,7 @@ public:
         w_.reset();
         SetMessageAnswerer(nullptr);
         OverrideApplicationDirectory("");
+        SetScratchPaths({});
     }
 
 private:

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetWriteLimitForTesting(-1); }
+    void TearDown() override {
+        SetWriteLimitForTesting(-1);
+        SetScratchPaths({});
+    }
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     static std::string bytesOf(const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -79,6 +82,40 @@ TEST_F(SafeFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
     SetWriteLimitForTesting(-1);
     ASSERT_TRUE(appendFileSafely(file, "one more row\r\n", error)) << error;
     EXPECT_EQ(bytesOf(file), "the earlier result\r\none more row\r\n");
+}
+
+// A scratch path covers itself and what lies below it, nothing beside it.
+TEST_F(SafeFileTest, ScratchPathsCoverOnlyWhatLiesBelowThem) {
+    SetScratchPaths({"/t/run/", "/t/w3.json"});
+    const struct {
+        const char* path;
+        bool scratch;
+    } cases[] = {{"/t/run", true},          {"/t/run/RelativeErrors.csv", true}, {"/t/run/sub/a.csv", true},
+                 {"/t/runs/a.csv", false},  {"/t/run.csv", false},               {"/t/a.csv", false},
+                 {"/t/w3.json", true},      {"/t/w3.json.tmp", false},           {"/t", false},
+                 {"run/a.csv", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsScratchPath(c.path), c.scratch) << c.path;
+    SetScratchPaths({});
+    EXPECT_FALSE(IsScratchPath("/t/run/a.csv"));
+}
+
+// Not flushed, but checked as any other: a full disk still leaves the old
+// scratch file whole and no temporary behind.
+TEST_F(SafeFileTest, AScratchFileKeepsEveryCheck) {
+    SetScratchPaths({dir.path().toStdString()});
+    const std::string file = path("worker0.json");
+    std::string error;
+    ASSERT_TRUE(writeFileSafely(file, "report 1", error)) << error;
+    ASSERT_TRUE(writeFileSafely(file, "report 2", error)) << error;
+    SetWriteLimitForTesting(4);
+    EXPECT_FALSE(writeFileSafely(file, "report 3", error));
+    EXPECT_EQ(error, "cannot write " + file + ": No space left on device");
+    EXPECT_FALSE(appendFileSafely(file, ", and more", error));
+    EXPECT_EQ(bytesOf(file), "report 2");
+    EXPECT_EQ(entries(), std::vector<std::string>{"worker0.json"});
+    SetWriteLimitForTesting(-1);
+    ASSERT_TRUE(appendFileSafely(file, ", and more", error)) << error;
+    EXPECT_EQ(bytesOf(file), "report 2, and more");
 }
 
 // Every writer of the program goes through it.
