@@ -754,7 +754,11 @@ private:
                               const std::string& completedAt) {
             if (i == 0 && j == 0) report.parameters = parameters;
             report.points.push_back({i, j, cell, completedAt});
-            report.endBoxes = boxes();
+            // Only the share's last point hands over to the next share; a
+            // report read part-way has no end boxes and its neighbour's
+            // points are not taken after it, as they would not be in order.
+            if (static_cast<long>(report.points.size()) == share.Last - share.First + 1)
+                report.endBoxes = boxes();
             onPoint();
         });
         if (!runSearch()) throw Stop{"the search did not complete"};
