@@ -290,30 +290,30 @@ void fillByEdges(std::uint32_t* bits, int stride, int width, FillEdge* edges, in
 // first, e = dx + dy >= 0; after both steps e' = e + dx + dy >= e; after an x
 // step alone e' = e + dy > dx/2 + dy >= dy/2), so x steps every time and the
 // line is dx steps long; on a steeper line e <= dx/2 holds likewise, y steps
-// every time and the line is -dy steps long. The loops below take the major
-// step always, the minor one on the error term, and count the steps.
+// every time and the line is -dy steps long. Both cases are one loop: with
+// M the major and m the minor length (M >= m), the x-major case runs
+// e = dx - |dy| = M - m, minor step when 2e <= M, e += -m (+ M on a minor
+// step); the y-major case runs the same on f = -e (f starts at |dy| - dx =
+// M - m, and 2e >= dy is 2f <= M). The loop takes the major step always and
+// the minor one on the error term, so a cell's five edges take one loop with
+// no branch on their slope.
 void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
     const std::ptrdiff_t stepX = x0 < x1 ? 1 : -1;
     const std::ptrdiff_t stepY = (y0 < y1 ? 1 : -1) * static_cast<std::ptrdiff_t>(stride);
-    int err = dx + dy;
+    const bool xMajor = adx >= ady;
+    const int M = xMajor ? adx : ady, m = xMajor ? ady : adx;
+    const std::ptrdiff_t majorStep = xMajor ? stepX : stepY, minorStep = xMajor ? stepY : stepX;
+    int e = M - m;
     std::uint32_t* p = bits + static_cast<std::size_t>(y0) * stride + x0;
-    if (dx >= -dy) {
-        for (int n = dx;; --n) {
-            *p = argb;
-            if (n == 0) break;
-            const bool minor = 2 * err <= dx;
-            err += dy + (minor ? dx : 0);
-            p += stepX + (minor ? stepY : 0);
-        }
-    } else {
-        for (int n = -dy;; --n) {
-            *p = argb;
-            if (n == 0) break;
-            const bool minor = 2 * err >= dy;
-            err += dx + (minor ? dy : 0);
-            p += stepY + (minor ? stepX : 0);
-        }
+    *p = argb;
+    // The minor step is taken by a mask, not a branch: its pattern changes
+    // from one short edge to the next, so a branch there is often mispredicted.
+    for (int n = M; n > 0; --n) {
+        const int minor = -static_cast<int>(2 * e <= M);  // all ones on a minor step
+        e += (M & minor) - m;
+        p += majorStep + (minorStep & static_cast<std::ptrdiff_t>(minor));
+        *p = argb;
     }
 }
 
@@ -334,16 +334,74 @@ void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
     for (; n > 0; --n) *p++ = argb;
 }
 
+// The crossings of edge a-b (not horizontal) with its scanlines, top to
+// bottom, handed to put(row, x) with row counted from ymin. The edge is taken
+// from its upper vertex, where the crossing is that vertex's own x (the
+// exact value of the scanline formula at y = ylo, whichever way the edge was
+// given), and stepped in 32-bit integers (coordinates below the image size),
+// one division per edge.
+template <class Put>
+void edgeCrossings(const std::int32_t* a, const std::int32_t* b, int ymin, Put put) {
+    const std::int32_t* top = a[1] < b[1] ? a : b;
+    const std::int32_t* bottom = a[1] < b[1] ? b : a;
+    // Crossing on scanline y: top x + ceil((y - ylo) S / D), D > 0,
+    // kept as cx with (y - ylo) S / D = (cx - top x) - r / D, 0 <= r < D.
+    const int D = bottom[1] - top[1], S = bottom[0] - top[0];
+    int sq = S / D, sr = S % D;
+    if (sr < 0) sr += D, --sq;  // floor division
+    int cx = top[0], r = 0;
+    for (int row = top[1] - ymin, end = bottom[1] - ymin; row < end; ++row) {
+        put(row, cx);
+        cx += sq;
+        r -= sr;
+        const int borrow = r >> 31;  // -1 when r went below zero
+        r += D & borrow;
+        cx -= borrow;
+    }
+}
+
+// Whether the rows of the vertices, followed round the polygon, go down once
+// and up once (horizontal steps aside): a y-monotone polygon, such as every
+// cell seen as a convex quadrilateral and most cells with their tooth.
+bool monotoneInY(const std::int32_t points[][2], int count) {
+    int changes = 0, first = 0, prev = 0;
+    for (int k = 0; k < count; ++k) {
+        const int dy = points[k + 1 < count ? k + 1 : 0][1] - points[k][1];
+        if (dy == 0) continue;
+        const int d = dy > 0 ? 1 : -1;
+        if (first == 0) first = d;
+        changes += prev != 0 && d != prev;
+        prev = d;
+    }
+    changes += prev != first;
+    return changes == 2;
+}
+
 // A polygon of at most BucketWidth points, every vertex inside the image
 // and fewer than BucketRows scanlines tall (every cell of a star on the
 // view): filled and outlined with the pixels of the general path, with the
-// work per polygon cut down. An edge is taken from its upper vertex, where the
-// crossing is that vertex's own x (the exact value of the scanline formula at
-// y = ylo, whichever way the edge was given), and stepped in 32-bit integers
-// (coordinates below the image size), one division per edge.
+// work per polygon cut down.
 void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
                      int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge) {
-    if (filled) {
+    if (filled && monotoneInY(points, count)) {
+        // The edges going down tile the rows ymin .. ymax - 1 (edges are
+        // half-open in y), and so do the edges going up: each of those rows
+        // has exactly two crossings, one of each chain, and its span runs
+        // from the smaller to before the larger. Row ymax has none.
+        int down[BucketRows], up[BucketRows];
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t* a = points[k];
+            const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+            if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
+            int* xs = a[1] < b[1] ? down : up;
+            edgeCrossings(a, b, ymin, [xs](int row, int x) { xs[row] = x; });
+        }
+        std::uint32_t* line = bits + static_cast<std::size_t>(ymin) * stride;
+        for (int row = 0; row < ymax - ymin; ++row, line += stride) {
+            const int lo = std::min(down[row], up[row]), hi = std::max(down[row], up[row]);
+            fillPixels(line + lo, hi - lo, fill);
+        }
+    } else if (filled) {
         int rowXs[BucketRows][BucketWidth];
         int rowCount[BucketRows];
         const int rows = ymax - ymin + 1;
@@ -352,22 +410,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             const std::int32_t* a = points[k];
             const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
             if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
-            const std::int32_t* top = a[1] < b[1] ? a : b;
-            const std::int32_t* bottom = a[1] < b[1] ? b : a;
-            // Crossing on scanline y: top x + ceil((y - ylo) S / D), D > 0,
-            // kept as cx with (y - ylo) S / D = (cx - top x) - r / D, 0 <= r < D.
-            const int D = bottom[1] - top[1], S = bottom[0] - top[0];
-            int sq = S / D, sr = S % D;
-            if (sr < 0) sr += D, --sq;  // floor division
-            int cx = top[0], r = 0;
-            for (int row = top[1] - ymin, end = bottom[1] - ymin; row < end; ++row) {
-                insertSorted(rowXs[row], rowCount[row], cx);
-                cx += sq;
-                r -= sr;
-                const int borrow = r >> 31;  // -1 when r went below zero
-                r += D & borrow;
-                cx -= borrow;
-            }
+            edgeCrossings(a, b, ymin, [&rowXs, &rowCount](int row, int x) { insertSorted(rowXs[row], rowCount[row], x); });
         }
         for (int row = 0; row < rows; ++row) {
             const int* xs = rowXs[row];

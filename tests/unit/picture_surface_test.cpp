@@ -223,6 +223,34 @@ TEST(PictureSurface, EveryDrawnPixelLiesInTheDrawnBoxAndClearRemovesIt) {
     }
 }
 
+// Outlines of polygons inside the view take a short path of their own; its
+// pixels must be those of the classic line (DrawLine) for every slope and
+// direction (Bresenham's ties fall differently each way): each segment of
+// up to 12 pixels either way from a centre, as the first edge of an unfilled
+// right triangle whose other two edges are vertical and horizontal.
+TEST(PictureSurface, InsideOutlineDrawsThePixelsOfTheClassicLine) {
+    int differing = 0, segments = 0;
+    for (int dx = -12; dx <= 12; ++dx)
+        for (int dy = -12; dy <= 12; ++dy) {
+            PictureSurface fast, classic;
+            for (PictureSurface* s : {&fast, &classic}) s->resize(32, 32);
+            fast.ForeColor = Red;
+            fast.FillStyle = 1;
+            const std::int32_t triangle[3][2] = {{15, 16}, {15 + dx, 16 + dy}, {15 + dx, 16}};
+            fast.FillPolygon(triangle, 3);
+            for (int k = 0; k < 3; ++k) {
+                const std::int32_t* a = triangle[k];
+                const std::int32_t* b = triangle[(k + 1) % 3];
+                classic.DrawLine(a[0], a[1], b[0], b[1], Red);
+            }
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) differing += fast.pixel(x, y) != classic.pixel(x, y);
+            ++segments;
+        }
+    EXPECT_EQ(segments, 625);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(PictureSurface, ReadPixelsGivesBlueGreenRedReservedTopRowFirst) {
     PictureSurface s;
     s.resize(3, 2);
