@@ -1,13 +1,19 @@
 #include "render/meshes.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "core/parallel_range.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/viewing_transform.h"
+#include "roche/star_shape_solver.h"
 
 namespace orv {
 namespace {
@@ -54,10 +60,21 @@ struct LongitudeTable {
     std::vector<Longitude> edges, middles;
 };
 
+using LongitudeTables = std::map<std::tuple<double, int, int>, LongitudeTable>;
+LongitudeTables& longitudeTables() {
+    thread_local LongitudeTables tables;
+    return tables;
+}
+
+// Makes room for count more tables without emptying the store on the way, so
+// that the references to the tables handed out meanwhile stay valid.
+void reserveLongitudeTables(int count) {
+    if (longitudeTables().size() + static_cast<std::size_t>(count) > 4096) longitudeTables().clear();
+}
+
 const LongitudeTable& longitudeTable(double turn, int n, int jFirst) {
-    using Key = std::tuple<double, int, int>;
-    thread_local std::map<Key, LongitudeTable> tables;
-    const Key key{turn, n, jFirst};
+    LongitudeTables& tables = longitudeTables();
+    const LongitudeTables::key_type key{turn, n, jFirst};
     auto found = tables.find(key);
     if (found != tables.end()) return found->second;
     if (tables.size() >= 4096) tables.clear();
@@ -85,43 +102,159 @@ const LongitudeTable& longitudeTable(double turn, int n, int jFirst) {
 // nearer the equator in the north (a tooth into the next band, painted over
 // when that band is drawn) and on the equator-side edge in the south. Cache
 // keys: (i, j, k) in the north, (i, j + n, k) in the south.
-void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) {
+struct StarBand {
+    int i = 0, n = 0, jFirst = 0, keyShift = 0, TB = 0;
+    double phi1 = 0, phi2 = 0, phi5 = 0;
+    SineCosine low, high, tooth;
+    const LongitudeTable* longitudes = nullptr;
+};
+
+StarBand starBandGeometry(const SimState& s, int StarNum, bool contact, int N, int i, bool north) {
+    StarBand b;
     const double phiLow = Pi * i / (2.0 * N);
     const double phiHigh = Pi * (i + 1) / (2.0 * N);
     const double phiTooth = Pi * (i - 1) / (2.0 * N);
 
-    int n = contact ? N : 2 * N;
-    if (s.chkSimAreas) n = static_cast<int>(std::floor(4.0 * N * std::cos(phiLow) + 0.5));
-    s.StarLon = n;
-    const int jFirst = (contact && StarNum != 1) ? n : 0;
-    const int jLast = jFirst + n - 1;
+    b.i = i;
+    b.n = contact ? N : 2 * N;
+    if (s.chkSimAreas) b.n = static_cast<int>(std::floor(4.0 * N * std::cos(phiLow) + 0.5));
+    b.jFirst = (contact && StarNum != 1) ? b.n : 0;
 
     const double turn = contact ? Pi : TwoPi;  // longitude range of the mesh
     const double sign = north ? 1 : -1;
-    const int TB = north ? 0 : 1;
-    const int keyShift = north ? 0 : n;
+    b.TB = north ? 0 : 1;
+    b.keyShift = north ? 0 : b.n;
     // The latitudes are the band's own; the longitudes, with their sines and
     // cosines, come from the band's table (theta(j + 1) of one cell is theta(j)
     // of the next, the same expression, so the cells share their edges).
-    const double phi1 = sign * phiLow, phi2 = sign * phiHigh;
-    const double phi5 = north ? phiTooth : -phiLow;
-    const SineCosine low = sineCosine(phi1), high = sineCosine(phi2), tooth = sineCosine(phi5);
-    const LongitudeTable& longitudes = longitudeTable(turn, n, jFirst);
+    b.phi1 = sign * phiLow, b.phi2 = sign * phiHigh;
+    b.phi5 = north ? phiTooth : -phiLow;
+    b.low = sineCosine(b.phi1), b.high = sineCosine(b.phi2), b.tooth = sineCosine(b.phi5);
+    b.longitudes = &longitudeTable(turn, b.n, b.jFirst);
+    return b;
+}
+
+// Point k = 1..5 (index k - 1) of cell j of a band: its angles and their sines and cosines.
+struct CellPoint {
+    double phi = 0, theta = 0;
+    SurfaceDirection d;
+};
+
+std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
+    const Longitude& e0 = b.longitudes->edges[j - b.jFirst];
+    const Longitude& e1 = b.longitudes->edges[j - b.jFirst + 1];
+    const Longitude& mid = b.longitudes->middles[j - b.jFirst];
+    return {{{b.phi1, e0.theta, direction(b.low, e0.sc)},
+             {b.phi2, e0.theta, direction(b.high, e0.sc)},
+             {b.phi2, e1.theta, direction(b.high, e1.sc)},
+             {b.phi1, e1.theta, direction(b.low, e1.sc)},
+             {b.phi5, mid.theta, direction(b.tooth, mid.sc)}}};
+}
+
+void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) {
+    const StarBand b = starBandGeometry(s, StarNum, contact, N, i, north);
+    s.StarLon = b.n;
     s.CellI = i;
-    for (int j = jFirst; j <= jLast; ++j) {
+    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
+                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
         s.CellJ = j;
-        const Longitude& e0 = longitudes.edges[j - jFirst];
-        const Longitude& e1 = longitudes.edges[j - jFirst + 1];
-        const Longitude& mid = longitudes.middles[j - jFirst];
-        const double theta0 = e0.theta, theta1 = e1.theta, thetaMid = mid.theta;
-        const SineCosine &edge0 = e0.sc, &edge1 = e1.sc, &middle = mid.sc;
-        const int jKey = j + keyShift;
-        starPoint(s, StarNum, phi1, theta0, direction(low, edge0), s.P1X, s.P1Y, s.P1Z, i, jKey, 1);
-        starPoint(s, StarNum, phi2, theta0, direction(high, edge0), s.P2X, s.P2Y, s.P2Z, i, jKey, 2);
-        starPoint(s, StarNum, phi2, theta1, direction(high, edge1), s.P3X, s.P3Y, s.P3Z, i, jKey, 3);
-        starPoint(s, StarNum, phi1, theta1, direction(low, edge1), s.P4X, s.P4Y, s.P4Z, i, jKey, 4);
-        starPoint(s, StarNum, phi5, thetaMid, direction(tooth, middle), s.P5X, s.P5Y, s.P5Z, i, jKey, 5);
-        DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, TB, i, j, StarNum, s.CurPhi, s.CurTheta);
+        const std::array<CellPoint, 5> points = cellPoints(b, j);
+        for (int k = 1; k <= 5; ++k) {
+            const CellPoint& p = points[k - 1];
+            starPoint(s, StarNum, p.phi, p.theta, p.d, *P[k - 1][0], *P[k - 1][1], *P[k - 1][2], i,
+                      j + b.keyShift, k);
+        }
+        DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, b.TB, i, j, StarNum, s.CurPhi, s.CurTheta);
+    }
+}
+
+// The bands of a star mesh in the order they are drawn: the northern bands
+// from the pole down to the equator, then the southern bands from the equator
+// down to the pole.
+template <class Band>
+void forEachBand(int N, Band&& band) {
+    for (int i = N - 1; i >= 0; --i) band(i, true);
+    for (int i = 0; i < N; ++i) band(i, false);
+}
+
+// Meshes at least this fine have their radii solved on several threads
+// before they are drawn; coarser ones solve as they draw.
+constexpr int ThreadedSolveLatLines = 25;
+
+// Solves, before star StarNum's mesh is drawn, every radius its points will
+// ask StarShape for and that is not cached yet, on the available threads, and
+// stores them in ShapeCache, so that the drawing finds them all cached. Each
+// radius depends on its own point alone, so the cache holds the same values
+// whatever the thread count. The shared working values are left as the last
+// solve in drawing order leaves them, as if the mesh had solved them one by
+// one. A solve whose result would depend on the values an earlier solve left
+// (a step that is not finite keeps the value it would have replaced) cannot be
+// made out of order: then nothing is stored and the mesh solves as it draws.
+void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads) {
+    StarNum = StarNum == 1 ? 1 : 2;
+    const double q = ParsedQratio(s);
+    StarShapeInput in;
+    in.poleR = StarNum == 1 ? s.R1Pole : s.R2Pole;
+    in.q = StarNum == 1 ? q : 1 / q;
+    in.thetaShift = StarNum == 1 ? -HalfPi : HalfPi;
+    in.l1Distance = StarNum == 1 ? s.XL1 : 1 - s.XL1;
+    if (!std::isfinite(in.q) || !std::isfinite(1 / in.poleR + in.q / std::sqrt(in.poleR * in.poleR + 1))) return;
+
+    std::vector<StarBand> bands;
+    bands.reserve(2 * static_cast<std::size_t>(N));
+    reserveLongitudeTables(2 * N);
+    forEachBand(N, [&](int i, bool north) { bands.push_back(starBandGeometry(s, StarNum, contact, N, i, north)); });
+
+    // Per band: which of its points this solve stored, and the working values
+    // of its last solve.
+    struct BandSolves {
+        std::vector<std::uint8_t> stored;
+        StarShapeWork last;
+        bool any = false;
+    };
+    std::vector<BandSolves> solves(bands.size());
+    std::atomic<bool> outOfOrder{false};
+    ParallelForRange(bands.size(), threads, [&](std::size_t index) {
+        const StarBand& b = bands[index];
+        BandSolves& out = solves[index];
+        out.stored.assign(5 * static_cast<std::size_t>(b.n), 0);
+        for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
+            const std::array<CellPoint, 5> points = cellPoints(b, j);
+            for (int k = 1; k <= 5; ++k) {
+                double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
+                if (slot == nullptr || *slot != 0) continue;
+                StarShapeWork w;
+                const double rho = SolveStarRadius(in, points[k - 1].phi, points[k - 1].theta, w);
+                if (w.keptValue || rho == 0) outOfOrder = true;
+                *slot = rho;
+                out.stored[5 * static_cast<std::size_t>(j - b.jFirst) + static_cast<std::size_t>(k - 1)] = 1;
+                out.last = w;
+                out.any = true;
+            }
+        }
+    });
+
+    if (outOfOrder) {
+        // Back to an unsolved cache: the mesh solves in order as it draws.
+        for (std::size_t index = 0; index < bands.size(); ++index) {
+            const StarBand& b = bands[index];
+            for (int j = b.jFirst; j < b.jFirst + b.n; ++j)
+                for (int k = 1; k <= 5; ++k)
+                    if (solves[index].stored[5 * static_cast<std::size_t>(j - b.jFirst) + static_cast<std::size_t>(k - 1)])
+                        *s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum) = 0;
+        }
+        return;
+    }
+    for (std::size_t index = bands.size(); index-- > 0;) {
+        if (!solves[index].any) continue;
+        const StarShapeWork& w = solves[index].last;
+        s.CurRadius = s.PoleR = in.poleR;
+        s.QEff = in.q;
+        s.ThetaShift = in.thetaShift;
+        s.Lambda = w.lambda, s.Nu = w.nu, s.OmegaRest = w.omegaRest, s.InvDist = w.invDist;
+        s.PrevRadius = w.prevRadius, s.RelStep = w.relStep, s.IterCount = w.iterCount;
+        break;
     }
 }
 
@@ -135,8 +268,13 @@ void buildStar(SimState& s, int StarNum, bool contact) {
         s.CurRadius = s.R2Pole, s.CurLimb = s.Limb2, s.StarLat = s.LatLines2, s.CurTemp = s.Temp2;
     }
     const int N = wholeCount(s.StarLat);
-    for (int i = N - 1; i >= 0; --i) starBand(s, StarNum, contact, N, i, true);
-    for (int i = 0; i < N; ++i) starBand(s, StarNum, contact, N, i, false);
+    if (s.chkSpherical && s.TwoStarsCheck && N >= ThreadedSolveLatLines) {
+        // A first frame: the mesh's first point is not solved yet.
+        const StarBand first = starBandGeometry(s, StarNum, contact, N, N - 1, true);
+        const double* slot = s.ShapeCache.find(N - 1, first.jFirst, 1, StarNum);
+        if (slot != nullptr && *slot == 0) prefillStarRadii(s, StarNum, contact, N, RadiusSolveThreads());
+    }
+    forEachBand(N, [&](int i, bool north) { starBand(s, StarNum, contact, N, i, north); });
 }
 
 // Projects one neck point into point k; NeckRho carries the radius from one
@@ -151,6 +289,12 @@ void neckPoint(SimState& s, double angle, const SineCosine& a, double ZC, double
 }  // namespace
 
 void MakeStar(SimState& s, int StarNum) { buildStar(s, StarNum, false); }
+
+void PrefillStarRadii(SimState& s, int StarNum, bool contact, int threads) {
+    prefillStarRadii(s, StarNum, contact, wholeCount(StarNum == 1 ? s.LatLines : s.LatLines2), threads);
+}
+
+int RadiusSolveThreads() { return std::min(AvailableThreads(), 8); }
 
 void MakeStarContact(SimState& s, int StarNum) { buildStar(s, StarNum, true); }
 

@@ -8,4 +8,18 @@ void MakeStar(SimState& s, int StarNum);         // whole surface of a detached 
 void MakeStarContact(SimState& s, int StarNum);  // outer half of a contact star
 void MakeNeck(SimState& s);                      // inner halves and the bridge of a contact pair
 
+// Solves on `threads` threads every radius of star StarNum's mesh (the whole
+// star, or with contact its outer half) that ShapeCache does not hold yet and
+// stores it there, with the shared working values left as the mesh's own
+// solves in drawing order would leave them. The cache ends the same whatever
+// the thread count. A mesh whose radii cannot be solved out of order (a solve
+// that would depend on the working values of the one before it) is left to
+// solve as it draws. The meshes call it on their first frame from 25 latitude
+// lines up.
+void PrefillStarRadii(SimState& s, int StarNum, bool contact, int threads);
+
+// The threads the radius solves of one frame use: those the process may run
+// on, at most 8.
+int RadiusSolveThreads();
+
 }  // namespace orv
