@@ -1,5 +1,7 @@
 #include "photometry/binary_model.h"
 
+#include "photometry/self_occultation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -213,6 +215,75 @@ double radiusAt(const Lobe& L, double s, double beta) {
         sum += wj[a] * (wk[0] * r[0] + wk[1] * r[1] + wk[2] * r[2] + wk[3] * r[3]);
     }
     return sum;
+}
+
+// The surface's tangents ds dp/ds and db dp/dbeta at grid coordinates (s, beta)
+// of a lobe's grid, from the derivatives of the interpolations:
+//   p = c + r d(alpha, beta),  alpha = a0(beta) + m(s) (pi - a0(beta)),
+//   dp/ds    = r_s d + r alpha_s d_alpha,
+//   dp/dbeta = r_beta d + r (alpha_beta d_alpha + d_beta).
+void surfaceTangents(const Lobe& L, double s, double beta, double ds, double db, Vec3& tA, Vec3& tB) {
+    // Derivatives of the Lagrange and Catmull-Rom weights.
+    auto lagrangeSlopes = [](double f, double w[4]) {
+        w[0] = -(3 * f * f - 6 * f + 2) / 6;
+        w[1] = (3 * f * f - 4 * f - 1) / 2;
+        w[2] = -(3 * f * f - 2 * f - 2) / 2;
+        w[3] = (3 * f * f - 1) / 6;
+    };
+    const double t = s * L.nA;
+    double u = beta / TwoPiD * L.nB;
+    const int j = std::clamp(static_cast<int>(std::floor(t)), 0, L.nA - 1);
+    int k = static_cast<int>(std::floor(u)) % L.nB;
+    if (k < 0) k += L.nB;
+    u -= std::floor(u);
+    double wj[4], wk[4], dj[4], dk[4];
+    lagrangeWeights(t - j, wj);
+    lagrangeWeights(u, wk);
+    lagrangeSlopes(t - j, dj);
+    lagrangeSlopes(u, dk);
+    const int cols = L.nB + 3;
+    const double* row0 = L.padded.data() + j * cols + k;
+    double r = 0, rT = 0, rU = 0;
+    for (int a = 0; a < 4; ++a) {
+        const double* v = row0 + a * cols;
+        const double along = wk[0] * v[0] + wk[1] * v[1] + wk[2] * v[2] + wk[3] * v[3];
+        r += wj[a] * along;
+        rT += dj[a] * along;
+        rU += wj[a] * (dk[0] * v[0] + dk[1] * v[1] + dk[2] * v[2] + dk[3] * v[3]);
+    }
+    const double rS = rT * L.nA, rB = rU * L.nB / TwoPiD;
+    // a0(beta) and its slope, Catmull-Rom through the columns.
+    double a0 = 0, a0B = 0;
+    if (L.cutDistance > 0) {
+        const int n = L.nB;
+        const double x = beta / TwoPiD * n;
+        const double fl = std::floor(x);
+        const double f = x - fl;
+        int m = static_cast<int>(fl) % n;
+        if (m < 0) m += n;
+        double w[4];
+        cubicWeights(f, w);
+        const double d[4] = {0.5 * (-3 * f * f + 4 * f - 1), 0.5 * (9 * f * f - 10 * f),
+                             0.5 * (-9 * f * f + 8 * f + 1), 0.5 * (3 * f * f - 2 * f)};
+        for (int c = 0; c < 4; ++c) {
+            const double v = L.alphaStart[(m - 1 + c + n) % n];
+            a0 += w[c] * v;
+            a0B += d[c] * v;
+        }
+        a0B *= n / TwoPiD;
+    }
+    const double mS = rowMap(L, s);
+    const double alpha = a0 + mS * (PiD - a0);
+    const double alphaS = rowMapSlope(L, s) * (PiD - a0), alphaB = a0B * (1 - mS);
+    const double sa = std::sin(alpha), ca = std::cos(alpha), sb = std::sin(beta), cb = std::cos(beta);
+    for (int x = 0; x < 3; ++x) {
+        const double ring = cb * L.axisU[x] + sb * L.axisW[x];
+        const double d = ca * L.axisA[x] + sa * ring;
+        const double dAlpha = -sa * L.axisA[x] + ca * ring;
+        const double dBeta = sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+        tA[x] = ds * (rS * d + r * alphaS * dAlpha);
+        tB[x] = db * (rB * d + r * (alphaB * dAlpha + dBeta));
+    }
 }
 
 // Radius of the lobe's solid in any direction from its centre: the surface, or
@@ -429,6 +500,7 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
             }
         }
         padRadii(L);
+        L.neckClip = ownNeckClip(L);
     }
     return lobes;
 }
@@ -691,6 +763,12 @@ struct Limb {
     double radius = 0;
     double least = 0, largest = 0;  // bounds of the limb's distance from the centre
     std::vector<double> samples;  // at psi = 2 pi n / LimbSamples
+    void bound() {
+        const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+        // The interpolation between samples may stray a little beyond them.
+        least = *lo * (1 - 1e-3);
+        largest = *hi * (1 + 1e-3);
+    }
     double at(double psi) const {
         if (circle) return radius;
         // Lagrange cubic through four samples, periodic (error of order step^4).
@@ -707,7 +785,9 @@ struct Limb {
     }
 };
 
-Limb limbOf(const Lobe& K, const View& w) {
+// With clip >= 0, the limb of the part of the lobe on the far side of the plane
+// at that distance along its axis.
+Limb limbOf(const Lobe& K, const View& w, double clip = -1) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
@@ -723,7 +803,8 @@ Limb limbOf(const Lobe& K, const View& w) {
         auto extent = [&](double a) {
             const Vec3 d = add(Vec3{std::cos(a) * e[0], std::cos(a) * e[1], std::cos(a) * e[2]}, w.v,
                                std::sin(a));
-            return solidRadius(K, d) * std::cos(a);
+            const double r = solidRadius(K, d);
+            return (clip >= 0 ? clippedRadius(K, d, r, clip) : r) * std::cos(a);
         };
         // Golden-section search for the first sample, then parabolic steps
         // from the neighbour's optimum (the limb moves smoothly with psi).
@@ -768,10 +849,7 @@ Limb limbOf(const Lobe& K, const View& w) {
         }
         limb.samples[n] = extent(aStar);
     }
-    const auto [lo, hi] = std::minmax_element(limb.samples.begin(), limb.samples.end());
-    // The interpolation between samples may stray a little beyond them.
-    limb.least = *lo * (1 - 1e-3);
-    limb.largest = *hi * (1 + 1e-3);
+    limb.bound();
     return limb;
 }
 
@@ -892,6 +970,12 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
         sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
         sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
     }
+    // A contact half: the surface's own tangents. Near the neck the radius
+    // changes fast along the grid, so the sphere-like edges above are far from
+    // the footprint's true image on the sky; at the conjunctions the other
+    // half's limb runs along the grid's rows, where that error does not
+    // average out (at phase 0 it was ~500 ppm of the light).
+    if (L.cutDistance > 0) surfaceTangents(L, s, beta, ds, db, sp.tA, sp.tB);
     // The normal's change across the footprint, from the normals on its edges'
     // midpoints (in the tangent plane; first order is all the horizon needs).
     auto normalAt = [&](const Vec3& x) {
@@ -1101,12 +1185,30 @@ double starsFlux(const PreciseSurface& S, double phase) {
             occulterOf[b] = static_cast<int>(k);
         }
     }
+    // A contact half in front: the part of it beyond its neck's inflection
+    // hides the half's own neck elements past that plane, and its outline,
+    // widened by the rim of the neck's cut, is the half's whole outline.
+    std::vector<Occulter> own(n);
+    for (std::size_t b = 0; b < n; ++b) {
+        const Lobe& L = S.lobes[b];
+        if (occulterOf[b] >= 0 || L.neckClip < 0 || !hidesOwnNeck(L, w.v)) continue;
+        own[b] = {&L, limbOf(L, w, L.neckClip), dot(L.centre, w.e1), dot(L.centre, w.e2)};
+    }
     for (std::size_t k = 0; k < n; ++k) {
         bool used = false;
         for (std::size_t b = 0; b < n; ++b) used = used || occulterOf[b] == static_cast<int>(k);
         if (!used) continue;
         occ[k].lobe = &S.lobes[k];
         occ[k].limb = limbOf(S.lobes[k], w);
+        if (own[k].lobe != nullptr) {
+            // The search on each plane follows one local extreme from its
+            // neighbour's; the half's bulge and the corner of its cut are two,
+            // and each is a part of the half.
+            std::vector<double>& r = occ[k].limb.samples;
+            for (std::size_t i = 0; i < r.size(); ++i) r[i] = std::max(r[i], own[k].limb.samples[i]);
+            reachOfNeckRim(S.lobes[k], w.e1, w.e2, r);
+            occ[k].limb.bound();
+        }
         occ[k].cx = dot(S.lobes[k].centre, w.e1);
         occ[k].cy = dot(S.lobes[k].centre, w.e2);
     }
@@ -1114,12 +1216,14 @@ double starsFlux(const PreciseSurface& S, double phase) {
     double total = 0;
     for (std::size_t b = 0; b < n; ++b) {
         const Lobe& L = S.lobes[b];
-        const Occulter* o = occulterOf[b] >= 0 ? &occ[occulterOf[b]] : nullptr;
+        const Occulter* eclipser = occulterOf[b] >= 0 ? &occ[occulterOf[b]] : nullptr;
+        const Occulter* self = own[b].lobe != nullptr ? &own[b] : nullptr;
         const LimbDarkening& ld = L.limb;
         const RefineContext rc = refineContext(S, L);
         auto cellLight = [&](const Cell& c) -> double {
             const double muC = dot(c.normal, w.v);
             if (muC < -c.spread) return 0;
+            const Occulter* o = self != nullptr && beyondClip(L, c, L.neckClip) ? self : eclipser;
             bool refine = muC <= c.spread, eclipsed = false;
             if (o != nullptr) {
                 const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
@@ -1153,11 +1257,17 @@ double starsFlux(const PreciseSurface& S, double phase) {
         const MuPolynomial poly = *limbPolynomial(ld);
         enum class Seen { Clear, Hidden, Mixed };
         auto seen = [&](const Patch& P) {
-            if (o != nullptr) {
+            if (const Occulter* o = eclipser) {
                 const double dx = dot(P.centre, w.e1) - o->cx, dy = dot(P.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
                 if (rho < o->limb.least - P.radius - 1e-9) return Seen::Hidden;
                 if (rho <= o->limb.largest + P.radius + 1e-9) return Seen::Mixed;
+            }
+            // A block reaching past the neck's inflection may hide behind
+            // its own half's bulge.
+            if (self != nullptr && dot(sub3(P.centre, L.centre), L.axisA) + P.radius > L.neckClip) {
+                const double dx = dot(P.centre, w.e1) - self->cx, dy = dot(P.centre, w.e2) - self->cy;
+                if (std::sqrt(dx * dx + dy * dy) <= self->limb.largest + P.radius + 1e-9) return Seen::Mixed;
             }
             return dot(P.axis, w.v) > P.cosClear ? Seen::Clear : Seen::Mixed;
         };

@@ -42,11 +42,13 @@
 // the horizon and of the eclipsing limb are summed from moments of their
 // normals (photometry/light_moments.h): the same sum, a few dozen flops a block.
 //
-// Known limit: a contact half hiding part of its own neck (grazing points near
-// the cut behind the half's bulge, near the conjunctions) is not taken out. Its
-// light, measured by ray tracing the envelope: about 0.3 % of the total at
-// fill-out 0.5 (q 0.5), up to 0.8 % at fill-out 0.9 (q 1); none for detached or
-// semi-detached pairs, whose shapes are convex.
+// A contact half in front hides part of its own neck behind its bulge near the
+// conjunctions (photometry/self_occultation.h): its elements past the neck's
+// inflection are clipped against the outline of the half's bulge like an
+// eclipse. Against a ray cast of the envelope (q 0.5 and 1, fill-out 0.5 and
+// 0.9, inclinations 90 and 75) the default grid is within about 100 ppm near
+// the conjunctions, 200-300 ppm at worst; detached and semi-detached pairs
+// are convex and unaffected.
 #include <optional>
 #include <span>
 #include <vector>
@@ -168,6 +170,9 @@ struct PreciseSurface {
         std::vector<double> radius;      // (nA + 1) x nB vertex radii
         std::vector<double> alphaStart;  // per beta column: start of the grid (neck cut)
         double cutDistance = 0;          // to the cut plane along axisA; 0 when closed
+        // A contact half: the distance along axisA of the inflection of its
+        // neck, beyond which it may hide its own neck (self_occultation.h).
+        double neckClip = -1;
         double Omega = 0;                // potential of the surface
         double extent = 0;               // largest radius
         bool sphere = false;             // exact sphere of radius `extent`
