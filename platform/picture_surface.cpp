@@ -304,15 +304,21 @@ void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
     const bool xMajor = adx >= ady;
     const int M = xMajor ? adx : ady, m = xMajor ? ady : adx;
     const std::ptrdiff_t majorStep = xMajor ? stepX : stepY, minorStep = xMajor ? stepY : stepX;
-    int e = M - m;
     std::uint32_t* p = bits + static_cast<std::size_t>(y0) * stride + x0;
     *p = argb;
     // The minor step is taken by a mask, not a branch: its pattern changes
-    // from one short edge to the next, so a branch there is often mispredicted.
+    // from one short edge to the next, so a branch there is often
+    // mispredicted. 2e <= M is t = floor(M / 2) - e >= 0, so the sign of t
+    // (shifted arithmetically) is the mask of the steps without a minor step;
+    // a minor step adds M - m to e, the others -m. Kept as t, the error term
+    // waits on three simple operations a pixel.
+    const int onMinor = M - m;
+    int t = (M >> 1) - onMinor;  // e starts at M - m
+    const std::ptrdiff_t diagonalStep = majorStep + minorStep;
     for (int n = M; n > 0; --n) {
-        const int minor = -static_cast<int>(2 * e <= M);  // all ones on a minor step
-        e += (M & minor) - m;
-        p += majorStep + (minorStep & static_cast<std::ptrdiff_t>(minor));
+        const int straight = t >> 31;  // all ones when the minor step is not taken
+        t = t - onMinor + (M & straight);
+        p += diagonalStep - (minorStep & static_cast<std::ptrdiff_t>(straight));
         *p = argb;
     }
 }
