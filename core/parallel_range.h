@@ -1,11 +1,13 @@
 #pragma once
 // Independent work over an index range on a few threads.
 //
-// The range 0 .. n - 1 is cut into one contiguous part per thread, the
-// calling thread taking the first; each index is handed to exactly one call
-// of the work, so work that writes only its own index gives the same result
-// for every thread count.
+// The indexes 0 .. n - 1 are handed out one at a time to the calling thread
+// and up to threads - 1 helpers, each to exactly one call of the work, so
+// that uneven pieces of work still keep every thread busy. Work that writes
+// only what belongs to its own index gives the same result for every thread
+// count and every order.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -17,19 +19,19 @@ int AvailableThreads();
 
 template <class Work>
 void ParallelForRange(std::size_t n, int threads, Work&& work) {
-    const std::size_t parts = threads < 1 ? 1 : std::min<std::size_t>(static_cast<std::size_t>(threads), n);
-    if (parts <= 1) {
+    const std::size_t helpers = threads <= 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(threads), n) - 1;
+    if (helpers == 0) {
         for (std::size_t i = 0; i < n; ++i) work(i);
         return;
     }
-    auto part = [&](std::size_t p) {
-        const std::size_t first = n * p / parts, last = n * (p + 1) / parts;
-        for (std::size_t i = first; i < last; ++i) work(i);
+    std::atomic<std::size_t> next{0};
+    auto take = [&] {
+        for (std::size_t i = next++; i < n; i = next++) work(i);
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p) helpers.emplace_back(part, p);
-    part(0);
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (std::size_t h = 0; h < helpers; ++h) pool.emplace_back(take);
+    take();
 }  // the helpers join here
 
 }  // namespace orv

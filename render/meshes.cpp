@@ -13,6 +13,7 @@
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/viewing_transform.h"
+#include "roche/neck_solver.h"
 #include "roche/star_shape_solver.h"
 
 namespace orv {
@@ -217,8 +218,11 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
     std::atomic<bool> outOfOrder{false};
     ParallelForRange(bands.size(), threads, [&](std::size_t index) {
         const StarBand& b = bands[index];
-        BandSolves& out = solves[index];
-        out.stored.assign(5 * static_cast<std::size_t>(b.n), 0);
+        // Locals until the band is done: the records of neighbouring bands
+        // share cache lines, and other threads write them.
+        std::vector<std::uint8_t> stored(5 * static_cast<std::size_t>(b.n), 0);
+        StarShapeWork last;
+        bool any = false, kept = false;
         for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
             const std::array<CellPoint, 5> points = cellPoints(b, j);
             for (int k = 1; k <= 5; ++k) {
@@ -226,13 +230,18 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
                 if (slot == nullptr || *slot != 0) continue;
                 StarShapeWork w;
                 const double rho = SolveStarRadius(in, points[k - 1].phi, points[k - 1].theta, w);
-                if (w.keptValue || rho == 0) outOfOrder = true;
+                kept = kept || w.keptValue || rho == 0;
                 *slot = rho;
-                out.stored[5 * static_cast<std::size_t>(j - b.jFirst) + static_cast<std::size_t>(k - 1)] = 1;
-                out.last = w;
-                out.any = true;
+                stored[5 * static_cast<std::size_t>(j - b.jFirst) + static_cast<std::size_t>(k - 1)] = 1;
+                last = w;
+                any = true;
             }
         }
+        BandSolves& out = solves[index];
+        out.stored = std::move(stored);
+        out.last = last;
+        out.any = any;
+        if (kept) outOfOrder = true;
     });
 
     if (outOfOrder) {
@@ -286,6 +295,192 @@ void neckPoint(SimState& s, double angle, const SineCosine& a, double ZC, double
     CTNDirection(s, s.NeckRho, s.CurPhi, a.sin, a.cos, s.NeckZ, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, j, k);
 }
 
+// The neck mesh's angles about the axis and axial positions, as MakeNeck
+// visits them: angle(x) = 2 Pi x / M; ring j reaches from (j - 0.1)/M to
+// (j + 1.1)/M.
+double neckAngle(int x, int M) { return TwoPi * x / M; }
+double neckFarZ(int j, int M) { return (j + 1.1) / M; }
+double neckNearZ(int j, int M) { return (j - 0.1) / M; }
+
+// Point p = 0 .. 5 M^2 - 1 of the neck in drawing order: the rings from the
+// far end (j from M - 1 down when drawn from star 2's end), in each ring the
+// cells i = 0 .. M - 1, in each cell the points k = 1..5.
+struct NeckPoint {
+    int i = 0, j = 0, k = 0;
+    double angle = 0, zc = 0;
+};
+
+NeckPoint neckPointAt(int M, bool fromStar2, long p) {
+    const long perRing = 5L * M;
+    const int step = static_cast<int>(p / perRing);
+    const int rest = static_cast<int>(p % perRing);
+    NeckPoint n;
+    n.i = rest / 5;
+    n.k = rest % 5 + 1;
+    n.j = fromStar2 ? M - 1 - step : step;
+    n.angle = neckAngle(n.k == 1 || n.k >= 4 ? n.i + 1 : n.i, M);  // points 1, 4, 5 at angle(i + 1)
+    n.zc = n.k <= 2 ? neckFarZ(n.j, M) : neckNearZ(n.j, M);
+    return n;
+}
+
+// The neck's radii are one chain: each point's solve starts from the radius of
+// the point before it. Cut into parts solved at once, each part but the first
+// starts from a guess (star 1's polar radius, the true start of the first).
+// The solves contract so fast that a part started from the wrong radius
+// reaches, within a few points, exactly the radii the true chain gives; from
+// the first point where the two agree to the bit they are the same chain. So
+// after the parts are solved, each part is walked again from the true radius
+// of the part before it until it agrees with what was solved ahead, and the
+// radii before that point are replaced by the true ones: the cache ends
+// exactly as the one-by-one solves in drawing order leave it. A part that has
+// not agreed within this many points is walked to its end.
+constexpr long NeckAgreementWindow = 4096;
+
+struct NeckPart {
+    long first = 0, last = 0;          // points [first, last)
+    std::vector<bool> unsolved;        // per point: its slot was 0 (so it is solved in this frame)
+    std::vector<std::uint8_t> counts;  // iteration counts of its first points (0: the solve failed)
+    double countAfter = 0;             // largest count after those
+    double endRho = 0;                 // the radius handed on past the last point
+    long lastSolved = -1;              // last point whose solve completed
+    long lastStar2Frame = -1;          // last unsolved point beyond L1 (solved in star 2's frame)
+};
+
+// One point of the chain from rho: a cached radius is taken, a solved one
+// stored; false when the point's solve fails (rho and the cache then stay).
+bool chainPoint(double* slot, const NeckPair& pair, const NeckPoint& n, double& rho, NeckWork& w) {
+    NeckSolveInput in;
+    if (!NeckPointInput(pair, n.angle, n.zc, in) || !SolveNeckRadius(in, rho, w)) return false;
+    *slot = w.surfRadius;
+    rho = w.surfRadius;
+    return true;
+}
+
+void solveNeckPart(SimState& s, const NeckPair& pair, int M, bool fromStar2, double rho, NeckPart& part) {
+    // Locals until the part is done: the records of neighbouring parts share
+    // cache lines, and other threads write them.
+    const long n = part.last - part.first;
+    std::vector<bool> unsolved(static_cast<std::size_t>(n), false);
+    std::vector<std::uint8_t> counts(static_cast<std::size_t>(std::min(n, NeckAgreementWindow)), 0);
+    double countAfter = 0;
+    long lastSolved = -1, lastStar2Frame = -1;
+    for (long p = part.first; p < part.last; ++p) {
+        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        double* slot = s.NeckCache.find(point.i, point.j, point.k);
+        if (slot == nullptr) continue;
+        if (*slot != 0) {
+            rho = *slot;
+            continue;
+        }
+        const long at = p - part.first;
+        unsolved[static_cast<std::size_t>(at)] = true;
+        if (point.zc > pair.xl1) lastStar2Frame = p;
+        NeckWork w;
+        if (!chainPoint(slot, pair, point, rho, w)) continue;
+        lastSolved = p;
+        if (at < NeckAgreementWindow)
+            counts[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(w.iterCount);
+        else
+            countAfter = std::max(countAfter, w.iterCount);
+    }
+    part.unsolved = std::move(unsolved);
+    part.counts = std::move(counts);
+    part.countAfter = countAfter;
+    part.lastSolved = lastSolved;
+    part.lastStar2Frame = lastStar2Frame;
+    part.endRho = rho;
+}
+
+// Walks part again from the true radius rho until it agrees with what was
+// solved ahead, storing the true radii on the way. Returns the largest true
+// iteration count of the part; rho ends as the true radius handed on, and
+// lastSolved as the true last point whose solve completed.
+double settlePart(SimState& s, const NeckPair& pair, int M, bool fromStar2, NeckPart& part, double& rho,
+                  long& lastSolved) {
+    double largest = 0;
+    lastSolved = -1;
+    for (long p = part.first; p < part.last; ++p) {
+        const long at = p - part.first;
+        const bool agreeing = at < NeckAgreementWindow;
+        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        double* slot = s.NeckCache.find(point.i, point.j, point.k);
+        if (slot == nullptr) continue;
+        bool agreed = false;
+        if (!part.unsolved[static_cast<std::size_t>(at)]) {
+            rho = *slot;  // both chains go on from the cached radius
+            agreed = agreeing;
+        } else {
+            const double ahead = *slot;
+            NeckWork w;
+            if (!chainPoint(slot, pair, point, rho, w)) {
+                *slot = 0;  // as before the frame
+                continue;
+            }
+            largest = std::max(largest, w.iterCount);
+            lastSolved = p;
+            agreed = agreeing && w.surfRadius != 0 && w.surfRadius == ahead;
+        }
+        if (agreed) {
+            // From here on the part is the true chain.
+            for (long m = at + 1; m < static_cast<long>(part.counts.size()); ++m)
+                largest = std::max(largest, static_cast<double>(part.counts[static_cast<std::size_t>(m)]));
+            largest = std::max(largest, part.countAfter);
+            if (part.lastSolved > p) lastSolved = part.lastSolved;
+            rho = part.endRho;
+            return largest;
+        }
+    }
+    return largest;
+}
+
+// What the one-by-one solves leave behind that the drawing does not redo:
+// star 2's frame values of the last point solved beyond L1.
+struct NeckChainEnd {
+    bool star2Frame = false;
+    double zc = 0;
+};
+
+// Solves the neck's radii in drawing order on `threads` threads and stores
+// them, exactly as the one-by-one solves of the drawing would. Left unsolved
+// for the drawing, which then solves them itself in order: the chain from its
+// last completed solve on (so that the working values end as the one-by-one
+// solves leave them), and everything when a solve would take more iterations
+// than any before it (its count belongs in the window caption, in order).
+// Returns false when nothing was stored.
+bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChainEnd& end) {
+    const NeckPair pair{ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1};
+    const long total = 5L * M * M;
+    const long parts = std::clamp<long>(threads, 1, total);
+    std::vector<NeckPart> chain(static_cast<std::size_t>(parts));
+    for (long k = 0; k < parts; ++k) chain[k].first = total * k / parts, chain[k].last = total * (k + 1) / parts;
+    ParallelForRange(chain.size(), static_cast<int>(parts),
+                     [&](std::size_t k) { solveNeckPart(s, pair, M, fromStar2, s.R1Pole, chain[k]); });
+
+    double largest = 0;
+    for (std::size_t m = 0; m < chain[0].counts.size(); ++m) largest = std::max(largest, static_cast<double>(chain[0].counts[m]));
+    largest = std::max(largest, chain[0].countAfter);
+    long lastSolved = chain[0].lastSolved, lastStar2Frame = chain[0].lastStar2Frame;
+    double rho = chain[0].endRho;
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        long partLast = -1;
+        largest = std::max(largest, settlePart(s, pair, M, fromStar2, chain[k], rho, partLast));
+        if (partLast >= 0) lastSolved = partLast;
+        if (chain[k].lastStar2Frame >= 0) lastStar2Frame = chain[k].lastStar2Frame;
+    }
+
+    const long keepBefore = largest > s.MaxIter ? 0 : (lastSolved >= 0 ? lastSolved : 0);
+    for (const NeckPart& part : chain)
+        for (long p = std::max(part.first, keepBefore); p < part.last; ++p)
+            if (part.unsolved[static_cast<std::size_t>(p - part.first)]) {
+                const NeckPoint point = neckPointAt(M, fromStar2, p);
+                *s.NeckCache.find(point.i, point.j, point.k) = 0;
+            }
+    if (keepBefore == 0) return false;
+    end.star2Frame = lastStar2Frame >= 0 && lastStar2Frame < keepBefore;
+    if (end.star2Frame) end.zc = neckPointAt(M, fromStar2, lastStar2Frame).zc;
+    return true;
+}
+
 }  // namespace
 
 void MakeStar(SimState& s, int StarNum) { buildStar(s, StarNum, false); }
@@ -305,25 +500,36 @@ void MakeStarContact(SimState& s, int StarNum) { buildStar(s, StarNum, true); }
 // neck paints over the farther. Each cell takes the star values of its side of
 // L1 (set by CTN); within 0.05 of L1 its temperature runs linearly from Temp1
 // to Temp2 across the contact.
-void MakeNeck(SimState& s) {
+void MakeNeck(SimState& s) { MakeNeck(s, RadiusSolveThreads()); }
+
+void MakeNeck(SimState& s, int threads) {
     const int M = wholeCount(s.NeckSteps);
     s.NeckRho = s.R1Pole;
     PlaceStarCentre(s, 1);  // the neck frame is star 1's
 
     const bool fromStar2 = std::cos(s.Eta + HalfPi) >= 0;  // star 2 behind or level with star 1
     s.NeckSide = fromStar2 ? -1 : 1;
+    // A first frame (the chain's first point is not solved yet) of a fine neck
+    // has its radii solved ahead on several threads.
+    NeckChainEnd chainEnd;
+    bool solvedAhead = false;
+    if (M >= 4 * ThreadedSolveLatLines) {
+        const NeckPoint first = neckPointAt(M, fromStar2, 0);
+        const double* slot = s.NeckCache.find(first.i, first.j, first.k);
+        if (slot != nullptr && *slot == 0) solvedAhead = prefillNeckRadii(s, M, fromStar2, threads, chainEnd);
+    }
     for (int step = 0; step < M; ++step) {
         const int j = fromStar2 ? M - 1 - step : step;
         s.CellJ = j;
-        const double zFar = (j + 1.1) / M;   // towards star 2
-        const double zNear = (j - 0.1) / M;  // towards star 1
+        const double zFar = neckFarZ(j, M);    // towards star 2
+        const double zNear = neckNearZ(j, M);  // towards star 1
         // The angle 2 Pi (i + 1)/M of one cell is the angle of the next (the
         // same expression), so each cell works out one new sine and cosine.
-        double angle0 = TwoPi * 0 / M;
+        double angle0 = neckAngle(0, M);
         SineCosine around0 = sineCosine(angle0);
         for (int i = 0; i < M; ++i) {
             s.CellI = i;
-            const double angle1 = TwoPi * (i + 1) / M;
+            const double angle1 = neckAngle(i + 1, M);
             const SineCosine around1 = sineCosine(angle1);
             neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
             neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
@@ -336,6 +542,15 @@ void MakeNeck(SimState& s) {
             angle0 = angle1;
             around0 = around1;
         }
+    }
+    if (solvedAhead && chainEnd.star2Frame) {
+        // Star 2's frame values of the last point solved beyond L1, which the
+        // drawing found cached.
+        NeckSolveInput in;
+        const bool formed = NeckPointInput({ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1}, 0, chainEnd.zc, in);
+        s.PoleR2 = in.poleR;
+        s.NeckZ2 = in.z;
+        if (formed) s.NeckQ = in.q;
     }
 }
 

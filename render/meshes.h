@@ -8,6 +8,13 @@ void MakeStar(SimState& s, int StarNum);         // whole surface of a detached 
 void MakeStarContact(SimState& s, int StarNum);  // outer half of a contact star
 void MakeNeck(SimState& s);                      // inner halves and the bridge of a contact pair
 
+// MakeNeck with the radii of a first frame from 25 latitude lines up solved
+// ahead on `threads` threads: the neck's radii are one chain (each solve starts
+// from the radius of the point before it), and the cache, the working values
+// and the window caption end exactly as the one-by-one solves in drawing
+// order leave them, whatever the thread count.
+void MakeNeck(SimState& s, int threads);
+
 // Solves on `threads` threads every radius of star StarNum's mesh (the whole
 // star, or with contact its outer half) that ShapeCache does not hold yet and
 // stores it there, with the shared working values left as the mesh's own

@@ -10,20 +10,12 @@
 namespace orv {
 namespace {
 
-// The solve of form f from Rho with the working values in the shared state:
+// The solve of input in from Rho with the working values in the shared state:
 // they are read into the solver's working record and written back as the
 // solve left them, a failed solve included. Rho and the cache slot are written
 // only when the solve completes; the hardest solve so far is shown in the
 // window caption.
-bool solveNeck(SimState& s, NeckForm f, double& Rho, double ZC, double& slot) {
-    NeckSolveInput in;
-    in.form = f;
-    in.q = f == NeckForm::Star2Frame ? s.NeckQ : s.QEff;
-    in.poleR = f == NeckForm::Star2Frame ? s.PoleR2 : s.PoleR;
-    in.z = f == NeckForm::Star2Frame ? s.NeckZ2 : ZC;
-    in.zc = ZC;
-    in.qPair = s.QEff;
-    in.nu = s.Nu;
+bool solveNeck(SimState& s, const NeckSolveInput& in, double& Rho, double& slot) {
     NeckWork w{s.OmegaRest, s.InvDist, s.SurfRadius, s.PrevRadius, s.RelStep, s.IterCount};
     const bool solved = SolveNeckRadius(in, Rho, w);
     s.OmegaRest = w.omegaRest, s.InvDist = w.invDist, s.SurfRadius = w.surfRadius;
@@ -59,17 +51,29 @@ bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double 
     }
     s.Nu = std::sin(Phi);
     // NeckShape2 uses the mass ratio and polar radius that star 1's last StarShape left.
-    if (frames == NeckFrames::Star1Only)
-        return solveNeck(s, NeckForm::Star1ThroughStar2, Rho, ZC, *slot);
+    if (frames == NeckFrames::Star1Only) {
+        NeckSolveInput in;
+        in.form = NeckForm::Star1ThroughStar2;
+        in.q = in.qPair = s.QEff;
+        in.poleR = s.PoleR;
+        in.z = in.zc = ZC;
+        in.nu = s.Nu;
+        return solveNeck(s, in, Rho, *slot);
+    }
 
-    s.QEff = ParsedQratio(s);
+    // In the nearer star's frame; beyond L1 star 2's, with its axial position
+    // and the inverse mass ratio.
+    NeckSolveInput in;
+    const bool formed = NeckPointInput({ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1}, Phi, ZC, in);
+    s.QEff = in.qPair;
     s.PoleR = s.R1Pole;
-    if (ZC <= s.XL1) return solveNeck(s, NeckForm::Star1Frame, Rho, ZC, *slot);
-    // Beyond L1, in star 2's frame: axial position from star 2, inverse mass ratio.
-    s.PoleR2 = s.R2Pole;
-    s.NeckZ2 = 1 - ZC;
-    if (!assignFinite(s.NeckQ, 1 / s.QEff)) return false;
-    return solveNeck(s, NeckForm::Star2Frame, Rho, ZC, *slot);
+    if (in.form == NeckForm::Star2Frame) {
+        s.PoleR2 = in.poleR;
+        s.NeckZ2 = in.z;
+        if (!formed) return false;  // 1/q is not finite: NeckQ keeps its value
+        s.NeckQ = in.q;
+    }
+    return solveNeck(s, in, Rho, *slot);
 }
 
 }  // namespace

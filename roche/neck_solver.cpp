@@ -66,6 +66,21 @@ bool update(const NeckTerms& t, const NeckWork& w, double rho, double& next) {
 
 }  // namespace
 
+bool NeckPointInput(const NeckPair& pair, double Phi, double ZC, NeckSolveInput& in) {
+    in.nu = std::sin(Phi);
+    in.qPair = pair.q;
+    in.zc = ZC;
+    if (ZC <= pair.xl1) {
+        in.form = NeckForm::Star1Frame;
+        in.q = pair.q, in.poleR = pair.r1Pole, in.z = ZC;
+        return true;
+    }
+    // Beyond L1, in star 2's frame: axial position from star 2, inverse mass ratio.
+    in.form = NeckForm::Star2Frame;
+    in.q = 1 / pair.q, in.poleR = pair.r2Pole, in.z = 1 - ZC;
+    return std::isfinite(in.q);
+}
+
 bool SolveNeckRadius(const NeckSolveInput& in, double rhoStart, NeckWork& w) {
     const NeckTerms t = termsOf(in);
     double next = 0;

@@ -47,6 +47,19 @@ struct NeckWork {
     double prevRadius = 0, relStep = 0, iterCount = 0;
 };
 
+// The values of the pair a neck point's solve reads.
+struct NeckPair {
+    double q = 0;       // mass ratio m2/m1 (the parse of the mass-ratio box)
+    double r1Pole = 0;  // polar radii, separations
+    double r2Pole = 0;
+    double xl1 = 0;     // distance of L1 from star 1's centre, separations
+};
+
+// The solve of the neck mesh's point at azimuth Phi and axial position ZC in
+// the frame of the nearer star: star 1's (q, r1Pole, z = ZC) for ZC <= XL1,
+// else star 2's (1/q, r2Pole, z = 1 - ZC). False when 1/q is not finite.
+bool NeckPointInput(const NeckPair& pair, double Phi, double ZC, NeckSolveInput& in);
+
 // Solves from the start value rhoStart. Returns false at the first step that
 // fails (a division by an InvDist of 0, an overflow, the square root of a
 // negative, an iterate of 0 inside the loop); true with the radius in

@@ -156,9 +156,12 @@ void addFrame(QCryptographicHash& hash, const PictureSurface& view) {
         hash.addData(QByteArrayView(image.constScanLine(y), static_cast<qsizetype>(image.width()) * 4));
 }
 
-std::string frameHash(const RenderCase& c) {
+// maxIterBefore: the largest neck iteration count of the run so far, which
+// decides only the window caption, never a pixel.
+std::string frameHash(const RenderCase& c, double maxIterBefore = 0) {
     SimState s;
     prepare(s, c);
+    s.MaxIter = maxIterBefore;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (double phase : c.phasesDeg) {
         s.Eta = phase * Deg;
@@ -170,6 +173,16 @@ std::string frameHash(const RenderCase& c) {
 
 TEST(ByteIdentity, RenderedFramesKeepTheirPixels) {
     for (const RenderCase& c : Cases) EXPECT_EQ(frameHash(c), c.sha256) << c.name;
+}
+
+// A fine neck's first frame is solved ahead on several threads unless one of
+// its solves could need the caption (a count above the largest of the run so
+// far): after the hardest possible solve (50 iterations) it always is.
+TEST(ByteIdentity, FineNeckFramesKeepTheirPixelsAfterTheHardestSolveOfTheRun) {
+    for (const RenderCase& c : Cases) {
+        if (!c.neck || c.latLines < 25) continue;
+        EXPECT_EQ(frameHash(c, 50), c.sha256) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // solves leave them, whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/sim_state.h"
 #include "render/meshes.h"
+#include "roche/neck_shape.h"
 #include "roche/roche_potential.h"
 #include "roche/star_shape.h"
 
@@ -99,6 +101,78 @@ TEST(RadiusPrefill, RadiiThatDependOnTheSolveBeforeAreLeftToTheMesh) {
         PrefillStarRadii(s, c.starNum, true, 3);
         for (double r : cacheOf(s)) ASSERT_EQ(r, 0) << c.name;
         EXPECT_EQ(workingOf(s), before) << c.name;
+    }
+}
+
+struct CaptionRecorder : UiPort {
+    std::vector<std::string> captions;
+    void SetWindowCaption(const std::string& text) override { captions.push_back(text); }
+};
+
+std::vector<double> neckCacheOf(SimState& s) {
+    std::vector<double> all;
+    const auto& u = s.NeckCache.upper();
+    for (int i = 0; i <= u[0]; ++i)
+        for (int j = 0; j <= u[1]; ++j)
+            for (int k = 0; k <= u[2]; ++k) all.push_back(*s.NeckCache.find(i, j, k));
+    return all;
+}
+
+struct NeckWorking {
+    double Nu, QEff, PoleR, PoleR2, NeckZ2, NeckQ, OmegaRest, InvDist, SurfRadius, PrevRadius, RelStep,
+        IterCount, MaxIter, NeckRho;
+    bool operator==(const NeckWorking&) const = default;
+};
+
+NeckWorking neckWorkingOf(const SimState& s) {
+    return {s.Nu,         s.QEff,    s.PoleR,      s.PoleR2,     s.NeckZ2,  s.NeckQ,   s.OmegaRest,
+            s.InvDist,    s.SurfRadius, s.PrevRadius, s.RelStep, s.IterCount, s.MaxIter, s.NeckRho};
+}
+
+// The neck's radii are one chain, each solve starting from the radius of the
+// point before it; solved ahead in parts, they must end exactly as the
+// one-by-one solves leave them: the cache, the working values and the window
+// captions (each new largest iteration count, in order). The reference solves
+// the chain's first point itself, which makes the mesh solve the rest one by
+// one as it draws. The largest count before the frame decides whether the
+// frame's own counts may need a caption (0: the first neck frame of a run).
+TEST(RadiusPrefill, NeckChainSolvedInPartsEndsAsTheOneByOneSolves) {
+    constexpr int NeckLines = 25;
+    constexpr int M = 4 * NeckLines;
+    for (double eta : {0.4, 3.5}) {        // the rings drawn from star 1's end, and from star 2's
+        for (double maxIter : {0.0, 12.0, 50.0}) {
+            auto run = [&](int threads, CaptionRecorder& ui, SimState& s) {
+                prepare(s, "0.5");
+                s.LatLines = s.LatLines2 = NeckLines;
+                s.NeckSteps = M;
+                CreateRadiusCaches(s);
+                s.Ui = &ui;
+                s.Eta = eta;
+                s.MaxIter = maxIter;
+                if (threads == 0) {
+                    const bool fromStar2 = std::cos(eta + HalfPi) >= 0;
+                    const int j = fromStar2 ? M - 1 : 0;
+                    double rho = s.R1Pole;
+                    NeckShape(s, rho, TwoPi * 1 / M, (j + 1.1) / M, 0, j, 1);
+                    MakeNeck(s, 8);
+                } else {
+                    MakeNeck(s, threads);
+                }
+            };
+            CaptionRecorder referenceUi;
+            SimState reference;
+            run(0, referenceUi, reference);
+            for (int threads : {1, 3, 8}) {
+                CaptionRecorder ui;
+                SimState s;
+                run(threads, ui, s);
+                const std::string name = "eta " + std::to_string(eta) + ", largest count before " +
+                                         std::to_string(maxIter) + ", " + std::to_string(threads) + " threads";
+                EXPECT_EQ(neckCacheOf(s), neckCacheOf(reference)) << name;
+                EXPECT_EQ(neckWorkingOf(s), neckWorkingOf(reference)) << name;
+                EXPECT_EQ(ui.captions, referenceUi.captions) << name;
+            }
+        }
     }
 }
 
