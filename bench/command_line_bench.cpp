@@ -8,21 +8,27 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mpi_ranks.h"
 
 namespace {
+
+QProcessEnvironment programEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    return env;
+}
 
 // The program, or with launcher set, the launcher with its arguments first.
 bool runProgram(const QTemporaryDir& dir, const QStringList& args, const QString& launcher = {},
                 const QStringList& launcherArgs = {}) {
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
-    env.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(programEnvironment());
     if (launcher.isEmpty())
         p.start(ORVANDE_EXE, args);
     else
@@ -67,30 +73,65 @@ void BM_CommandGrid(benchmark::State& state) {
         if (!runProgram(dir, search + QStringList{"--jobs", QString::number(jobs)}))
             state.SkipWithError("the search failed");
 }
+// Copies of the program started together, each with its own arguments;
+// seconds until the last one has ended, or a negative number when one failed.
+double secondsOfCopies(const QTemporaryDir& dir, const std::vector<QStringList>& copies) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QStringList& args : copies) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->setWorkingDirectory(dir.path());
+        running.back()->setProcessEnvironment(programEnvironment());
+        running.back()->start(ORVANDE_EXE, args);
+    }
+    bool done = true;
+    for (auto& p : running)
+        done = p->waitForFinished(-1) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && done;
+    return done ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : -1;
+}
+
 // `orvande grid --jobs N` on a 32 x 32 grid (Inclination 80..85 by Mass
 // Ratio 0.2..0.3, 31 steps each) with a 16-point curve, against --jobs 1 in
 // the same run: efficiency_N = (time with 1 job) / (N x time with N jobs), for
 // N = 2, 4, 8 and the number of cores.
+//
+// Beside it, what the machine itself allows: machine_N = (time of one
+// one-process search of an 11 x 11 grid of the same curve, alone) / (time
+// until the last of N such searches, started together, has ended). The copies
+// share nothing but the machine (cores, caches, memory, disk), so a machine
+// whose busy cores do not slow each other gives 1, and efficiency_N cannot
+// be expected above machine_N.
 void BM_CommandGridJobsEfficiency(benchmark::State& state) {
     QTemporaryDir dir;
     writeSampleCurve(dir, "observed16.csv", 50);
+    auto search = [](const char* steps, const QString& output, int jobs) {
+        return QStringList{"grid", "--observed", "observed16.csv", "--p1", "Inclination", "80", "85", steps,
+                           "--p2", "Mass Ratio", "0.200", "0.300", steps, "-o", output, "--jobs",
+                           QString::number(jobs)};
+    };
     auto seconds = [&](int jobs) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!runProgram(dir, {"grid", "--observed", "observed16.csv", "--p1", "Inclination", "80", "85", "31",
-                              "--p2", "Mass Ratio", "0.200", "0.300", "31", "-o", "grid.csv", "--jobs",
-                              QString::number(jobs)}))
-            state.SkipWithError("the search failed");
-        return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double t = secondsOfCopies(dir, {search("31", "grid.csv", jobs)});
+        if (t < 0) state.SkipWithError("the search failed");
+        return t;
+    };
+    auto machineSeconds = [&](int copies) {
+        std::vector<QStringList> searches;
+        for (int k = 0; k < copies; ++k) searches.push_back(search("10", QString("copy%1.csv").arg(k), 1));
+        const double t = secondsOfCopies(dir, searches);
+        if (t < 0) state.SkipWithError("a copy of the search failed");
+        return t;
     };
     const int cores = QThread::idealThreadCount();
     for (auto _ : state) {
         const double one = seconds(1);
+        const double alone = machineSeconds(1);
         state.counters["seconds_1"] = one;
         for (int jobs : {2, 4, 8, cores}) {
             const double t = seconds(jobs);
             state.counters["seconds_" + std::to_string(jobs)] = t;
             state.counters["efficiency_" + std::to_string(jobs)] = one / (jobs * t);
+            state.counters["machine_" + std::to_string(jobs)] = alone / machineSeconds(jobs);
         }
     }
 }
