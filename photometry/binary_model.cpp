@@ -866,12 +866,35 @@ double intensityFactor(const LimbDarkening& ld, double mu) { return limbDarkenin
 // outside the occulter's limb, 0 well inside, and across the limb the fraction
 // of the footprint (a parallelogram) that lies outside, taking the limb as
 // straight over the footprint.
-double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2]) {
+// A position angle about the occulter's centre and its unit vector on the sky.
+struct SkyDirection {
+    double psi = 0, ux = 1, uy = 0;
+};
+
+// The position angle of the sky offset (dx, dy), in 0..2 pi give or take the
+// width of a neighbourhood: from a nearby direction's as psi + atan(t), t the
+// tangent of the angle between them, by the series of atan while |t| < 0.1
+// (t^23/23 < 1e-24), else atan2.
+double positionAngle(double dx, double dy, const SkyDirection* near) {
+    if (near != nullptr) {
+        const double along = near->ux * dx + near->uy * dy, across = near->ux * dy - near->uy * dx;
+        if (along > 0 && std::fabs(across) < 0.1 * along) {
+            const double t = across / along, t2 = t * t;
+            double series = 1.0 / 23;
+            for (int k = 10; k >= 0; --k) series = 1.0 / (2 * k + 1) - t2 * series;
+            return near->psi + t * series;
+        }
+    }
+    const double psi = std::atan2(dy, dx);
+    return psi < 0 ? psi + TwoPiD : psi;
+}
+
+double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2],
+                 const SkyDirection* near = nullptr) {
     if (occ == nullptr) return 1;
     const double dx = x - occ->cx, dy = y - occ->cy;
     const double rho = std::sqrt(dx * dx + dy * dy);
-    double psi = std::atan2(dy, dx);
-    if (psi < 0) psi += TwoPiD;
+    const double psi = positionAngle(dx, dy, near);
     const double R = occ->limb.at(psi);
     if (rho <= 0) return R > 0 ? 0 : 1;
     const double ux = dx / rho, uy = dy / rho;
@@ -1014,7 +1037,8 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
 
 // The light of a subdivision point, with the horizon and, when an occulter is
 // given, the eclipsing limb integrated over its footprint.
-double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ) {
+double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ,
+                     const SkyDirection* near = nullptr) {
     const double mu = dot(sp.n, w.v);
     // Across the footprint mu changes by +-a along one edge and +-b along the
     // other; for mu linear over the footprint the visible part gives exactly
@@ -1032,7 +1056,7 @@ double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w,
     if (occ != nullptr) {
         const double ta[2] = {dot(sp.tA, w.e1), dot(sp.tA, w.e2)};
         const double tb[2] = {dot(sp.tB, w.e1), dot(sp.tB, w.e2)};
-        seen = uncovered(occ, dot(sp.p, w.e1), dot(sp.p, w.e2), ta, tb);
+        seen = uncovered(occ, dot(sp.p, w.e1), dot(sp.p, w.e2), ta, tb, near);
         if (seen <= 0) return 0;
     }
     return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
@@ -1049,7 +1073,7 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
 // An element cut by an eclipsing limb: its stored subdivision, and each point
 // that the limb crosses subdivided again, made afresh from the surface.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
-                    const Occulter& occ) {
+                    const Occulter& occ, const SkyDirection& near) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
     const double ds2 = ds / RefineSteps, db2 = db / RefineSteps;
     double sum = 0;
@@ -1058,10 +1082,10 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         const SubPoint& p = sp[i];
         const double ta[2] = {dot(p.tA, w.e1), dot(p.tA, w.e2)};
         const double tb[2] = {dot(p.tB, w.e1), dot(p.tB, w.e2)};
-        const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb);
+        const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb, &near);
         if (seen <= 0) continue;
         if (seen >= 1 || dot(p.n, w.v) <= 0) {
-            sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ);
+            sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ, &near);
             continue;
         }
         GridAngles columns[RefineSteps];
@@ -1081,7 +1105,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     }
                 }
                 const SubPoint q = makeSubPoint(rc, L, c, ga, ds2, db2, &p);
-                sum += subPointLight(q, L.limb, w, &occ);
+                sum += subPointLight(q, L.limb, w, &occ, &near);
             }
         }
     }
@@ -1225,6 +1249,7 @@ double starsFlux(const PreciseSurface& S, double phase) {
             if (muC < -c.spread) return 0;
             const Occulter* o = self != nullptr && beyondClip(L, c, L.neckClip) ? self : eclipser;
             bool refine = muC <= c.spread, eclipsed = false;
+            SkyDirection centreDirection;  // of the element's centre, for its points' angles
             if (o != nullptr) {
                 const double dx = dot(c.centre, w.e1) - o->cx, dy = dot(c.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
@@ -1235,9 +1260,10 @@ double starsFlux(const PreciseSurface& S, double phase) {
                     const double R = o->limb.at(psi);
                     if (rho < R - c.size) return 0;  // wholly eclipsed
                     if (rho <= R + c.size) eclipsed = true;
+                    if (rho > 0) centreDirection = {psi, dx / rho, dy / rho};
                 }
             }
-            if (eclipsed) return eclipsedCell(rc, L, c, w, *o);
+            if (eclipsed) return eclipsedCell(rc, L, c, w, *o, centreDirection);
             if (refine) return horizonCell(L, c, w);
             double sum = 0;
             for (int i = c.first; i < c.first + c.count; ++i) {
