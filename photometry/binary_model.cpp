@@ -222,7 +222,9 @@ double radiusAt(const Lobe& L, double s, double beta) {
 //   p = c + r d(alpha, beta),  alpha = a0(beta) + m(s) (pi - a0(beta)),
 //   dp/ds    = r_s d + r alpha_s d_alpha,
 //   dp/dbeta = r_beta d + r (alpha_beta d_alpha + d_beta).
-void surfaceTangents(const Lobe& L, double s, double beta, double ds, double db, Vec3& tA, Vec3& tB) {
+// sa, ca, sb, cb: the sines and cosines of the point's alpha and beta.
+void surfaceTangents(const Lobe& L, double s, double beta, double sa, double ca, double sb, double cb, double ds,
+                     double db, Vec3& tA, Vec3& tB) {
     // Derivatives of the Lagrange and Catmull-Rom weights.
     auto lagrangeSlopes = [](double f, double w[4]) {
         w[0] = -(3 * f * f - 6 * f + 2) / 6;
@@ -273,9 +275,7 @@ void surfaceTangents(const Lobe& L, double s, double beta, double ds, double db,
         a0B *= n / TwoPiD;
     }
     const double mS = rowMap(L, s);
-    const double alpha = a0 + mS * (PiD - a0);
     const double alphaS = rowMapSlope(L, s) * (PiD - a0), alphaB = a0B * (1 - mS);
-    const double sa = std::sin(alpha), ca = std::cos(alpha), sb = std::sin(beta), cb = std::cos(beta);
     for (int x = 0; x < 3; ++x) {
         const double ring = cb * L.axisU[x] + sb * L.axisW[x];
         const double d = ca * L.axisA[x] + sa * ring;
@@ -988,17 +988,20 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
     sp.beta = beta;
     sp.r = norm(sub3(P.p, L.centre));
     const double sa = ga.sa, ca = ga.ca, cb = ga.cb, sb = ga.sb;
-    const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
-    for (int x = 0; x < 3; ++x) {
-        sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
-        sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
-    }
     // A contact half: the surface's own tangents. Near the neck the radius
-    // changes fast along the grid, so the sphere-like edges above are far from
+    // changes fast along the grid, so the sphere-like edges below are far from
     // the footprint's true image on the sky; at the conjunctions the other
     // half's limb runs along the grid's rows, where that error does not
     // average out (at phase 0 it was ~500 ppm of the light).
-    if (L.cutDistance > 0) surfaceTangents(L, s, beta, ds, db, sp.tA, sp.tB);
+    if (L.cutDistance > 0) {
+        surfaceTangents(L, s, beta, sa, ca, sb, cb, ds, db, sp.tA, sp.tB);
+    } else {
+        const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
+        for (int x = 0; x < 3; ++x) {
+            sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
+            sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+        }
+    }
     // The normal's change across the footprint, from the normals on its edges'
     // midpoints (in the tangent plane; first order is all the horizon needs).
     auto normalAt = [&](const Vec3& x) {
