@@ -293,6 +293,7 @@ public:
         SetScratchPaths(scratchFiles);
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
         copyObservedCurve();
+        startWorkersEarly();
         SetMessageAnswerer([this](const MessageRecord& m) {
             messages_.push_back(m.text);
             // Under mpirun rank 0 speaks for the job.
@@ -326,6 +327,7 @@ public:
     }
 
     ~Run() {
+        if (!earlyWorkers_.empty()) stopWorkers(earlyWorkers_);  // a search refused after they started
         w_.reset();
         SetMessageAnswerer(nullptr);
         OverrideApplicationDirectory("");
@@ -640,14 +642,39 @@ private:
         }
         if (ranks_) return rankSearch(rows, cols);
 
-        int jobs = r_.jobs > 0 ? r_.jobs : QThread::idealThreadCount();
-        if (jobs > points) jobs = static_cast<int>(points);
+        const int jobs = splitJobs(points);
         if (jobs > 1) {
             std::string why;
             if (splitSearch(rows, cols, jobs, why)) return;
             std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
         }
         serialSearch(points);
+    }
+
+    // The worker processes a search of this many points is split over (1: none).
+    int splitJobs(long points) const {
+        const int jobs = r_.jobs > 0 ? r_.jobs : QThread::idealThreadCount();
+        return jobs > points ? static_cast<int>(points) : jobs;
+    }
+
+    // A split search whose grid the command line gives whole (its ranges
+    // written out, not "around" the system; no --measure, --map or --tidy)
+    // starts its workers before this process builds its window: they need
+    // nothing but the command line and the observed curve's copy, and their
+    // start-up then runs beside this process's instead of after it (a tenth
+    // of a second, which at 15 workers on a 32 x 32 grid is a tenth of the
+    // run). The search later takes them over when its split is the same.
+    void startWorkersEarly() {
+        const ObserverRequest& o = r_.observer;
+        if (r_.command != Command::Grid || !r_.workerOut.empty() || ranks_ || r_.p1.Around || r_.p2.Around ||
+            !o.measure.empty() || !o.map.empty() || o.tidy)
+            return;
+        GridAxis rows, cols;
+        if (!requestedAxes(r_, rows, cols)) return;  // refused later, with the window's reasons
+        const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
+        if (splitJobs(points) <= 1) return;
+        earlyShares_ = SplitGrid(points, splitJobs(points));
+        earlyWorkers_ = startWorkers(earlyShares_);
     }
 
     // grid --measure rms, --map, --tidy: set up before the search; false for
@@ -839,29 +866,8 @@ private:
     // stops the run.
     std::vector<GridWorkerReport> runWorkers(const std::vector<GridShare>& shares,
                                              const std::function<void(long)>& onPoints) {
-        std::vector<std::unique_ptr<QProcess>> workers;
-        workerReports_.clear();
-        // The workers' own scratch folders lie inside this run's, which is
-        // removed whatever happens to them.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", scratch_.path());
-        for (std::size_t k = 0; k < shares.size(); ++k) {
-            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
-            auto p = std::make_unique<QProcess>();
-            p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(workerArguments(shares[k], workerReports_.back()));
-            p->setProcessEnvironment(environment);
-            p->setChildProcessModifier(PrepareWorkerProcess);
-            p->start();
-            if (!p->waitForStarted())
-                throw Stop{GridShareName(shares, static_cast<int>(k)) + " could not be started: " +
-                           p->errorString().toStdString()};
-            {
-                std::lock_guard<std::mutex> hold(kept_->lock);
-                kept_->workers.push_back(p->processId());
-            }
-            workers.push_back(std::move(p));
-        }
+        std::vector<std::unique_ptr<QProcess>> workers = takeEarlyWorkers(shares);
+        if (workers.empty()) workers = startWorkers(shares);
         std::vector<QByteArray> printed(workers.size());
         for (bool running = true; running;) {
             running = false;
@@ -894,6 +900,53 @@ private:
             if (!ReadGridWorkerReport(workerReports_[k], reports[k], error)) throw Stop{error};
         }
         return reports;
+    }
+
+    // A worker process for each share, each started before any is waited
+    // for, so that their start-ups overlap; the report files named in share
+    // order.
+    std::vector<std::unique_ptr<QProcess>> startWorkers(const std::vector<GridShare>& shares) {
+        std::vector<std::unique_ptr<QProcess>> workers;
+        workerReports_.clear();
+        // The workers' own scratch folders lie inside this run's, which is
+        // removed whatever happens to them.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", scratch_.path());
+        for (std::size_t k = 0; k < shares.size(); ++k) {
+            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
+            auto p = std::make_unique<QProcess>();
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments(workerArguments(shares[k], workerReports_.back()));
+            p->setProcessEnvironment(environment);
+            p->setChildProcessModifier(PrepareWorkerProcess);
+            p->start();
+            workers.push_back(std::move(p));
+        }
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            QProcess& p = *workers[k];
+            if (!p.waitForStarted()) {
+                const std::string why = GridShareName(shares, static_cast<int>(k)) + " could not be started: " +
+                                        p.errorString().toStdString();
+                stopWorkers(workers);
+                throw Stop{why};
+            }
+            std::lock_guard<std::mutex> hold(kept_->lock);
+            kept_->workers.push_back(p.processId());
+        }
+        return workers;
+    }
+
+    // The workers started early, when they run these very shares; none
+    // otherwise (any started early are then stopped).
+    std::vector<std::unique_ptr<QProcess>> takeEarlyWorkers(const std::vector<GridShare>& shares) {
+        std::vector<std::unique_ptr<QProcess>> workers = std::move(earlyWorkers_);
+        earlyWorkers_.clear();
+        bool same = workers.size() == shares.size() && earlyShares_.size() == shares.size();
+        for (std::size_t k = 0; same && k < shares.size(); ++k)
+            same = earlyShares_[k].First == shares[k].First && earlyShares_[k].Last == shares[k].Last;
+        if (same) return workers;
+        if (!workers.empty()) stopWorkers(workers);
+        return {};
     }
 
     // While a stop signal is handled, the signal thread keeps what was
@@ -1059,6 +1112,8 @@ private:
     QTemporaryDir scratch_;
     std::vector<std::string> workerReports_;
     std::string observedCopy_;  // the observed curve as read once, in the scratch folder  // the report files of the workers of runWorkers
+    std::vector<GridShare> earlyShares_;                  // the shares of the workers started early
+    std::vector<std::unique_ptr<QProcess>> earlyWorkers_;  // started early, not yet taken by the search
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;
 };
