@@ -38,8 +38,13 @@ constexpr double Gauss2[2] = {0.5 - 0.28867513459481287, 0.5 + 0.288675134594812
 // more), or by the spot's edge (at build time).
 constexpr int RefineSteps = 3;
 constexpr int SpotRefineSteps = 4;
-// Samples of an eclipsing star's limb around its projected centre.
+// Samples of an eclipsing star's limb around its projected centre; twice as
+// many for a contact half, whose outline has corners where its cut's edge-on
+// rim meets the neck's silhouette (near the quadratures the cubic through 64
+// samples strays over the other half's elements next to the cut: -160 ppm at
+// fill-out 0.9).
 constexpr int LimbSamples = 64;
+constexpr int ContactLimbSamples = 128;
 
 inline double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline Vec3 cross(const Vec3& a, const Vec3& b) {
@@ -217,75 +222,6 @@ double radiusAt(const Lobe& L, double s, double beta) {
     return sum;
 }
 
-// The surface's tangents ds dp/ds and db dp/dbeta at grid coordinates (s, beta)
-// of a lobe's grid, from the derivatives of the interpolations:
-//   p = c + r d(alpha, beta),  alpha = a0(beta) + m(s) (pi - a0(beta)),
-//   dp/ds    = r_s d + r alpha_s d_alpha,
-//   dp/dbeta = r_beta d + r (alpha_beta d_alpha + d_beta).
-// sa, ca, sb, cb: the sines and cosines of the point's alpha and beta.
-void surfaceTangents(const Lobe& L, double s, double beta, double sa, double ca, double sb, double cb, double ds,
-                     double db, Vec3& tA, Vec3& tB) {
-    // Derivatives of the Lagrange and Catmull-Rom weights.
-    auto lagrangeSlopes = [](double f, double w[4]) {
-        w[0] = -(3 * f * f - 6 * f + 2) / 6;
-        w[1] = (3 * f * f - 4 * f - 1) / 2;
-        w[2] = -(3 * f * f - 2 * f - 2) / 2;
-        w[3] = (3 * f * f - 1) / 6;
-    };
-    const double t = s * L.nA;
-    double u = beta / TwoPiD * L.nB;
-    const int j = std::clamp(static_cast<int>(std::floor(t)), 0, L.nA - 1);
-    int k = static_cast<int>(std::floor(u)) % L.nB;
-    if (k < 0) k += L.nB;
-    u -= std::floor(u);
-    double wj[4], wk[4], dj[4], dk[4];
-    lagrangeWeights(t - j, wj);
-    lagrangeWeights(u, wk);
-    lagrangeSlopes(t - j, dj);
-    lagrangeSlopes(u, dk);
-    const int cols = L.nB + 3;
-    const double* row0 = L.padded.data() + j * cols + k;
-    double r = 0, rT = 0, rU = 0;
-    for (int a = 0; a < 4; ++a) {
-        const double* v = row0 + a * cols;
-        const double along = wk[0] * v[0] + wk[1] * v[1] + wk[2] * v[2] + wk[3] * v[3];
-        r += wj[a] * along;
-        rT += dj[a] * along;
-        rU += wj[a] * (dk[0] * v[0] + dk[1] * v[1] + dk[2] * v[2] + dk[3] * v[3]);
-    }
-    const double rS = rT * L.nA, rB = rU * L.nB / TwoPiD;
-    // a0(beta) and its slope, Catmull-Rom through the columns.
-    double a0 = 0, a0B = 0;
-    if (L.cutDistance > 0) {
-        const int n = L.nB;
-        const double x = beta / TwoPiD * n;
-        const double fl = std::floor(x);
-        const double f = x - fl;
-        int m = static_cast<int>(fl) % n;
-        if (m < 0) m += n;
-        double w[4];
-        cubicWeights(f, w);
-        const double d[4] = {0.5 * (-3 * f * f + 4 * f - 1), 0.5 * (9 * f * f - 10 * f),
-                             0.5 * (-9 * f * f + 8 * f + 1), 0.5 * (3 * f * f - 2 * f)};
-        for (int c = 0; c < 4; ++c) {
-            const double v = L.alphaStart[(m - 1 + c + n) % n];
-            a0 += w[c] * v;
-            a0B += d[c] * v;
-        }
-        a0B *= n / TwoPiD;
-    }
-    const double mS = rowMap(L, s);
-    const double alphaS = rowMapSlope(L, s) * (PiD - a0), alphaB = a0B * (1 - mS);
-    for (int x = 0; x < 3; ++x) {
-        const double ring = cb * L.axisU[x] + sb * L.axisW[x];
-        const double d = ca * L.axisA[x] + sa * ring;
-        const double dAlpha = -sa * L.axisA[x] + ca * ring;
-        const double dBeta = sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
-        tA[x] = ds * (rS * d + r * alphaS * dAlpha);
-        tB[x] = db * (rB * d + r * (alphaB * dAlpha + dBeta));
-    }
-}
-
 // Radius of the lobe's solid in any direction from its centre: the surface, or
 // for a contact half the plane of the cut inside the neck's opening.
 double solidRadius(const Lobe& L, const Vec3& d) {
@@ -345,6 +281,63 @@ GridAngles gridAngles(const Lobe& L, GridAngles column, double s) {
 }
 
 GridAngles gridAngles(const Lobe& L, double s, double beta) { return gridAngles(L, gridColumn(L, beta), s); }
+
+// The surface's tangents ds dp/ds and db dp/dbeta at the grid point ga of a
+// contact half, radius r, from the derivatives of the interpolations:
+//   p = c + r d(alpha, beta),  alpha = a0(beta) + m(s) (pi - a0(beta)),
+//   dp/ds    = r_s d + r alpha_s d_alpha,
+//   dp/dbeta = r_beta d + r (alpha_beta d_alpha + d_beta).
+void surfaceTangents(const Lobe& L, const GridAngles& ga, double r, double ds, double db, Vec3& tA, Vec3& tB) {
+    // Slopes of the Lagrange weights (radii) and of the Catmull-Rom ones (a0).
+    auto lagrangeSlopes = [](double f, double w[4]) {
+        w[0] = -(3 * f * f - 6 * f + 2) / 6;
+        w[1] = (3 * f * f - 4 * f - 1) / 2;
+        w[2] = -(3 * f * f - 2 * f - 2) / 2;
+        w[3] = (3 * f * f - 1) / 6;
+    };
+    const double t = ga.s * L.nA;
+    double u = ga.beta / TwoPiD * L.nB;
+    const int j = std::clamp(static_cast<int>(std::floor(t)), 0, L.nA - 1);
+    int k = static_cast<int>(std::floor(u)) % L.nB;
+    if (k < 0) k += L.nB;
+    u -= std::floor(u);
+    double wj[4], wk[4], dj[4], dk[4];
+    lagrangeWeights(t - j, wj);
+    lagrangeWeights(u, wk);
+    lagrangeSlopes(t - j, dj);
+    lagrangeSlopes(u, dk);
+    const int cols = L.nB + 3;
+    const double* row0 = L.padded.data() + j * cols + k;
+    double rT = 0, rU = 0;
+    for (int a = 0; a < 4; ++a) {
+        const double* v = row0 + a * cols;
+        rT += dj[a] * (wk[0] * v[0] + wk[1] * v[1] + wk[2] * v[2] + wk[3] * v[3]);
+        rU += wj[a] * (dk[0] * v[0] + dk[1] * v[1] + dk[2] * v[2] + dk[3] * v[3]);
+    }
+    const double rS = rT * L.nA, rB = rU * L.nB / TwoPiD;
+    double a0B = 0;
+    {
+        const int n = L.nB;
+        const double x = ga.beta / TwoPiD * n;
+        const double f = x - std::floor(x);
+        int m = static_cast<int>(std::floor(x)) % n;
+        if (m < 0) m += n;
+        const double d[4] = {0.5 * (-3 * f * f + 4 * f - 1), 0.5 * (9 * f * f - 10 * f),
+                             0.5 * (-9 * f * f + 8 * f + 1), 0.5 * (3 * f * f - 2 * f)};
+        for (int c = 0; c < 4; ++c) a0B += d[c] * L.alphaStart[(m - 1 + c + n) % n];
+        a0B *= n / TwoPiD;
+    }
+    const double alphaS = rowMapSlope(L, ga.s) * (PiD - ga.a0), alphaB = a0B * (1 - rowMap(L, ga.s));
+    const double sa = ga.sa, ca = ga.ca, sb = ga.sb, cb = ga.cb;
+    for (int x = 0; x < 3; ++x) {
+        const double ring = cb * L.axisU[x] + sb * L.axisW[x];
+        const double d = ca * L.axisA[x] + sa * ring;
+        const double dAlpha = -sa * L.axisA[x] + ca * ring;
+        const double dBeta = sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
+        tA[x] = ds * (rS * d + r * alphaS * dAlpha);
+        tB[x] = db * (rB * d + r * (alphaB * dAlpha + dBeta));
+    }
+}
 
 // A point of the surface at grid coordinates (s, beta) with the quadrature area
 // ds dbeta; returns its gravity |grad Omega| in g.
@@ -762,7 +755,7 @@ struct Limb {
     bool circle = false;
     double radius = 0;
     double least = 0, largest = 0;  // bounds of the limb's distance from the centre
-    std::vector<double> samples;  // at psi = 2 pi n / LimbSamples
+    std::vector<double> samples;  // at psi = 2 pi n / samples.size()
     void bound() {
         const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
         // The interpolation between samples may stray a little beyond them.
@@ -772,10 +765,10 @@ struct Limb {
     double at(double psi) const {
         if (circle) return radius;
         // Lagrange cubic through four samples, periodic (error of order step^4).
-        const double u = psi / TwoPiD * LimbSamples;
+        const int n = static_cast<int>(samples.size());
+        const double u = psi / TwoPiD * n;
         const double fl = std::floor(u);
         const double f = u - fl;
-        const int n = LimbSamples;
         int k = static_cast<int>(fl) % n;
         if (k < 0) k += n;
         const double p0 = samples[(k + n - 1) % n], p1 = samples[k], p2 = samples[(k + 1) % n],
@@ -787,17 +780,18 @@ struct Limb {
 
 // With clip >= 0, the limb of the part of the lobe on the far side of the plane
 // at that distance along its axis.
-Limb limbOf(const Lobe& K, const View& w, double clip = -1) {
+Limb limbOf(const Lobe& K, const View& w, double clip = -1, int count = 0) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
         limb.radius = limb.least = limb.largest = K.extent;
         return limb;
     }
-    limb.samples.resize(LimbSamples);
+    if (count <= 0) count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
+    limb.samples.resize(count);
     double aStar = 0;
-    for (int n = 0; n < LimbSamples; ++n) {
-        const double psi = TwoPiD * n / LimbSamples;
+    for (int n = 0; n < count; ++n) {
+        const double psi = TwoPiD * n / count;
         const Vec3 e = add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]},
                            w.e2, std::sin(psi));
         auto extent = [&](double a) {
@@ -992,9 +986,15 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
     // changes fast along the grid, so the sphere-like edges below are far from
     // the footprint's true image on the sky; at the conjunctions the other
     // half's limb runs along the grid's rows, where that error does not
-    // average out (at phase 0 it was ~500 ppm of the light).
-    if (L.cutDistance > 0) {
-        surfaceTangents(L, s, beta, sa, ca, sb, cb, ds, db, sp.tA, sp.tB);
+    // average out (at phase 0 it was ~500 ppm of the light). A piece of a
+    // subdivided footprint takes its share of the parent's.
+    if (L.cutDistance > 0 && parent != nullptr) {
+        for (int x = 0; x < 3; ++x) {
+            sp.tA[x] = parent->tA[x] / RefineSteps;
+            sp.tB[x] = parent->tB[x] / RefineSteps;
+        }
+    } else if (L.cutDistance > 0) {
+        surfaceTangents(L, ga, sp.r, ds, db, sp.tA, sp.tB);
     } else {
         const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
         for (int x = 0; x < 3; ++x) {
@@ -1212,9 +1212,8 @@ double starsFlux(const PreciseSurface& S, double phase) {
             occulterOf[b] = static_cast<int>(k);
         }
     }
-    // A contact half in front: the part of it beyond its neck's inflection
-    // hides the half's own neck elements past that plane, and its outline,
-    // widened by the rim of the neck's cut, is the half's whole outline.
+    // A contact half in front: the part of it beyond its neck's inflection (B)
+    // hides the half's own neck elements past that plane.
     std::vector<Occulter> own(n);
     for (std::size_t b = 0; b < n; ++b) {
         const Lobe& L = S.lobes[b];
@@ -1229,11 +1228,11 @@ double starsFlux(const PreciseSurface& S, double phase) {
         occ[k].limb = limbOf(S.lobes[k], w);
         if (own[k].lobe != nullptr) {
             // The search on each plane follows one local extreme from its
-            // neighbour's; the half's bulge and the corner of its cut are two,
-            // and each is a part of the half.
+            // neighbour's; a half's bulge and the corner of its cut are two,
+            // and it can stay on the lower one. The bulge's part is B, whose
+            // limb has one extreme on each plane.
             std::vector<double>& r = occ[k].limb.samples;
             for (std::size_t i = 0; i < r.size(); ++i) r[i] = std::max(r[i], own[k].limb.samples[i]);
-            reachOfNeckRim(S.lobes[k], w.e1, w.e2, r);
             occ[k].limb.bound();
         }
         occ[k].cx = dot(S.lobes[k].centre, w.e1);
@@ -1250,7 +1249,7 @@ double starsFlux(const PreciseSurface& S, double phase) {
         auto cellLight = [&](const Cell& c) -> double {
             const double muC = dot(c.normal, w.v);
             if (muC < -c.spread) return 0;
-            const Occulter* o = self != nullptr && beyondClip(L, c, L.neckClip) ? self : eclipser;
+            const Occulter* o = self != nullptr && mayHideBehindOwnBulge(L, c, w.v) ? self : eclipser;
             bool refine = muC <= c.spread, eclipsed = false;
             SkyDirection centreDirection;  // of the element's centre, for its points' angles
             if (o != nullptr) {

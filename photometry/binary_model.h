@@ -46,9 +46,9 @@
 // conjunctions (photometry/self_occultation.h): its elements past the neck's
 // inflection are clipped against the outline of the half's bulge like an
 // eclipse. Against a ray cast of the envelope (q 0.5 and 1, fill-out 0.5 and
-// 0.9, inclinations 90 and 75) the default grid is within about 100 ppm near
-// the conjunctions, 200-300 ppm at worst; detached and semi-detached pairs
-// are convex and unaffected.
+// 0.9, inclinations 90 and 75) the default grid is within 150 ppm over the
+// orbit (resolution 4: 100 ppm); detached and semi-detached pairs are convex
+// and unaffected.
 #include <optional>
 #include <span>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace orv {
 namespace {
@@ -48,59 +47,28 @@ double ownNeckClip(const PreciseSurface::Lobe& half) {
     return std::max(clip, 0.0);
 }
 
-bool beyondClip(const PreciseSurface::Lobe& half, const PreciseSurface::Cell& cell, double clip) {
+bool mayHideBehindOwnBulge(const PreciseSurface::Lobe& half, const PreciseSurface::Cell& cell, const Vec3& view) {
     const Vec3 d = {cell.centre[0] - half.centre[0], cell.centre[1] - half.centre[1],
                     cell.centre[2] - half.centre[2]};
-    return dot(d, half.axisA) - cell.size > clip;
+    const double axial = dot(d, half.axisA);
+    const double gap = axial - cell.size - half.neckClip;
+    if (gap <= 0) return false;
+    // Along the line of sight the distance from the axis changes by tan(theta)
+    // for each unit the axial distance falls (theta between v and -a): to
+    // reach B, no farther from the axis than the half's extent, the line
+    // must cross the gap with a sideways step of at most that extent plus the
+    // element's own distance from the axis.
+    const double along = -dot(view, half.axisA);
+    const Vec3 side = {view[0] + along * half.axisA[0], view[1] + along * half.axisA[1],
+                       view[2] + along * half.axisA[2]};
+    const Vec3 off = {d[0] - axial * half.axisA[0], d[1] - axial * half.axisA[1], d[2] - axial * half.axisA[2]};
+    const double sideways = std::sqrt(dot(side, side)), fromAxis = std::sqrt(dot(off, off)) + cell.size;
+    return gap * sideways <= (half.extent + fromAxis) * along;
 }
 
 double clippedRadius(const PreciseSurface::Lobe& half, const Vec3& d, double solidRadius, double clip) {
     const double towards = dot(d, half.axisA);
     return towards * solidRadius > clip ? clip / towards : solidRadius;
-}
-
-void reachOfNeckRim(const PreciseSurface::Lobe& half, const Vec3& e1, const Vec3& e2, std::span<double> samples) {
-    if (half.cutDistance <= 0 || half.sphere || samples.empty()) return;
-    constexpr double Pi = 3.141592653589793;
-    // The rim c + cut a + cut tan(a0(beta)) (cos beta u + sin beta w) on the
-    // sky, relative to the centre's image, at twice the grid's columns (a0
-    // Catmull-Rom between them): a polygon within 1e-4 of the rim.
-    const int nB = half.nB, m = 2 * nB;
-    std::vector<double> x(m), y(m);
-    for (int i = 0; i < m; ++i) {
-        const int k = i / 2;
-        double a0 = half.alphaStart[k];
-        if (i % 2 == 1) {
-            const double p0 = half.alphaStart[(k + nB - 1) % nB], p1 = a0, p2 = half.alphaStart[(k + 1) % nB],
-                         p3 = half.alphaStart[(k + 2) % nB];
-            a0 = (-p0 + 9 * p1 + 9 * p2 - p3) / 16;  // Catmull-Rom at the midpoint
-        }
-        const double beta = Pi * i / nB;
-        const double rho = half.cutDistance * std::tan(a0);
-        Vec3 p;
-        for (int c = 0; c < 3; ++c)
-            p[c] = half.cutDistance * half.axisA[c] +
-                   rho * (std::cos(beta) * half.axisU[c] + std::sin(beta) * half.axisW[c]);
-        x[i] = dot(p, e1);
-        y[i] = dot(p, e2);
-    }
-    const int n = static_cast<int>(samples.size());
-    for (int s = 0; s < n; ++s) {
-        const double psi = 2 * Pi * s / n;
-        const double ux = std::cos(psi), uy = std::sin(psi);
-        double reach = samples[s];
-        for (int i = 0; i < m; ++i) {
-            const int j = (i + 1) % m;
-            // The ray t (ux, uy), t > 0, across the edge from point i to j.
-            const double dx = x[j] - x[i], dy = y[j] - y[i];
-            const double den = ux * dy - uy * dx;
-            if (den == 0) continue;
-            const double t = (x[i] * dy - y[i] * dx) / den;
-            const double f = (x[i] * uy - y[i] * ux) / den;
-            if (t > reach && f >= 0 && f <= 1) reach = t;
-        }
-        samples[s] = reach;
-    }
 }
 
 }  // namespace orv

@@ -22,8 +22,6 @@
 // saddle of the neck and the convex bulge: B is convex, so its limb search
 // has one extreme on each plane, and the hidden neck points lie beyond it.
 // Lengths in separations.
-#include <span>
-
 #include "photometry/binary_model.h"
 
 namespace orv {
@@ -36,20 +34,13 @@ bool hidesOwnNeck(const PreciseSurface::Lobe& half, const Vec3& view);
 // towards the back (the inflection), or -1 for a lobe without a neck.
 double ownNeckClip(const PreciseSurface::Lobe& half);
 
-// Whether an element lies wholly beyond the plane (its points tested).
-bool beyondClip(const PreciseSurface::Lobe& half, const PreciseSurface::Cell& cell, double clip);
+// Whether an element of a half that hides its own neck is tested against B:
+// wholly beyond the plane (half.neckClip), and near enough the axis for its
+// line of sight to reach B at all (a bound).
+bool mayHideBehindOwnBulge(const PreciseSurface::Lobe& half, const PreciseSurface::Cell& cell, const Vec3& view);
 
 // B's radius in the unit direction d from the centre, given the half's own
 // solid radius in that direction.
 double clippedRadius(const PreciseSurface::Lobe& half, const Vec3& d, double solidRadius, double clip);
-
-// The rest of the half, between the plane and the cut, is a saddle-sided
-// collar: on a plane through the centre and the line of sight its section
-// reaches farthest at a corner, where the cut meets the surface. So the
-// half's whole outline is the larger of B's and of the farthest crossing of
-// the cut's rim image. Raises samples[n], the outline's distance from the
-// centre's image at the position angle 2 pi n / N on the sky axes e1, e2, to
-// the rim's.
-void reachOfNeckRim(const PreciseSurface::Lobe& half, const Vec3& e1, const Vec3& e2, std::span<double> samples);
 
 }  // namespace orv
