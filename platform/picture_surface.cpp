@@ -369,7 +369,9 @@ void edgeCrossings(const std::int32_t* a, const std::int32_t* b, int ymin, Put p
 // Whether the rows of the vertices, followed round the polygon, go down once
 // and up once (horizontal steps aside): a y-monotone polygon, such as every
 // cell seen as a convex quadrilateral and most cells with their tooth.
+template <int N>
 bool monotoneInY(const std::int32_t points[][2], int count) {
+    if constexpr (N > 0) count = N;
     int changes = 0, first = 0, prev = 0;
     for (int k = 0; k < count; ++k) {
         const int dy = points[k + 1 < count ? k + 1 : 0][1] - points[k][1];
@@ -387,9 +389,13 @@ bool monotoneInY(const std::int32_t points[][2], int count) {
 // and fewer than BucketRows scanlines tall (every cell of a star on the
 // view): filled and outlined with the pixels of the general path, with the
 // work per polygon cut down.
+// N > 0 is the point count known at compile time (a cell's five), so that
+// the loops over the points unroll; N = 0 takes count.
+template <int N>
 void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
                      int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge) {
-    if (filled && monotoneInY(points, count)) {
+    if constexpr (N > 0) count = N;
+    if (filled && monotoneInY<N>(points, count)) {
         // The edges going down tile the rows ymin .. ymax - 1 (edges are
         // half-open in y), and so do the edges going up: each of those rows
         // has exactly two crossings, one of each chain, and its span runs
@@ -435,8 +441,13 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
 
 }  // namespace
 
-void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
-    if (!bits_ || count < 2) return;
+// Marks the polygon's box as drawn and, for the short path (a polygon of at
+// most BucketWidth points, every vertex inside the image, fewer than
+// BucketRows rows, a thin pen), fills and outlines it; false when the
+// general path must draw it. N as for fillSmallInside.
+template <int N>
+bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count) {
+    if constexpr (N > 0) count = N;
     // The fill lies within the vertices' bounding box, the outline within it
     // widened by the pen.
     int xmin = points[0][0], xmax = points[0][0], ymin = points[0][1], ymax = points[0][1];
@@ -447,13 +458,22 @@ void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
         ymax = std::max(ymax, points[k][1]);
     }
     markPenBox(xmin, ymin, xmax, ymax);
-    if (count <= BucketWidth && DrawWidth <= 1) {
-        const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
-        if (inside && ymax - ymin < BucketRows) {
-            fillSmallInside(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
-                            true, toArgb(ForeColor));
-            return;
-        }
+    if (count > BucketWidth || DrawWidth > 1) return false;
+    const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
+    if (!inside || ymax - ymin >= BucketRows) return false;
+    fillSmallInside<N>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
+                       true, toArgb(ForeColor));
+    return true;
+}
+
+void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
+    if (!bits_ || count < 2) return;
+    // Every cell is a polygon of five points.
+    if (count == 5 ? fillSmallPolygon<5>(points, count) : fillSmallPolygon<0>(points, count)) return;
+    int ymin = points[0][1], ymax = points[0][1];
+    for (int k = 1; k < count; ++k) {
+        ymin = std::min(ymin, points[k][1]);
+        ymax = std::max(ymax, points[k][1]);
     }
     constexpr int MaxStack = 64;
     if (FillStyle == 0 && count >= 3) {

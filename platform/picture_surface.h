@@ -100,6 +100,8 @@ private:
     // coordinates span x0..x1, y0..y1: the pen reaches (DrawWidth - 1) / 2
     // pixels up and left of a point and DrawWidth / 2 down and right.
     void markPenBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    template <int N>
+    bool fillSmallPolygon(const std::int32_t points[][2], int count);
     void hline(int x0, int x1, int y, std::uint32_t argb);
     void penDot(int x, int y, std::uint32_t argb);
     void penLine(int x0, int y0, int x1, int y1, std::uint32_t argb);
