@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/random.h"
 #include "render/star_color.h"
 
@@ -13,13 +17,20 @@ constexpr Color DotVisible = Rgb(0xFF, 0xFF, 0xFF);  // the dot of a visible cel
 constexpr Color DotHidden = Rgb(0x55, 0x55, 0x55);   // never drawn: hidden cells are culled
 
 // Rounds a pixel coordinate into a polygon vertex, halves to even. A value
-// outside the 32-bit range fails the statement and the vertex keeps its
-// previous content.
+// whose rounding lies outside the 32-bit range (or a NaN) fails the
+// statement and the vertex keeps its previous content: the rounding lies
+// inside exactly for values from -2^31 - 1/2 (which rounds to the even
+// -2^31) up to, not including, 2^31 - 1/2 (which rounds to the even 2^31).
+// Ten vertices a cell: with SSE2 the rounding is one conversion in the
+// current rounding mode (to nearest, halves to even, as roundHalfEven),
+// not a library call.
 void assignVertex(std::int32_t& target, double value) {
-    if (!std::isfinite(value)) return;
-    const double r = roundHalfEven(value);
-    if (r < -2147483648.0 || r > 2147483647.0) return;
-    target = static_cast<std::int32_t>(r);
+    if (!(value >= -2147483648.5 && value < 2147483647.5)) return;
+#if defined(__SSE2__)
+    target = _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    target = static_cast<std::int32_t>(roundHalfEven(value));
+#endif
 }
 
 // Centre of corners 1 to 4 and the viewing cosine
