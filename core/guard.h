@@ -63,12 +63,22 @@ struct FixedArray2 {
 // A dynamic array of doubles of rank R with lower bounds 0, re-created whole
 // (all 0) by redim(). Before the first redim() it does not exist, and every
 // access fails: find() then returns nullptr, as it does for an index outside
-// the bounds.
+// the bounds. The order in which the indexes are laid out in memory (slowest
+// first, the last index fastest unless redim() is told otherwise) changes only
+// which elements lie side by side, so that a loop walking one index finds its
+// elements close together.
 template <int R>
 class DynamicArray {
 public:
     void redim(const std::array<int, R>& upper) {
+        std::array<int, R> order;
+        for (int d = 0; d < R; ++d) order[d] = d;
+        redim(upper, order);
+    }
+    // layout: the indexes from the slowest-varying in memory to the fastest.
+    void redim(const std::array<int, R>& upper, const std::array<int, R>& layout) {
         upper_ = upper;
+        layout_ = layout;
         std::size_t n = 1;
         for (int u : upper_) n *= static_cast<std::size_t>(u + 1);
         data_.assign(n, 0.0);
@@ -85,14 +95,16 @@ public:
         const long list[] = {static_cast<long>(idx)...};
         std::size_t offset = 0;
         for (int d = 0; d < R; ++d) {
-            if (list[d] < 0 || list[d] > upper_[d]) return nullptr;
-            offset = offset * static_cast<std::size_t>(upper_[d] + 1) + static_cast<std::size_t>(list[d]);
+            const int at = layout_[d];
+            if (list[at] < 0 || list[at] > upper_[at]) return nullptr;
+            offset = offset * static_cast<std::size_t>(upper_[at] + 1) + static_cast<std::size_t>(list[at]);
         }
         return &data_[offset];
     }
 
 private:
     std::array<int, R> upper_{};
+    std::array<int, R> layout_{};
     std::vector<double> data_;
     bool exists_ = false;
 };

@@ -46,8 +46,11 @@ void setCheck(SimState& s, CheckBox box, bool checked) {
 
 void CreateRadiusCaches(SimState& s) {
     const double n = s.LatLines;
-    s.ShapeCache.redim({static_cast<int>(roundHalfEven(n)), static_cast<int>(roundHalfEven(12 * n)), 5, 2});
-    s.NeckCache.redim({static_cast<int>(roundHalfEven(4 * n)), static_cast<int>(roundHalfEven(4 * n)), 5});
+    // Laid out as the meshes walk them: a star's bands one after the other,
+    // and the neck ring by ring (j, then i around the axis).
+    s.ShapeCache.redim({static_cast<int>(roundHalfEven(n)), static_cast<int>(roundHalfEven(12 * n)), 5, 2},
+                       {3, 0, 1, 2});
+    s.NeckCache.redim({static_cast<int>(roundHalfEven(4 * n)), static_cast<int>(roundHalfEven(4 * n)), 5}, {1, 0, 2});
 }
 
 double ParsedQratio(const SimState& s) {

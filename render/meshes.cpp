@@ -518,19 +518,27 @@ void MakeNeck(SimState& s, int threads) {
         const double* slot = s.NeckCache.find(first.i, first.j, first.k);
         if (slot != nullptr && *slot == 0) solvedAhead = prefillNeckRadii(s, M, fromStar2, threads, chainEnd);
     }
+    // The angles about the axis are the same in every ring: their sines and
+    // cosines are worked out once per frame, angle(x) for x = 0 .. M.
+    std::vector<SineCosine> around(static_cast<std::size_t>(M) + 1);
+    for (int x = 0; x <= M; ++x) around[static_cast<std::size_t>(x)] = sineCosine(neckAngle(x, M));
+    // The cells of a ring lie far apart in the cache (a cell's slots are
+    // 6 (M + 1) doubles after the previous cell's), too far for the hardware
+    // to see the pattern: the slots of a cell a few ahead are asked for early.
+    constexpr int Ahead = 8;
     for (int step = 0; step < M; ++step) {
         const int j = fromStar2 ? M - 1 - step : step;
         s.CellJ = j;
         const double zFar = neckFarZ(j, M);    // towards star 2
         const double zNear = neckNearZ(j, M);  // towards star 1
-        // The angle 2 Pi (i + 1)/M of one cell is the angle of the next (the
-        // same expression), so each cell works out one new sine and cosine.
-        double angle0 = neckAngle(0, M);
-        SineCosine around0 = sineCosine(angle0);
         for (int i = 0; i < M; ++i) {
             s.CellI = i;
-            const double angle1 = neckAngle(i + 1, M);
-            const SineCosine around1 = sineCosine(angle1);
+            if (i + Ahead < M) {
+                if (const double* ahead = s.NeckCache.find(i + Ahead, j, 1)) __builtin_prefetch(ahead);
+            }
+            const double angle0 = neckAngle(i, M), angle1 = neckAngle(i + 1, M);
+            const SineCosine& around0 = around[static_cast<std::size_t>(i)];
+            const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
             neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
             neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
             neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
@@ -539,8 +547,6 @@ void MakeNeck(SimState& s, int threads) {
             if (std::fabs(s.NeckZ - s.XL1) < 0.05)
                 assignFinite(s.CurTemp, s.Temp1 + (s.NeckZ - s.XL1 + 0.05) * (s.Temp2 - s.Temp1) / 0.1);
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);
-            angle0 = angle1;
-            around0 = around1;
         }
     }
     if (solvedAhead && chainEnd.star2Frame) {

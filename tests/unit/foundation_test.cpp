@@ -1,9 +1,11 @@
 // The shared record, the failure convention and the process-wide generator.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "core/guard.h"
 #include "core/random.h"
@@ -48,6 +50,24 @@ TEST(FailureConvention, ArraysRefuseIndexesOutsideTheirBounds) {
     EXPECT_FALSE((FixedArray<double, 1, 25>::has(0)));
     EXPECT_FALSE((FixedArray2<double, 5, 5001>::has(5, 0)));
     EXPECT_FALSE((FixedArray2<double, 5, 5001>::has(0, 5001)));
+}
+
+// The memory layout changes only which elements are neighbours: every index
+// triple within the bounds still has an element of its own, and the bounds
+// still belong to their own index.
+TEST(FailureConvention, ArraysLaidOutInAnyOrderKeepOneElementPerIndex) {
+    for (const std::array<int, 3>& layout : {std::array<int, 3>{0, 1, 2}, {1, 0, 2}, {2, 0, 1}}) {
+        DynamicArray<3> a;
+        a.redim({2, 3, 1}, layout);
+        std::set<const double*> seen;
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 3; ++j)
+                for (int k = 0; k <= 1; ++k) EXPECT_TRUE(seen.insert(a.find(i, j, k)).second);
+        EXPECT_EQ(seen.size(), a.size());
+        EXPECT_EQ(a.find(3, 0, 0), nullptr);
+        EXPECT_EQ(a.find(0, 4, 0), nullptr);
+        EXPECT_EQ(a.find(0, 0, 2), nullptr);
+    }
 }
 
 TEST(SharedState, CachesHaveTheSizesOfTheLatitudeLines) {
