@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/constants.h"
 #include "core/guard.h"
@@ -756,6 +757,7 @@ private:
         GridWorkerReport report;
         // The report is rewritten (safely) after every point, so that the
         // parent keeps the points finished when the search is stopped.
+        const std::size_t sharePoints = static_cast<std::size_t>(r_.workerLast - r_.workerFirst + 1);
         computeShare({r_.workerFirst, r_.workerLast}, report, [&] {
             if (!WriteGridWorkerReport(r_.workerOut, report)) {
                 printError("cannot write the worker's report " + r_.workerOut);
@@ -763,6 +765,9 @@ private:
                 std::_Exit(ExitFailed);
             }
             std::fputs("point\n", stdout);
+            // The report of the share's last point is the whole report: the
+            // parent can merge it while this process winds down.
+            if (report.points.size() == sharePoints) std::fputs("done\n", stdout);
             std::fflush(stdout);
         });
         if (!WriteGridWorkerReport(r_.workerOut, report))
@@ -833,15 +838,31 @@ private:
             std::lock_guard<std::mutex> hold(kept_->lock);
             kept_->keepWorkersPoints = [this, rows, cols, start] { keepWorkersPoints(rows, cols, start); };
         }
+        bool merged = false;
+        std::optional<Stop> cannotWrite;
         try {
             // The finished points are read from the reports when they are
             // needed (a stop signal, a failed worker), not after every point:
             // reading every report each time grew with the square of the grid
             // and took a core from the workers.
-            reports = runWorkers(shares, [&](long finished) {
-                done += finished;
-                bar.update(static_cast<double>(done) / points, true);
-            });
+            reports = runWorkers(
+                shares,
+                [&](long finished) {
+                    done += finished;
+                    bar.update(static_cast<double>(done) / points, true);
+                },
+                [&](const std::vector<GridWorkerReport>& finished) {
+                    forgetWorkersPoints();
+                    bar.finish();
+                    std::string text;
+                    if (!MergeGridReports(finished, rows, cols, start, text, why)) return;
+                    merged = true;
+                    try {
+                        writeFile(r_.output, QByteArray::fromStdString(text));
+                    } catch (const Stop& stop) {
+                        cannotWrite = stop;  // not a worker's failure
+                    }
+                });
         } catch (const Stop& stop) {
             // A failed worker: the points finished in order are kept.
             bar.finish();
@@ -849,11 +870,8 @@ private:
             keepWorkersPoints(rows, cols, start);
             throw Stop{stop.why + "; " + writeKeptRows(*kept_)};
         }
-        forgetWorkersPoints();
-        bar.finish();
-        std::string text;
-        if (!MergeGridReports(reports, rows, cols, start, text, why)) return false;
-        writeFile(r_.output, QByteArray::fromStdString(text));
+        if (!merged) return false;
+        if (cannotWrite) throw *cannotWrite;
         bool anyComputed = false;
         for (const GridWorkerReport& report : reports)
             for (const GridPointRecord& p : report.points) anyComputed = anyComputed || p.cell != ",";
@@ -864,41 +882,75 @@ private:
     // The shares run by worker processes of this program, their reports in
     // share order; onPoints(n) as n more points finish. A worker that fails
     // stops the run.
-    std::vector<GridWorkerReport> runWorkers(const std::vector<GridShare>& shares,
-                                             const std::function<void(long)>& onPoints) {
+    //
+    // A worker says "done" once the report of its last point is written; when
+    // every worker has, whileEnding (if given) runs on the reports while the
+    // workers wind down (their window and scratch folder taken down, tens of
+    // milliseconds each), and only then is each one's end awaited and judged.
+    std::vector<GridWorkerReport> runWorkers(
+        const std::vector<GridShare>& shares, const std::function<void(long)>& onPoints,
+        const std::function<void(const std::vector<GridWorkerReport>&)>& whileEnding = nullptr) {
         std::vector<std::unique_ptr<QProcess>> workers = takeEarlyWorkers(shares);
         if (workers.empty()) workers = startWorkers(shares);
-        std::vector<QByteArray> printed(workers.size());
-        for (bool running = true; running;) {
-            running = false;
+        std::vector<QByteArray> printed(workers.size()), lines(workers.size());
+        std::vector<bool> done(workers.size(), false);
+        auto failure = [&](std::size_t k) {
+            const QProcess& p = *workers[k];
+            std::fputs(printed[k].constData(), stderr);
+            return Stop{GridShareName(shares, static_cast<int>(k)) + " failed: " +
+                        WorkerFailureReason(p.exitStatus() == QProcess::CrashExit, p.exitCode(),
+                                            printed[k].toStdString())};
+        };
+        for (bool waiting = true; waiting;) {
+            waiting = false;
             long finished = 0;
             for (std::size_t k = 0; k < workers.size(); ++k) {
                 QProcess& p = *workers[k];
-                if (p.state() != QProcess::NotRunning) {
-                    running = true;
+                if (p.state() != QProcess::NotRunning && !done[k]) {
+                    waiting = true;
                     p.waitForReadyRead(20);
                 }
-                finished += p.readAllStandardOutput().count('\n');
+                lines[k] += p.readAllStandardOutput();
+                for (qsizetype end = lines[k].indexOf('\n'); end >= 0; end = lines[k].indexOf('\n')) {
+                    if (lines[k].first(end) == "done")
+                        done[k] = true;
+                    else
+                        ++finished;
+                    lines[k].remove(0, end + 1);
+                }
                 printed[k] += p.readAllStandardError();
                 // A worker that fails is noticed at once: the others are stopped.
                 if (p.state() == QProcess::NotRunning && !WorkerSucceeded(p)) {
                     waitWhileStopping();  // killed by the stop-signal thread: not a fault
                     stopWorkers(workers);
-                    std::fputs(printed[k].constData(), stderr);
-                    throw Stop{GridShareName(shares, static_cast<int>(k)) + " failed: " +
-                               WorkerFailureReason(p.exitStatus() == QProcess::CrashExit, p.exitCode(),
-                                                   printed[k].toStdString())};
+                    throw failure(k);
                 }
             }
             waitWhileStopping();
             onPoints(finished);
         }
-        stopWorkers(workers);
         std::vector<GridWorkerReport> reports(workers.size());
-        for (std::size_t k = 0; k < workers.size(); ++k) {
-            std::string error;
-            if (!ReadGridWorkerReport(workerReports_[k], reports[k], error)) throw Stop{error};
+        try {
+            for (std::size_t k = 0; k < workers.size(); ++k) {
+                std::string error;
+                if (!ReadGridWorkerReport(workerReports_[k], reports[k], error)) throw Stop{error};
+            }
+            if (whileEnding) whileEnding(reports);
+        } catch (...) {
+            stopWorkers(workers);
+            throw;
         }
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            QProcess& p = *workers[k];
+            if (p.state() != QProcess::NotRunning) p.waitForFinished(-1);
+            printed[k] += p.readAllStandardError();
+            if (!WorkerSucceeded(p)) {
+                waitWhileStopping();
+                stopWorkers(workers);
+                throw failure(k);
+            }
+        }
+        stopWorkers(workers);
         return reports;
     }
 
