@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -312,13 +313,15 @@ void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
     // (shifted arithmetically) is the mask of the steps without a minor step;
     // a minor step adds M - m to e, the others -m. Kept as t, the error term
     // waits on three simple operations a pixel.
-    const int onMinor = M - m;
-    int t = (M >> 1) - onMinor;  // e starts at M - m
+    // All in pointer-sized integers, so that the mask needs no widening.
+    const std::ptrdiff_t onMinor = M - m, major = M;
+    std::ptrdiff_t t = (M >> 1) - onMinor;  // e starts at M - m
     const std::ptrdiff_t diagonalStep = majorStep + minorStep;
     for (int n = M; n > 0; --n) {
-        const int straight = t >> 31;  // all ones when the minor step is not taken
-        t = t - onMinor + (M & straight);
-        p += diagonalStep - (minorStep & static_cast<std::ptrdiff_t>(straight));
+        // All ones when the minor step is not taken (digits: the bits below the sign).
+        const std::ptrdiff_t straight = t >> std::numeric_limits<std::ptrdiff_t>::digits;
+        t = t - onMinor + (major & straight);
+        p += diagonalStep - (minorStep & straight);
         *p = argb;
     }
 }
