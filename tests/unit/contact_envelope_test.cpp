@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "envelope_reference.h"
 #include "photometry/binary_model.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 
 struct EnvelopeCase {
-    double q, fillOut, inclinationDeg, phase;
+    double q, fillOut, inclinationDeg;
+    std::vector<double> phases;
 };
 
 // Equal temperatures at 5772 K, no gravity darkening, bolometric: one unit of
@@ -32,7 +34,7 @@ BinaryModel envelope(const EnvelopeCase& c) {
     return m;
 }
 
-double rayCast(const EnvelopeCase& c) {
+double rayCast(const EnvelopeCase& c, double phase) {
     reference::EnvelopeRayCast rays;
     rays.q = c.q;
     rays.Omega = potentialOfFillOut(c.q, c.fillOut);
@@ -41,7 +43,7 @@ double rayCast(const EnvelopeCase& c) {
     // converged cast (48 pixels split 6 times), about 0.1 s a phase.
     rays.pixels = 32;
     rays.levels = 4;
-    const double i = c.inclinationDeg * Pi / 180, a = 2 * Pi * c.phase;
+    const double i = c.inclinationDeg * Pi / 180, a = 2 * Pi * phase;
     // The line of sight at phase 0 runs from star 1 through star 2.
     return rays.flux({std::sin(i) * std::cos(a), -std::sin(i) * std::sin(a), -std::cos(i)});
 }
@@ -51,14 +53,15 @@ double rayCast(const EnvelopeCase& c) {
 // 0.04 and 0.06, star 1's at 0.4); now within about 100 ppm.
 TEST(ContactEnvelope, FollowsARayCastOfTheSky) {
     const EnvelopeCase cases[] = {
-        {0.5, 0.5, 90, 0.06},
-        {0.5, 0.5, 90, 0.4},
-        {1.0, 0.9, 75, 0.04},
+        {0.5, 0.5, 90, {0.06, 0.4}},
+        {1.0, 0.9, 75, {0.04}},
     };
     for (const EnvelopeCase& c : cases) {
-        const double model = flux(envelope(c), std::vector<double>{c.phase})[0];
-        EXPECT_NEAR(model / rayCast(c), 1, 400e-6)
-            << "q " << c.q << " fill-out " << c.fillOut << " i " << c.inclinationDeg << " phase " << c.phase;
+        const std::vector<double> model = flux(envelope(c), c.phases);
+        for (std::size_t n = 0; n < c.phases.size(); ++n)
+            EXPECT_NEAR(model[n] / rayCast(c, c.phases[n]), 1, 400e-6) << "q " << c.q << " fill-out " << c.fillOut
+                                                                        << " i " << c.inclinationDeg << " phase "
+                                                                        << c.phases[n];
     }
 }
 
