@@ -152,19 +152,56 @@ std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
              {b.phi5, mid.theta, direction(b.tooth, mid.sc)}}};
 }
 
+// A star cell whose five radii need no solving (a sphere, or a Roche surface
+// whose radii are all cached), projected in one go: the same points, and the
+// same values left behind, as five CT calls. False, with nothing changed,
+// when a radius is not cached.
+bool projectKnownStarCell(SimState& s, const SurfaceView& view, int StarNum, const StarBand& b, int j,
+                          const std::array<CellPoint, 5>& points) {
+    const double pole = StarNum == 1 ? s.R1Pole : s.R2Pole;
+    double R[5] = {pole, pole, pole, pole, pole};
+    if (s.chkSpherical) {
+        if (!s.TwoStarsCheck) return false;  // the spinning star is solved at every point
+        for (int k = 1; k <= 5; ++k) {
+            const double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
+            if (slot == nullptr || *slot == 0) return false;
+            R[k - 1] = *slot;
+        }
+    }
+    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
+                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    double x = 0, y = 0, z = 0;
+    ViewPoint p;
+    for (int k = 0; k < 5; ++k) {
+        const SurfaceDirection& d = points[k].d;
+        x = scale * R[k] * d.cosPhi * d.cosTheta, y = scale * R[k] * d.cosPhi * d.sinTheta, z = scale * R[k] * d.sinPhi;
+        p = ProjectPoint(view, x, y, z);
+        *P[k][0] = p.XP, *P[k][1] = p.YP, *P[k][2] = p.ZP;
+    }
+    s.CurPhi = points[4].phi, s.CurTheta = points[4].theta;
+    s.CurRadius = pole;
+    s.SurfRadius = R[4];
+    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = p.u, s.RotV = p.w;
+    return true;
+}
+
 void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) {
     const StarBand b = starBandGeometry(s, StarNum, contact, N, i, north);
     s.StarLon = b.n;
     s.CellI = i;
+    const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
     double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
                              {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
     for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
         s.CellJ = j;
         const std::array<CellPoint, 5> points = cellPoints(b, j);
-        for (int k = 1; k <= 5; ++k) {
-            const CellPoint& p = points[k - 1];
-            starPoint(s, StarNum, p.phi, p.theta, p.d, *P[k - 1][0], *P[k - 1][1], *P[k - 1][2], i,
-                      j + b.keyShift, k);
+        if (!projectKnownStarCell(s, view, StarNum, b, j, points)) {
+            for (int k = 1; k <= 5; ++k) {
+                const CellPoint& p = points[k - 1];
+                starPoint(s, StarNum, p.phi, p.theta, p.d, *P[k - 1][0], *P[k - 1][1], *P[k - 1][2], i,
+                          j + b.keyShift, k);
+            }
         }
         DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, b.TB, i, j, StarNum, s.CurPhi, s.CurTheta);
     }
@@ -481,6 +518,43 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     return true;
 }
 
+// A neck cell whose five radii are cached, projected in one go: the same
+// points, and the same values left behind, as five CTN calls (points 1, 4 and
+// 5 at angle1, points 1 and 2 at zFar). False, with nothing changed, when a
+// radius is not cached.
+bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, double angle1,
+                           const SineCosine& around0, const SineCosine& around1, double zFar, double zNear) {
+    double rho[5];
+    for (int k = 1; k <= 5; ++k) {
+        const double* slot = s.NeckCache.find(i, j, k);
+        if (slot == nullptr || *slot == 0) return false;
+        rho[k - 1] = *slot;
+    }
+    const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
+    const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
+    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
+                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    const double scale = 2 * s.ZoomScale;
+    double x = 0, y = 0, z = 0;
+    ViewPoint p;
+    for (int k = 0; k < 5; ++k) {
+        x = -scale * zc[k], y = scale * rho[k] * around[k]->sin, z = scale * rho[k] * around[k]->cos;
+        p = ProjectPoint(view, x, y, z);
+        *P[k][0] = p.XP, *P[k][1] = p.YP, *P[k][2] = p.ZP;
+    }
+    // Point 5's side of L1, angle, axial position and radius.
+    if (zNear <= s.XL1) {
+        s.CurRadius = s.R1Pole, s.CurLimb = s.Limb1, s.StarLat = s.LatLines, s.CurTemp = s.Temp1;
+    } else {
+        s.CurRadius = s.R2Pole, s.CurLimb = s.Limb2, s.StarLat = s.LatLines2, s.CurTemp = s.Temp2;
+    }
+    s.CurPhi = angle1;
+    s.NeckZ = zNear;
+    s.NeckRho = rho[4];
+    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = p.u, s.RotV = p.w;
+    return true;
+}
+
 }  // namespace
 
 void MakeStar(SimState& s, int StarNum) { buildStar(s, StarNum, false); }
@@ -526,6 +600,7 @@ void MakeNeck(SimState& s, int threads) {
     // 6 (M + 1) doubles after the previous cell's), too far for the hardware
     // to see the pattern: the slots of a cell a few ahead are asked for early.
     constexpr int Ahead = 8;
+    const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
     for (int step = 0; step < M; ++step) {
         const int j = fromStar2 ? M - 1 - step : step;
         s.CellJ = j;
@@ -539,11 +614,13 @@ void MakeNeck(SimState& s, int threads) {
             const double angle0 = neckAngle(i, M), angle1 = neckAngle(i + 1, M);
             const SineCosine& around0 = around[static_cast<std::size_t>(i)];
             const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
-            neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
-            neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
-            neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
-            neckPoint(s, angle1, around1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
-            neckPoint(s, angle1, around1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
+            if (!projectCachedNeckCell(s, view, i, j, angle1, around0, around1, zFar, zNear)) {
+                neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
+                neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
+                neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
+                neckPoint(s, angle1, around1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
+                neckPoint(s, angle1, around1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
+            }
             if (std::fabs(s.NeckZ - s.XL1) < 0.05)
                 assignFinite(s.CurTemp, s.Temp1 + (s.NeckZ - s.XL1 + 0.05) * (s.Temp2 - s.Temp1) / 0.1);
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);

@@ -34,15 +34,10 @@ const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
 }
 
 // Turns the point (x, y, z) of the star frame, already in pixels, into view
-// coordinates about the current star centre:
-//   phase:        RotU = -RotX cos A + RotY sin A,  RotV = RotX sin A + RotY cos A
-//   inclination:  XP = -RotU sin Iota - RotZ cos Iota,  ZP = -RotU cos Iota + RotZ sin Iota
-//   axis tilt:    YP = -RotV cos Gamma + ZP sin Gamma,  ZP' = RotV sin Gamma + ZP cos Gamma
-//   placement:    YP += ScaleWidth/2 + ShiftY',  ZP' += ScaleHeight/2 + ShiftZ'
-// XP is the depth (larger is nearer the observer), YP runs to the right and
-// ZP downwards. The tilt turns the orbital axis on the sky, so it turns the
-// whole system about the centre of mass (the middle of the view): the star
-// centre's offset turns with the point's,
+// coordinates about the current star centre (ProjectPoint). The tilt turns
+// the orbital axis on the sky, so it turns the whole system about the centre
+// of mass (the middle of the view): the star centre's offset turns with the
+// point's,
 //   ShiftY' = ShiftY cos Gamma + ShiftZ sin Gamma,  ShiftZ' = -ShiftY sin Gamma + ShiftZ cos Gamma,
 // and the neck stays joined to both stars at every tilt. With no tilt the
 // offsets are added exactly as they stand.
@@ -52,24 +47,27 @@ const ViewAngles& viewAngles(double Eta, double Iota, double Gamma) {
 // through them would otherwise force every input to be read again.
 void projectRotated(SimState& s, double x, double y, double z, double Eta, double Iota, double Gamma,
                     double& XP, double& YP, double& ZP) {
-    const ViewAngles& v = viewAngles(Eta, Iota, Gamma);
-    const double u = -x * v.cosA + y * v.sinA;
-    const double w = x * v.sinA + y * v.cosA;
-    const double depth = -u * v.sinIota - z * v.cosIota;
-    const double zInclined = -u * v.cosIota + z * v.sinIota;
-    double horizontal = -w * v.cosGamma + zInclined * v.sinGamma;
-    double vertical = w * v.sinGamma + zInclined * v.cosGamma;
-    const double shiftY = s.ShiftY * v.cosGamma + s.ShiftZ * v.sinGamma;
-    const double shiftZ = -s.ShiftY * v.sinGamma + s.ShiftZ * v.cosGamma;
-    horizontal = horizontal + s.StarView.ScaleWidth() / 2.0 + shiftY;
-    vertical = vertical + s.StarView.ScaleHeight() / 2.0 + shiftZ;
-    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = u, s.RotV = w;
-    XP = depth;
-    YP = horizontal;
-    ZP = vertical;
+    const ViewPoint p = ProjectPoint(ViewOfSurface(s, Eta, Iota, Gamma), x, y, z);
+    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = p.u, s.RotV = p.w;
+    XP = p.XP;
+    YP = p.YP;
+    ZP = p.ZP;
 }
 
 }  // namespace
+
+SurfaceView ViewOfSurface(const SimState& s, double Eta, double Iota, double Gamma) {
+    const ViewAngles& a = viewAngles(Eta, Iota, Gamma);
+    SurfaceView v;
+    v.sinA = a.sinA, v.cosA = a.cosA;
+    v.sinIota = a.sinIota, v.cosIota = a.cosIota;
+    v.sinGamma = a.sinGamma, v.cosGamma = a.cosGamma;
+    v.shiftY = s.ShiftY * a.cosGamma + s.ShiftZ * a.sinGamma;
+    v.shiftZ = -s.ShiftY * a.sinGamma + s.ShiftZ * a.cosGamma;
+    v.halfWidth = s.StarView.ScaleWidth() / 2.0;
+    v.halfHeight = s.StarView.ScaleHeight() / 2.0;
+    return v;
+}
 
 // A point of star StarNum's surface at latitude Phi and longitude Theta (the
 // unit direction (cos Phi cos Theta, cos Phi sin Theta, sin Phi) in the star's

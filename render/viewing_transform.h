@@ -23,6 +23,42 @@ struct SurfaceDirection {
     double cosPhi = 1, sinPhi = 0, cosTheta = 1, sinTheta = 0;
 };
 
+// The view of one surface in one frame: the sines and cosines of the view
+// angles (A = Eta + Pi/2 the phase rotation, Iota, Gamma), the surface
+// centre's offset turned with the axis tilt, and the middle of the view.
+struct SurfaceView {
+    double sinA = 1, cosA = 0, sinIota = 0, cosIota = 1, sinGamma = 0, cosGamma = 1;
+    double shiftY = 0, shiftZ = 0;          // ShiftY', ShiftZ', pixels
+    double halfWidth = 0, halfHeight = 0;  // ScaleWidth / 2, ScaleHeight / 2
+};
+
+// The view of the surface whose centre ShiftY, ShiftZ hold now.
+SurfaceView ViewOfSurface(const SimState& s, double Eta, double Iota, double Gamma);
+
+// A point (x, y, z) of the star (or neck) frame, already in pixels, on the view:
+//   phase:        u = -x cos A + y sin A,  w = x sin A + y cos A
+//   inclination:  XP = -u sin Iota - z cos Iota,  ZP = -u cos Iota + z sin Iota
+//   axis tilt:    YP = -w cos Gamma + ZP sin Gamma,  ZP' = w sin Gamma + ZP cos Gamma
+//   placement:    YP += ScaleWidth/2 + ShiftY',  ZP' += ScaleHeight/2 + ShiftZ'
+// XP is the depth (larger is nearer the observer), YP runs to the right and
+// ZP downwards; u and w are the turned coordinates (RotU, RotV).
+struct ViewPoint {
+    double XP = 0, YP = 0, ZP = 0, u = 0, w = 0;
+};
+
+inline ViewPoint ProjectPoint(const SurfaceView& v, double x, double y, double z) {
+    ViewPoint p;
+    p.u = -x * v.cosA + y * v.sinA;
+    p.w = x * v.sinA + y * v.cosA;
+    p.XP = -p.u * v.sinIota - z * v.cosIota;
+    const double zInclined = -p.u * v.cosIota + z * v.sinIota;
+    const double horizontal = -p.w * v.cosGamma + zInclined * v.sinGamma;
+    const double vertical = p.w * v.sinGamma + zInclined * v.cosGamma;
+    p.YP = horizontal + v.halfWidth + v.shiftY;
+    p.ZP = vertical + v.halfHeight + v.shiftZ;
+    return p;
+}
+
 // CT and CTN with the trigonometry of the point's angles given (Phi, Theta
 // are still passed for the solvers): the same arithmetic, the same results.
 void CTDirection(SimState& s, int StarNum, double Phi, double Theta, const SurfaceDirection& d, double Eta,
