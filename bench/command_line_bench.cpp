@@ -102,36 +102,53 @@ double secondsOfCopies(const QTemporaryDir& dir, const std::vector<QStringList>&
 // share nothing but the machine (cores, caches, memory, disk), so a machine
 // whose busy cores do not slow each other gives 1, and efficiency_N cannot
 // be expected above machine_N.
+//
+// And the part of seconds_N that does not shrink with N: fixed_N = (time of
+// --jobs N on a grid of 2N points, two per worker) - 2 x (seconds_1 / 1024),
+// the start-up, hand-over and ending of a split run with its workers (fixed_1:
+// the same grid in one process, less its 2N points). With it,
+// efficiency_N <= seconds_1 / (N x fixed_N + seconds_1 - fixed_1) on a
+// machine whose cores do not slow each other.
 void BM_CommandGridJobsEfficiency(benchmark::State& state) {
     QTemporaryDir dir;
     writeSampleCurve(dir, "observed16.csv", 50);
-    auto search = [](const char* steps, const QString& output, int jobs) {
-        return QStringList{"grid", "--observed", "observed16.csv", "--p1", "Inclination", "80", "85", steps,
-                           "--p2", "Mass Ratio", "0.200", "0.300", steps, "-o", output, "--jobs",
+    auto search = [](const QString& steps1, const QString& steps2, const QString& output, int jobs) {
+        return QStringList{"grid", "--observed", "observed16.csv", "--p1", "Inclination", "80", "85", steps1,
+                           "--p2", "Mass Ratio", "0.200", "0.300", steps2, "-o", output, "--jobs",
                            QString::number(jobs)};
     };
     auto seconds = [&](int jobs) {
-        const double t = secondsOfCopies(dir, {search("31", "grid.csv", jobs)});
+        const double t = secondsOfCopies(dir, {search("31", "31", "grid.csv", jobs)});
         if (t < 0) state.SkipWithError("the search failed");
         return t;
     };
     auto machineSeconds = [&](int copies) {
         std::vector<QStringList> searches;
-        for (int k = 0; k < copies; ++k) searches.push_back(search("10", QString("copy%1.csv").arg(k), 1));
+        for (int k = 0; k < copies; ++k) searches.push_back(search("10", "10", QString("copy%1.csv").arg(k), 1));
         const double t = secondsOfCopies(dir, searches);
         if (t < 0) state.SkipWithError("a copy of the search failed");
+        return t;
+    };
+    // A grid of 2 x jobs points (jobs rows, two columns) under --jobs n.
+    auto smallGridSeconds = [&](int jobs, int n) {
+        const double t = secondsOfCopies(dir, {search(QString::number(jobs - 1), "1", "small.csv", n)});
+        if (t < 0) state.SkipWithError("the search failed");
         return t;
     };
     const int cores = QThread::idealThreadCount();
     for (auto _ : state) {
         const double one = seconds(1);
+        const double point = one / 1024;
         const double alone = machineSeconds(1);
         state.counters["seconds_1"] = one;
         for (int jobs : {2, 4, 8, cores}) {
             const double t = seconds(jobs);
-            state.counters["seconds_" + std::to_string(jobs)] = t;
-            state.counters["efficiency_" + std::to_string(jobs)] = one / (jobs * t);
-            state.counters["machine_" + std::to_string(jobs)] = alone / machineSeconds(jobs);
+            const std::string n = std::to_string(jobs);
+            state.counters["seconds_" + n] = t;
+            state.counters["efficiency_" + n] = one / (jobs * t);
+            state.counters["machine_" + n] = alone / machineSeconds(jobs);
+            state.counters["fixed_" + n] = smallGridSeconds(jobs, jobs) - 2 * point;
+            if (jobs == cores) state.counters["fixed_1"] = smallGridSeconds(jobs, 1) - 2 * jobs * point;
         }
     }
 }
