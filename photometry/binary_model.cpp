@@ -780,23 +780,17 @@ struct Limb {
 
 // With clip >= 0, the limb of the part of the lobe on the far side of the plane
 // at that distance along its axis.
-// With `only`, just the samples it marks (the others 0).
-Limb limbOf(const Lobe& K, const View& w, double clip = -1, const std::vector<char>* only = nullptr) {
+Limb limbOf(const Lobe& K, const View& w, double clip = -1, int count = 0) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
         limb.radius = limb.least = limb.largest = K.extent;
         return limb;
     }
-    const int count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
-    limb.samples.assign(count, 0.0);
+    if (count <= 0) count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
+    limb.samples.resize(count);
     double aStar = 0;
-    bool fresh = true;
     for (int n = 0; n < count; ++n) {
-        if (only != nullptr && !(*only)[n]) {
-            fresh = true;
-            continue;
-        }
         const double psi = TwoPiD * n / count;
         const Vec3 e = add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]},
                            w.e2, std::sin(psi));
@@ -808,8 +802,7 @@ Limb limbOf(const Lobe& K, const View& w, double clip = -1, const std::vector<ch
         };
         // Golden-section search for the first sample, then parabolic steps
         // from the neighbour's optimum (the limb moves smoothly with psi).
-        if (fresh) {
-            fresh = false;
+        if (n == 0) {
             double lo = -1.5, hi = 1.5;
             constexpr double gr = 0.6180339887498949;
             double x1 = hi - gr * (hi - lo), x2 = lo + gr * (hi - lo);
@@ -1225,24 +1218,7 @@ double starsFlux(const PreciseSurface& S, double phase) {
     for (std::size_t b = 0; b < n; ++b) {
         const Lobe& L = S.lobes[b];
         if (occulterOf[b] >= 0 || L.neckClip < 0 || !hidesOwnNeck(L, w.v)) continue;
-        // B's limb where it is needed: about the position angles of the
-        // elements that may hide behind it, two samples beyond each side.
-        const double cx = dot(L.centre, w.e1), cy = dot(L.centre, w.e2);
-        std::vector<char> needed(ContactLimbSamples, 0);
-        bool any = false;
-        for (const Cell& c : L.cells) {
-            if (dot(c.normal, w.v) < -c.spread || !mayHideBehindOwnBulge(L, c, w.v)) continue;
-            const double dx = dot(c.centre, w.e1) - cx, dy = dot(c.centre, w.e2) - cy;
-            const double rho = std::sqrt(dx * dx + dy * dy);
-            const double half = rho > c.size ? std::asin(c.size / rho) : PiD;
-            const double at = std::atan2(dy, dx) / TwoPiD * ContactLimbSamples;
-            const double width = half / TwoPiD * ContactLimbSamples + 2;
-            for (int i = static_cast<int>(std::floor(at - width)); i <= static_cast<int>(std::ceil(at + width)); ++i)
-                needed[((i % ContactLimbSamples) + ContactLimbSamples) % ContactLimbSamples] = 1;
-            any = true;
-        }
-        if (!any) continue;
-        own[b] = {&L, limbOf(L, w, L.neckClip, &needed), cx, cy};
+        own[b] = {&L, limbOf(L, w, L.neckClip), dot(L.centre, w.e1), dot(L.centre, w.e2)};
     }
     for (std::size_t k = 0; k < n; ++k) {
         bool used = false;
