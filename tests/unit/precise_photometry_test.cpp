@@ -167,8 +167,8 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
         {"detached", detachedPair(0.25), 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
         // The halves of the envelope occult each other along the neck, where
-        // the limb of a half has an edge; ingress moves by up to about 65 ppm.
-        {"contact", contactNoReflection, 80e-6},
+        // the limb of a half has an edge; ingress moves by up to about 55 ppm.
+        {"contact", contactNoReflection, 60e-6},
     };
     const double phases[] = {0, 0.03, 0.06, 0.25, 0.47};
     for (const Case& c : cases) {
