@@ -662,9 +662,10 @@ private:
     // written out, not "around" the system; no --measure, --map or --tidy)
     // starts its workers before this process builds its window: they need
     // nothing but the command line and the observed curve's copy, and their
-    // start-up then runs beside this process's instead of after it (a tenth
-    // of a second, which at 15 workers on a 32 x 32 grid is a tenth of the
-    // run). The search later takes them over when its split is the same.
+    // start-up then runs beside this process's instead of after it (the first
+    // worker used to start 0.1 s into the run; a 32 x 32 grid over 15 workers
+    // is about 0.9 s of work each). The search takes them over when its split
+    // is the same.
     void startWorkersEarly() {
         const ObserverRequest& o = r_.observer;
         if (r_.command != Command::Grid || !r_.workerOut.empty() || ranks_ || r_.p1.Around || r_.p2.Around ||
