@@ -873,9 +873,12 @@ double positionAngle(double dx, double dy, const SkyDirection* near) {
     if (near != nullptr) {
         const double along = near->ux * dx + near->uy * dy, across = near->ux * dy - near->uy * dx;
         if (along > 0 && std::fabs(across) < 0.1 * along) {
+            // 1/(2k + 1), k = 0..11
+            static constexpr double Odd[12] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
+                                               1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
             const double t = across / along, t2 = t * t;
-            double series = 1.0 / 23;
-            for (int k = 10; k >= 0; --k) series = 1.0 / (2 * k + 1) - t2 * series;
+            double series = Odd[11];
+            for (int k = 10; k >= 0; --k) series = Odd[k] - t2 * series;
             return near->psi + t * series;
         }
     }
