@@ -148,16 +148,30 @@ inline void lagrangeWeights(double f, double w[4]) {
     w[3] = (f + 1) * f * (f - 1) / 6;
 }
 
+// k modulo n in 0..n-1 (n > 0); no division for k within a period of that.
+inline int wrapIndex(int k, int n) {
+    if (k >= n) {
+        k -= n;
+        if (k >= n) k %= n;
+    } else if (k < 0) {
+        k += n;
+        if (k < 0) {
+            k %= n;
+            if (k < 0) k += n;
+        }
+    }
+    return k;
+}
+
 double periodic(const std::vector<double>& v, double u) {
     const int n = static_cast<int>(v.size());
     const double fl = std::floor(u);
     const double f = u - fl;
-    int k = static_cast<int>(fl) % n;
-    if (k < 0) k += n;
+    const int k = wrapIndex(static_cast<int>(fl), n);
     double w[4];
     cubicWeights(f, w);
     double sum = 0;
-    for (int m = 0; m < 4; ++m) sum += w[m] * v[(k - 1 + m + n) % n];
+    for (int m = 0; m < 4; ++m) sum += w[m] * v[wrapIndex(k - 1 + m, n)];
     return sum;
 }
 
@@ -205,9 +219,7 @@ double radiusAt(const Lobe& L, double s, double beta) {
     int j = static_cast<int>(std::floor(t));
     if (j >= L.nA) j = L.nA - 1;
     if (j < 0) j = 0;
-    int k = static_cast<int>(std::floor(u));
-    k %= L.nB;
-    if (k < 0) k += L.nB;
+    const int k = wrapIndex(static_cast<int>(std::floor(u)), L.nB);
     u -= std::floor(u);
     double wj[4], wk[4];
     lagrangeWeights(t - j, wj);
@@ -769,10 +781,9 @@ struct Limb {
         const double u = psi / TwoPiD * n;
         const double fl = std::floor(u);
         const double f = u - fl;
-        int k = static_cast<int>(fl) % n;
-        if (k < 0) k += n;
-        const double p0 = samples[(k + n - 1) % n], p1 = samples[k], p2 = samples[(k + 1) % n],
-                     p3 = samples[(k + 2) % n];
+        const int k = wrapIndex(static_cast<int>(fl), n);
+        const double p0 = samples[wrapIndex(k - 1, n)], p1 = samples[k], p2 = samples[wrapIndex(k + 1, n)],
+                     p3 = samples[wrapIndex(k + 2, n)];
         return -p0 * f * (f - 1) * (f - 2) / 6 + p1 * (f + 1) * (f - 1) * (f - 2) / 2 -
                p2 * (f + 1) * f * (f - 2) / 2 + p3 * (f + 1) * f * (f - 1) / 6;
     }
@@ -855,11 +866,6 @@ struct Occulter {
 
 double intensityFactor(const LimbDarkening& ld, double mu) { return limbDarkening(ld, mu) * mu; }
 
-// Uncovered fraction of a point at sky position (x, y) whose footprint on the
-// sky has the edges ta and tb (the sky images of its two grid steps): 1 well
-// outside the occulter's limb, 0 well inside, and across the limb the fraction
-// of the footprint (a parallelogram) that lies outside, taking the limb as
-// straight over the footprint.
 // A position angle about the occulter's centre and its unit vector on the sky.
 struct SkyDirection {
     double psi = 0, ux = 1, uy = 0;
@@ -886,6 +892,11 @@ double positionAngle(double dx, double dy, const SkyDirection* near) {
     return psi < 0 ? psi + TwoPiD : psi;
 }
 
+// Uncovered fraction of a point at sky position (x, y) whose footprint on the
+// sky has the edges ta and tb (the sky images of its two grid steps): 1 well
+// outside the occulter's limb, 0 well inside, and across the limb the fraction
+// of the footprint (a parallelogram) that lies outside, taking the limb as
+// straight over the footprint. near: a nearby direction for the position angle.
 double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2],
                  const SkyDirection* near = nullptr) {
     if (occ == nullptr) return 1;
