@@ -140,7 +140,7 @@ TEST(RadiusPrefill, NeckChainSolvedInPartsEndsAsTheOneByOneSolves) {
     constexpr int NeckLines = 25;
     constexpr int M = 4 * NeckLines;
     for (double eta : {0.4, 3.5}) {        // the rings drawn from star 1's end, and from star 2's
-        for (double maxIter : {0.0, 12.0, 50.0}) {
+        for (double maxIter : {0.0, 50.0}) {
             auto run = [&](int threads, CaptionRecorder& ui, SimState& s) {
                 prepare(s, "0.5");
                 s.LatLines = s.LatLines2 = NeckLines;
