@@ -260,19 +260,48 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
         std::vector<std::uint8_t> stored(5 * static_cast<std::size_t>(b.n), 0);
         StarShapeWork last;
         bool any = false, kept = false;
+        // The band's three latitudes and its longitudes, each with the sines
+        // and cosines the solves use. Corners 1 and 2 of a cell are corners 4
+        // and 3 of the cell before it (the same angles), so their radii are
+        // the radii solved there.
+        const StarDirection low{b.low.cos, b.low.sin, 0}, high{b.high.cos, b.high.sin, 0}, tooth{b.tooth.cos, b.tooth.sin, 0};
+        struct Solved {
+            bool valid = false;
+            double rho = 0;
+            StarShapeWork w;
+        } edge4, edge3;  // corners 4 and 3 of the cell before
         for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
-            const std::array<CellPoint, 5> points = cellPoints(b, j);
+            const Longitude& e0 = b.longitudes->edges[j - b.jFirst];
+            const Longitude& e1 = b.longitudes->edges[j - b.jFirst + 1];
+            const Longitude& mid = b.longitudes->middles[j - b.jFirst];
+            const double towards0 = std::sin(e0.theta + in.thetaShift), towards1 = std::sin(e1.theta + in.thetaShift);
+            const double towardsMid = std::sin(mid.theta + in.thetaShift);
+            const StarDirection dirs[5] = {{low.cosPhi, low.sinPhi, towards0},
+                                           {high.cosPhi, high.sinPhi, towards0},
+                                           {high.cosPhi, high.sinPhi, towards1},
+                                           {low.cosPhi, low.sinPhi, towards1},
+                                           {tooth.cosPhi, tooth.sinPhi, towardsMid}};
+            Solved here[5];
             for (int k = 1; k <= 5; ++k) {
                 double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
                 if (slot == nullptr || *slot != 0) continue;
-                StarShapeWork w;
-                const double rho = SolveStarRadius(in, points[k - 1].phi, points[k - 1].theta, w);
-                kept = kept || w.keptValue || rho == 0;
-                *slot = rho;
+                Solved& r = here[k - 1];
+                if (k == 1 && edge4.valid) {
+                    r = edge4;
+                } else if (k == 2 && edge3.valid) {
+                    r = edge3;
+                } else {
+                    r.rho = SolveStarRadiusInDirection(in, dirs[k - 1], r.w);
+                    r.valid = true;
+                }
+                kept = kept || r.w.keptValue || r.rho == 0;
+                *slot = r.rho;
                 stored[5 * static_cast<std::size_t>(j - b.jFirst) + static_cast<std::size_t>(k - 1)] = 1;
-                last = w;
+                last = r.w;
                 any = true;
             }
+            edge4 = here[3];
+            edge3 = here[2];
         }
         BandSolves& out = solves[index];
         out.stored = std::move(stored);

@@ -17,11 +17,15 @@ void assignOrKeep(double& target, double value, StarShapeWork& w) {
 }  // namespace
 
 double SolveStarRadius(const StarShapeInput& in, double Phi, double Theta, StarShapeWork& w) {
+    return SolveStarRadiusInDirection(in, {std::cos(Phi), std::sin(Phi), std::sin(Theta + in.thetaShift)}, w);
+}
+
+double SolveStarRadiusInDirection(const StarShapeInput& in, const StarDirection& d, StarShapeWork& w) {
     const double rp = in.poleR, q = in.q;
     // lambda: direction cosine towards the companion; nu: along the rotation axis.
-    const double towardsCompanion = std::sin(Theta + in.thetaShift);
-    assignOrKeep(w.lambda, std::cos(Phi) * towardsCompanion, w);
-    assignOrKeep(w.nu, std::sin(Phi), w);
+    const double towardsCompanion = d.towardsCompanion;
+    assignOrKeep(w.lambda, d.cosPhi * towardsCompanion, w);
+    assignOrKeep(w.nu, d.sinPhi, w);
 
     // The parts of the substitution that stay fixed during the solve, each the
     // same expression as in the formula.
@@ -56,7 +60,7 @@ double SolveStarRadius(const StarShapeInput& in, double Phi, double Theta, StarS
     // a star whose polar radius exceeds L1's distance keeps its own radius there
     // instead of being thrown out to 1e15 separations.
     if (towardsCompanion > 0 && std::fabs(rho) > in.l1Distance) {
-        const double limited = in.l1Distance / std::cos(Phi);
+        const double limited = in.l1Distance / d.cosPhi;
         if (std::isfinite(limited) && std::fabs(limited) < std::fabs(rho)) rho = limited;
     }
     return rho;

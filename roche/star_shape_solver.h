@@ -39,4 +39,15 @@ struct StarShapeWork {
 // Radius of the star at latitude Phi and longitude Theta (radians).
 double SolveStarRadius(const StarShapeInput& in, double Phi, double Theta, StarShapeWork& w);
 
+// The trigonometry of a direction that the solve uses: cos(Phi), sin(Phi) and
+// sin(Theta + thetaShift) (the last positive on the hemisphere facing the
+// companion). Points that share a latitude or a longitude share these.
+struct StarDirection {
+    double cosPhi = 1, sinPhi = 0, towardsCompanion = 0;
+};
+
+// SolveStarRadius with the trigonometry of the direction given: the same
+// result for the same direction.
+double SolveStarRadiusInDirection(const StarShapeInput& in, const StarDirection& d, StarShapeWork& w);
+
 }  // namespace orv
