@@ -858,6 +858,12 @@ private:
                     std::string text;
                     if (!MergeGridReports(finished, rows, cols, start, text, why)) return;
                     merged = true;
+                    {
+                        // A stop signal from here on keeps the whole grid.
+                        std::lock_guard<std::mutex> hold(kept_->lock);
+                        kept_->text = text;
+                        kept_->points = points;
+                    }
                     try {
                         writeFile(r_.output, QByteArray::fromStdString(text));
                     } catch (const Stop& stop) {
