@@ -272,17 +272,21 @@ struct EnvelopeRayCast {
             return self(self, x, y, m, q0, level + 1) + self(self, x + m, y, m, q1, level + 1) +
                    self(self, x, y + m, m, q2, level + 1) + self(self, x + m, y + m, m, q3, level + 1);
         };
+        // Seen from the orbital plane (e2 is then the orbital axis) the image
+        // is symmetric about e2 = 0: its upper half, twice.
+        const bool mirrored = std::fabs(v[2]) < 1e-12 && pixels % 2 == 0;
+        const int firstRow = mirrored ? pixels / 2 : 0;
         std::vector<Ray> corner((pixels + 1) * (pixels + 1));
-        for (int j = 0; j <= pixels; ++j)
+        for (int j = firstRow; j <= pixels; ++j)
             for (int i = 0; i <= pixels; ++i) corner[j * (pixels + 1) + i] = sample(-half + i * h, -half + j * h);
         double sum = 0;
-        for (int j = 0; j < pixels; ++j)
+        for (int j = firstRow; j < pixels; ++j)
             for (int i = 0; i < pixels; ++i) {
                 const Ray c[4] = {corner[j * (pixels + 1) + i], corner[j * (pixels + 1) + i + 1],
                                      corner[(j + 1) * (pixels + 1) + i], corner[(j + 1) * (pixels + 1) + i + 1]};
                 sum += pixel(pixel, -half + i * h, -half + j * h, h, c, 0);
             }
-        return sum;
+        return mirrored ? 2 * sum : sum;
     }
 };
 
