@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/number_format.h"
 #include "core/parallel_range.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
@@ -499,6 +500,32 @@ double settlePart(SimState& s, const NeckPair& pair, int M, bool fromStar2, Neck
     return largest;
 }
 
+// Walks a part of the true chain from its true start radius, the cache
+// already true, and captions each solve with more iterations than any before
+// it, as the one-by-one solves do: count, previous iterate, result. Stops
+// after the part's largest count.
+void captionNewLargestCounts(SimState& s, const NeckPair& pair, int M, bool fromStar2, const NeckPart& part,
+                             double rho, double partLargest) {
+    for (long p = part.first; p < part.last && s.MaxIter < partLargest; ++p) {
+        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        const double* slot = s.NeckCache.find(point.i, point.j, point.k);
+        if (slot == nullptr) continue;
+        if (!part.unsolved[static_cast<std::size_t>(p - part.first)]) {
+            rho = *slot;
+            continue;
+        }
+        NeckSolveInput in;
+        NeckWork w;
+        if (!NeckPointInput(pair, point.angle, point.zc, in) || !SolveNeckRadius(in, rho, w)) continue;
+        if (w.iterCount > s.MaxIter) {
+            s.MaxIter = w.iterCount;
+            s.Ui->SetWindowCaption(formatGeneral(w.iterCount) + " " + formatGeneral(w.prevRadius) + " " +
+                                   formatGeneral(w.surfRadius));
+        }
+        rho = w.surfRadius;
+    }
+}
+
 // What the one-by-one solves leave behind that the drawing does not redo:
 // star 2's frame values of the last point solved beyond L1.
 struct NeckChainEnd {
@@ -507,34 +534,46 @@ struct NeckChainEnd {
 };
 
 // Solves the neck's radii in drawing order on `threads` threads and stores
-// them, exactly as the one-by-one solves of the drawing would. Left unsolved
-// for the drawing, which then solves them itself in order: the chain from its
-// last completed solve on (so that the working values end as the one-by-one
-// solves leave them), and everything when a solve would take more iterations
-// than any before it (its count belongs in the window caption, in order).
-// Returns false when nothing was stored.
+// them, exactly as the one-by-one solves of the drawing would, captions
+// included. Left unsolved for the drawing, which then solves them itself in
+// order: the chain from its last completed solve on (so that the working
+// values end as the one-by-one solves leave them). Returns false when nothing
+// was stored.
 bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChainEnd& end) {
     const NeckPair pair{ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1};
     const long total = 5L * M * M;
-    const long parts = std::clamp<long>(threads, 1, total);
+    // More parts than threads, so that a thread slowed down by others on the
+    // machine leaves its share to the rest; each part costs a few points more.
+    const long parts = threads <= 1 ? 1 : std::clamp<long>(8L * threads, 1, std::max(1L, total / 5000));
     std::vector<NeckPart> chain(static_cast<std::size_t>(parts));
     for (long k = 0; k < parts; ++k) chain[k].first = total * k / parts, chain[k].last = total * (k + 1) / parts;
-    ParallelForRange(chain.size(), static_cast<int>(parts),
+    ParallelForRange(chain.size(), threads,
                      [&](std::size_t k) { solveNeckPart(s, pair, M, fromStar2, s.R1Pole, chain[k]); });
 
-    double largest = 0;
-    for (std::size_t m = 0; m < chain[0].counts.size(); ++m) largest = std::max(largest, static_cast<double>(chain[0].counts[m]));
-    largest = std::max(largest, chain[0].countAfter);
+    // The true chain, part by part: its radius at each part's start and the
+    // largest iteration count in each part.
+    std::vector<double> startRho(chain.size()), largest(chain.size());
+    startRho[0] = s.R1Pole;
+    for (std::size_t m = 0; m < chain[0].counts.size(); ++m)
+        largest[0] = std::max(largest[0], static_cast<double>(chain[0].counts[m]));
+    largest[0] = std::max(largest[0], chain[0].countAfter);
     long lastSolved = chain[0].lastSolved, lastStar2Frame = chain[0].lastStar2Frame;
     double rho = chain[0].endRho;
     for (std::size_t k = 1; k < chain.size(); ++k) {
         long partLast = -1;
-        largest = std::max(largest, settlePart(s, pair, M, fromStar2, chain[k], rho, partLast));
+        startRho[k] = rho;
+        largest[k] = settlePart(s, pair, M, fromStar2, chain[k], rho, partLast);
         if (partLast >= 0) lastSolved = partLast;
         if (chain[k].lastStar2Frame >= 0) lastStar2Frame = chain[k].lastStar2Frame;
     }
+    // Each solve with more iterations than any before it in the run puts its
+    // count in the window caption: the parts that hold such solves are walked
+    // once more in order for them.
+    for (std::size_t k = 0; k < chain.size(); ++k)
+        if (largest[k] > s.MaxIter) captionNewLargestCounts(s, pair, M, fromStar2, chain[k], startRho[k], largest[k]);
 
-    const long keepBefore = largest > s.MaxIter ? 0 : (lastSolved >= 0 ? lastSolved : 0);
+    // The chain from its last completed solve on is left to the drawing.
+    const long keepBefore = lastSolved >= 0 ? lastSolved : 0;
     for (const NeckPart& part : chain)
         for (long p = std::max(part.first, keepBefore); p < part.last; ++p)
             if (part.unsolved[static_cast<std::size_t>(p - part.first)]) {

@@ -175,9 +175,10 @@ TEST(ByteIdentity, RenderedFramesKeepTheirPixels) {
     for (const RenderCase& c : Cases) EXPECT_EQ(frameHash(c), c.sha256) << c.name;
 }
 
-// A fine neck's first frame is solved ahead on several threads unless one of
-// its solves could need the caption (a count above the largest of the run so
-// far): after the hardest possible solve (50 iterations) it always is.
+// A fine neck's first frame is solved ahead on several threads, and its solves
+// with more iterations than any before them in the run are walked again for
+// the window caption; after the hardest possible solve (50 iterations) none
+// of them is.
 TEST(ByteIdentity, FineNeckFramesKeepTheirPixelsAfterTheHardestSolveOfTheRun) {
     for (const RenderCase& c : Cases) {
         if (!c.neck || c.latLines < 25) continue;
