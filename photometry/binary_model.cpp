@@ -791,14 +791,14 @@ struct Limb {
 
 // With clip >= 0, the limb of the part of the lobe on the far side of the plane
 // at that distance along its axis.
-Limb limbOf(const Lobe& K, const View& w, double clip = -1, int count = 0) {
+Limb limbOf(const Lobe& K, const View& w, double clip = -1) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
         limb.radius = limb.least = limb.largest = K.extent;
         return limb;
     }
-    if (count <= 0) count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
+    const int count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
     limb.samples.resize(count);
     double aStar = 0;
     for (int n = 0; n < count; ++n) {
