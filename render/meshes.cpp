@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "core/number_format.h"
 #include "core/parallel_range.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/viewing_transform.h"
+#include "roche/neck_shape.h"
 #include "roche/neck_solver.h"
 #include "roche/star_shape_solver.h"
 
@@ -26,6 +26,14 @@ namespace {
 int wholeCount(double n) {
     if (!(n >= 1)) return 0;
     return static_cast<int>(std::floor(std::fmin(n, 1.0e6)));
+}
+
+// The five mesh points of the shared record, k = 1..5 at index k - 1, each
+// as depth, horizontal and vertical.
+using MeshPoints = std::array<std::array<double*, 3>, 5>;
+MeshPoints meshPoints(SimState& s) {
+    return {{{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
+             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}}};
 }
 
 // Projects one mesh point of a star into point k (CurPhi, CurTheta keep its
@@ -169,8 +177,7 @@ bool projectKnownStarCell(SimState& s, const SurfaceView& view, int StarNum, con
             R[k - 1] = *slot;
         }
     }
-    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
-                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    const MeshPoints P = meshPoints(s);
     const double scale = 2 * s.ZoomScale;  // pixels per separation
     double x = 0, y = 0, z = 0;
     ViewPoint p;
@@ -192,8 +199,7 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     s.StarLon = b.n;
     s.CellI = i;
     const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
-    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
-                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    const MeshPoints P = meshPoints(s);
     for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
         s.CellJ = j;
         const std::array<CellPoint, 5> points = cellPoints(b, j);
@@ -517,11 +523,7 @@ void captionNewLargestCounts(SimState& s, const NeckPair& pair, int M, bool from
         NeckSolveInput in;
         NeckWork w;
         if (!NeckPointInput(pair, point.angle, point.zc, in) || !SolveNeckRadius(in, rho, w)) continue;
-        if (w.iterCount > s.MaxIter) {
-            s.MaxIter = w.iterCount;
-            s.Ui->SetWindowCaption(formatGeneral(w.iterCount) + " " + formatGeneral(w.prevRadius) + " " +
-                                   formatGeneral(w.surfRadius));
-        }
+        CaptionHardestNeckSolve(s, w.iterCount, w.prevRadius, w.surfRadius);
         rho = w.surfRadius;
     }
 }
@@ -600,8 +602,7 @@ bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, d
     }
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
-    double* const P[5][3] = {{&s.P1X, &s.P1Y, &s.P1Z}, {&s.P2X, &s.P2Y, &s.P2Z}, {&s.P3X, &s.P3Y, &s.P3Z},
-                             {&s.P4X, &s.P4Y, &s.P4Z}, {&s.P5X, &s.P5Y, &s.P5Z}};
+    const MeshPoints P = meshPoints(s);
     const double scale = 2 * s.ZoomScale;
     double x = 0, y = 0, z = 0;
     ViewPoint p;

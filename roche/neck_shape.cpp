@@ -22,12 +22,7 @@ bool solveNeck(SimState& s, const NeckSolveInput& in, double& Rho, double& slot)
     s.PrevRadius = w.prevRadius, s.RelStep = w.relStep, s.IterCount = w.iterCount;
     if (!solved) return false;
 
-    if (s.IterCount > s.MaxIter) {
-        // Count, previous iterate, result.
-        s.MaxIter = s.IterCount;
-        s.Ui->SetWindowCaption(formatGeneral(s.IterCount) + " " + formatGeneral(s.PrevRadius) +
-                               " " + formatGeneral(s.SurfRadius));
-    }
+    CaptionHardestNeckSolve(s, s.IterCount, s.PrevRadius, s.SurfRadius);
     Rho = s.SurfRadius;
     slot = s.SurfRadius;  // a 0 is stored too, which leaves the slot to be solved again
     return true;
@@ -77,6 +72,12 @@ bool neckRadius(SimState& s, NeckFrames frames, double& Rho, double Phi, double 
 }
 
 }  // namespace
+
+void CaptionHardestNeckSolve(SimState& s, double iterCount, double prevRadius, double radius) {
+    if (!(iterCount > s.MaxIter)) return;
+    s.MaxIter = iterCount;
+    s.Ui->SetWindowCaption(formatGeneral(iterCount) + " " + formatGeneral(prevRadius) + " " + formatGeneral(radius));
+}
 
 bool NeckShape(SimState& s, double& Rho, double Phi, double ZC, int i, int j, int k) {
     return neckRadius(s, NeckFrames::NearerStar, Rho, Phi, ZC, i, j, k);

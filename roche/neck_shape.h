@@ -23,6 +23,11 @@ namespace orv {
 // if the call had not been made.
 bool NeckShape(SimState& s, double& Rho, double Phi, double ZC, int i, int j, int k);
 
+// The caption diagnostic of a completed neck solve: when its iteration count
+// exceeds MaxIter, MaxIter takes it and the window caption shows "count
+// previous-iterate result".
+void CaptionHardestNeckSolve(SimState& s, double iterCount, double prevRadius, double radius);
+
 // Polar radius of star 2 on the equipotential through star 1's pole (called
 // with Phi = 0, ZC = 1), in star 1's frame, using the QEff and PoleR that the
 // preceding StarShape call for star 1 left behind. Same failure rule.
