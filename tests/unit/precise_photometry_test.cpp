@@ -198,6 +198,7 @@ TEST(PrecisePhotometry, ReflectionConvergesUnderRefinement) {
 // the neck and a spot on the smaller half, the two must agree to rounding.
 TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
     BinaryModel linear = contactPair();
+    linear.reflection = false;  // it changes only the intensities, which both paths share
     linear.spot = {true, 2, 20, 30, 25, 4800};
     BinaryModel power = linear;
     power.star1.limb = power.star2.limb = {LimbLaw::Power2, 0.6, 1};
