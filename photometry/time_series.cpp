@@ -1,7 +1,5 @@
 #include "photometry/time_series.h"
 
-#include <fitsio.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "core/number_format.h"
+#include "platform/fits_library.h"
 
 namespace orv {
 namespace {
@@ -218,29 +217,34 @@ bool ParseTimeSeriesText(std::string_view text, const std::string& fileName, con
 bool ReadFitsLightCurve(const std::string& path, const ColumnChoice& choice, TimeSeries& series,
                         std::string& error) {
     series = TimeSeries{};
+    const FitsCalls* fits = LoadFitsLibrary(error);
+    if (!fits) {
+        error = path + ": " + error;
+        return false;
+    }
     fitsfile* f = nullptr;
     int status = 0;
     auto failed = [&](const std::string& what) {
         char text[FLEN_STATUS] = "";
-        fits_get_errstatus(status, text);
+        fits->getErrStatus(status, text);
         error = path + ": " + what + (status ? std::string(" (") + text + ")" : std::string());
         int closeStatus = 0;
-        if (f) fits_close_file(f, &closeStatus);
+        if (f) fits->closeFile(f, &closeStatus);
         series = TimeSeries{};
         return false;
     };
     // The file by its name alone: fits_open_diskfile reads no CFITSIO
     // extended syntax (no "[...]" filters, URLs or "!" in the name), so a file
     // is opened as the name says. Then the first table that holds rows.
-    if (fits_open_diskfile(&f, path.c_str(), READONLY, &status)) return failed("cannot open as a FITS file");
+    if (fits->openDiskFile(&f, path.c_str(), READONLY, &status)) return failed("cannot open as a FITS file");
     long rows = 0;
     for (int hdu = 2; rows <= 0; ++hdu) {
         int type = 0;
-        if (fits_movabs_hdu(f, hdu, &type, &status)) {
+        if (fits->moveAbsHdu(f, hdu, &type, &status)) {
             status = 0;
             return failed("holds no table with rows");
         }
-        if (type == BINARY_TBL || type == ASCII_TBL) fits_get_num_rows(f, &rows, &status);
+        if (type == BINARY_TBL || type == ASCII_TBL) fits->getNumRows(f, &rows, &status);
         if (status) return failed("cannot read the number of rows");
     }
     if (static_cast<unsigned long>(rows) > MaxTimeSeriesPoints)
@@ -248,7 +252,7 @@ bool ReadFitsLightCurve(const std::string& path, const ColumnChoice& choice, Tim
     auto column = [&](const std::string& name) {
         int col = 0, s = 0;
         std::string n = name;
-        fits_get_colnum(f, CASEINSEN, n.data(), &col, &s);
+        fits->getColNum(f, CASEINSEN, n.data(), &col, &s);
         return s == 0 ? col : 0;
     };
     const std::string timeName = choice.time.empty() ? "TIME" : choice.time;
@@ -267,12 +271,12 @@ bool ReadFitsLightCurve(const std::string& path, const ColumnChoice& choice, Tim
     double nan = std::nan("");
     long zero = 0;
     int anyNull = 0;
-    fits_read_col(f, TDOUBLE, tc, 1, 1, rows, &nan, t.data(), &anyNull, &status);
-    fits_read_col(f, TDOUBLE, vc, 1, 1, rows, &nan, v.data(), &anyNull, &status);
-    if (ec) fits_read_col(f, TDOUBLE, ec, 1, 1, rows, &nan, e.data(), &anyNull, &status);
-    if (qc) fits_read_col(f, TLONG, qc, 1, 1, rows, &zero, q.data(), &anyNull, &status);
+    fits->readCol(f, TDOUBLE, tc, 1, 1, rows, &nan, t.data(), &anyNull, &status);
+    fits->readCol(f, TDOUBLE, vc, 1, 1, rows, &nan, v.data(), &anyNull, &status);
+    if (ec) fits->readCol(f, TDOUBLE, ec, 1, 1, rows, &nan, e.data(), &anyNull, &status);
+    if (qc) fits->readCol(f, TLONG, qc, 1, 1, rows, &zero, q.data(), &anyNull, &status);
     if (status) return failed("cannot read the columns");
-    fits_close_file(f, &status);
+    fits->closeFile(f, &status);
 
     series.unit = choice.unit.value_or(BrightnessUnit::Flux);
     series.timeColumn = timeName;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "photometry/observed_curve.h"
+#include "tests/light_curve_fits.h"
 #include "tests/test_files.h"
 #include "run_program.h"
 
@@ -56,6 +57,28 @@ TEST_F(ObserverCommands, FoldFindsTheCatalinaPeriodAndWritesALoadableCurve) {
     for (const ObservedPoint& p : points) {
         EXPECT_GE(p.Phase, 0);
         EXPECT_LT(p.Phase, 1);
+    }
+}
+
+// The program loads CFITSIO only when it reads a FITS file; this reads one
+// through the program itself, not through a test linked with the library.
+TEST_F(ObserverCommands, FoldReadsAKeplerFitsTable) {
+    writeLightCurveFits(path("kplr_llc.fits").toStdString());
+    const Outcome o = run({"fold", path("kplr_llc.fits"), "--period", "0.1", "--epoch", "1000", "-o", path("f.csv")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("3 observations read (TIME, PDCSAP_FLUX as flux, errors PDCSAP_FLUX_ERR); 2 skipped"),
+              std::string::npos)
+        << o.out;
+    // Fluxes 1000, 1010 and 1040 at times 0, 0.02 and 0.08 d after the epoch:
+    // phases 0, 0.2 and 0.8, magnitudes -2.5 log10(flux).
+    std::vector<ObservedPoint> points;
+    std::string error;
+    ASSERT_TRUE(ParseObservedCurve(text(path("f.csv")), "f.csv", points, error)) << error;
+    ASSERT_EQ(points.size(), 3u);
+    const double phase[] = {0, 0.2, 0.8}, flux[] = {1000, 1010, 1040};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(points[k].Phase, phase[k], 1e-9) << k;
+        EXPECT_NEAR(points[k].Value, -2.5 * std::log10(flux[k]), 1e-9) << k;
     }
 }
 
