@@ -85,10 +85,12 @@ private:
     void Refresh_Click();
     // The refresh of a grid point before a share of a split search (a worker
     // process, an MPI rank): the boxes, their corrections and any nested
-    // refresh exactly as Refresh_Click, without the frame. Nothing a later
-    // point starts from comes from the frame (the light curve and its extremes
-    // start afresh at every refresh), so the share's first point begins from
-    // the same boxes, at a fraction of the cost.
+    // refresh exactly as Refresh_Click, without the frame, and without what
+    // only shows (the two reports' lists, the frame captions, the lost-light
+    // note), which every full refresh writes anew. Nothing a later point
+    // starts from comes from these (the light curve and its extremes start
+    // afresh at every refresh), so the share's first point begins from the
+    // same boxes, at a fraction of the cost.
     void CatchUpRefresh();
     void mnuRefresh_Click();
     void mnuExit_Click();
@@ -527,7 +529,7 @@ private:
     std::map<CheckBox, QAbstractButton*> checkBoxes_;
     bool loaded_ = false;  // Form_Load has shown the window
     bool inTick_ = false;  // an animation tick is running (ticks never nest)
-    bool catchingUp_ = false;  // a refresh of CatchUpRefresh: no frame is drawn
+    bool catchingUp_ = false;  // a refresh of CatchUpRefresh: no frame, no lists or captions written
 
     // Typing that sticks. A refresh run by a key release in a box corrects
     // that box's value but keeps its correction aside, so that the next key

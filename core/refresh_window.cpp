@@ -274,18 +274,25 @@ void MainWindow::correctAnimationStepAndReadTilt() {
 // corrected mass ratio, and Omega and XL1 describe the system.
 void MainWindow::reportRocheLobes() {
     const double q = boxValue(Qratio);
+    // A catch-up refresh computes what the steps after it read, but writes no
+    // list: nobody sees it, and the next full refresh writes the list anew.
+    const bool shown = !catchingUp_;
+    auto add = [&](const char* label, double value, const char* pattern) {
+        if (shown) RocheList->addItem(QString::fromStdString(label + formatPattern(value, pattern)));
+    };
     RochePot(s);
-    RocheList->clear();
+    if (shown) RocheList->clear();
     StarRadius(s, s.Omega, s.Q, 0, HalfPi, 0, s.SurfRadius);
-    RocheList->addItem(QString::fromStdString("r1(pole) = " + formatPattern(s.SurfRadius, "0.####")));
+    add("r1(pole) = ", s.SurfRadius, "0.####");
     assignFinite(s.Q, 1 / q);
     RochePot(s);
     StarRadius(s, s.Omega, s.Q, 0, HalfPi, 0, s.SurfRadius);
-    RocheList->addItem(QString::fromStdString("r2(pole) = " + formatPattern(s.SurfRadius, "0.####")));
+    add("r2(pole) = ", s.SurfRadius, "0.####");
     s.Q = q;
     RochePot(s);
-    RocheList->addItem(QString::fromStdString("Omega = " + formatPattern(s.Omega, "##.###")));
-    for (const std::string& notice : OuterOverflowNotices(s)) RocheList->addItem(QString::fromStdString(notice));
+    add("Omega = ", s.Omega, "##.###");
+    if (shown)
+        for (const std::string& notice : OuterOverflowNotices(s)) RocheList->addItem(QString::fromStdString(notice));
 }
 
 // The "Current Parameters" list: the pole, point, side and back radii and the
@@ -293,38 +300,45 @@ void MainWindow::reportRocheLobes() {
 // star 1's equipotential. With "Auto", a star 1 that fills its lobe gives star 2
 // that recommended radius.
 void MainWindow::reportCurrentParameters() {
-    StarSizeList->clear();
-    auto add = [this](const std::string& item) { StarSizeList->addItem(QString::fromStdString(item)); };
-    add("r1(pole) = " + formatPattern(boxValue(txtRadius1), "0.####"));
+    // As for the "Roche Lobe" list, a catch-up refresh solves but writes nothing.
+    const bool shown = !catchingUp_;
+    auto add = [&](const char* label, double value, const char* pattern, const char* after = "") {
+        if (shown) StarSizeList->addItem(QString::fromStdString(label + formatPattern(value, pattern) + after));
+    };
+    auto blank = [&] {
+        if (shown) StarSizeList->addItem(" ");
+    };
+    if (shown) StarSizeList->clear();
+    add("r1(pole) = ", boxValue(txtRadius1), "0.####");
     StarShape(s, 1, 0, Pi, s.SurfRadius, 0, 0, 0, true);
-    add("r1(point) = " + formatPattern(s.SurfRadius, "0.####"));
+    add("r1(point) = ", s.SurfRadius, "0.####");
     StarShape(s, 1, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
-    add("r1(side) = " + formatPattern(s.SurfRadius, "0.####"));
+    add("r1(side) = ", s.SurfRadius, "0.####");
     StarShape(s, 1, 0, 0, s.R1Back, 0, 0, 0, true);
-    add("r1(back) = " + formatPattern(s.R1Back, "0.####"));
+    add("r1(back) = ", s.R1Back, "0.####");
     EvaluateOmega1(s, boxValue(Qratio));
-    add("Omega1 = " + formatPattern(s.Omega1, "##.###"));
-    add(" ");
+    add("Omega1 = ", s.Omega1, "##.###");
+    blank();
     // The polar radius that puts star 2's pole on star 1's equipotential; a
     // failed solve leaves the start value, star 1's polar radius.
     double recommended = parseLeading(formatGeneral(s.R1Pole));
     NeckShape2(s, recommended, 0, 1, 0, 0, 0);
-    add("r2(pole) = " + formatPattern(recommended, "0.####") + " Recommended");
-    add(" ");
+    add("r2(pole) = ", recommended, "0.####", " Recommended");
+    blank();
     if (s.chkAuto && s.Omega1 - s.Omega < 0) {
         writeRefreshText(txtRadius2, formatPattern(recommended, "0.####"));
         s.R2Pole = boxValue(txtRadius2);
     }
-    add("r2(pole) = " + formatPattern(boxValue(txtRadius2), "0.####"));
+    add("r2(pole) = ", boxValue(txtRadius2), "0.####");
     StarShape(s, 2, 0, 0, s.SurfRadius, 0, 0, 0, true);
-    add("r2(point) = " + formatPattern(s.SurfRadius, "0.####"));
+    add("r2(point) = ", s.SurfRadius, "0.####");
     StarShape(s, 2, 0, HalfPi, s.SurfRadius, 0, 0, 0, true);
-    add("r2(side) = " + formatPattern(s.SurfRadius, "0.####"));
+    add("r2(side) = ", s.SurfRadius, "0.####");
     StarShape(s, 2, 0, Pi, s.SurfRadius, 0, 0, 0, true);
-    add("r2(back) = " + formatPattern(s.SurfRadius, "0.####"));
+    add("r2(back) = ", s.SurfRadius, "0.####");
     s.Q = boxValue(Qratio);
     EvaluateOmega2(s, s.Q);
-    add("Omega2 = " + formatPattern(s.Omega2, "##.###"));
+    add("Omega2 = ", s.Omega2, "##.###");
 }
 
 // With "Auto", a pair whose stars both overflow their lobes is drawn in
@@ -336,6 +350,7 @@ void MainWindow::decideContactNeck() {
 
 // A star that overflows its lobe has its frame caption marked in red.
 void MainWindow::markContactFrames() {
+    if (catchingUp_) return;  // the next full refresh sets both captions anew
     const QColor red(255, 0, 0), grey(192, 192, 192);
     if (s.Omega1 < s.Omega)
         setCaption(FrameStar1, " Star 1 - Contact ", red);
@@ -354,6 +369,7 @@ void MainWindow::markContactFrames() {
 // In pixel photometry a star that leaves the view loses its light from the
 // sum: the plot says so. The precise photometry does not depend on the view.
 void MainWindow::noteLostLight() {
+    if (catchingUp_) return;  // the next full refresh shows or hides the note anew
     bool lost = false;
     if (s.chkPhotometry && !s.chkPrecise) {
         const BinaryModel m = modelFromState(s);

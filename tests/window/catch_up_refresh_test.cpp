@@ -57,9 +57,21 @@ TEST_F(WindowTest, CatchUpRefreshLeavesTheBoxesOfAFullRefreshWithoutAFrame) {
     EXPECT_EQ(textOf(w->box("txtN1")), "1");
     EXPECT_EQ(panelState(*w), panelState(full));
 
-    // A refresh after it draws as ever.
+    // A refresh after it draws as ever, and writes what the catch-up left as
+    // it was (the reports, the captions marked for contact) as a window that
+    // never caught up shows them.
     w->refresh();
+    full.refresh();
     EXPECT_GT(w->framesDrawn(), frames);
+    for (const char* list : {"RocheList", "StarSizeList"})
+        EXPECT_EQ(WindowDriver::items(w->list(list)), WindowDriver::items(full.list(list))) << list;
+    for (const char* frame : {"FrameStar1", "FrameStar2"}) {
+        EXPECT_EQ(w->group(frame)->title(), full.group(frame)->title()) << frame;
+        EXPECT_EQ(w->group(frame)->palette().color(QPalette::WindowText),
+                  full.group(frame)->palette().color(QPalette::WindowText))
+            << frame;
+    }
+    EXPECT_EQ(w->label("lblOutOfView")->isHidden(), full.label("lblOutOfView")->isHidden());
 }
 
 }  // namespace
