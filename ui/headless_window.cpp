@@ -773,6 +773,14 @@ private:
         });
         if (!WriteGridWorkerReport(r_.workerOut, report))
             throw Stop{"cannot write the worker's report " + r_.workerOut};
+        // The parent has all it needs from this process. Taking the window,
+        // the application and the thread pool down would only free what the
+        // process's end frees anyway (about 15 ms, the tenth of a worker's
+        // life, that the parent waits for), so the process ends here; only its
+        // own scratch folder is removed first.
+        std::fflush(nullptr);
+        scratch_.remove();
+        std::_Exit(ExitDone);
     }
 
     // One share of the search in this process, its points recorded in report
