@@ -310,6 +310,11 @@ public:
         // (a paint at every pass of pending events was a fifth of a search's
         // time). The drawing surfaces are not widgets and draw as ever.
         w().window().setUpdatesEnabled(false);
+        // Nor do its panels, which are windows of their own: the extras panel,
+        // shown for a search, painted itself whole at the first point (about
+        // 5 ms of a worker's start-up) and its progress box after every point.
+        for (QWidget* panel : w().window().findChildren<QWidget*>())
+            if (panel->isWindow()) panel->setUpdatesEnabled(false);
         w().start();
         for (const SystemOption& o : r_.options) apply(o);
 
