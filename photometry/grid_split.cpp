@@ -16,15 +16,23 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QJsonValue& v) { return v.toString().toStdString(); }
 
-QJsonObject reportJson(const GridWorkerReport& report) {
-    QJsonArray points;
-    for (const GridPointRecord& p : report.points)
-        points.append(QJsonObject{{"i", p.i}, {"j", p.j}, {"cell", q(p.cell)},
-                                  {"completedAt", q(p.completedAt)}});
+QJsonObject pointJson(const GridPointRecord& p) {
+    return QJsonObject{{"i", p.i}, {"j", p.j}, {"cell", q(p.cell)}, {"completedAt", q(p.completedAt)}};
+}
+
+// The report without its points.
+QJsonObject reportHeadJson(const GridWorkerReport& report) {
     return QJsonObject{{"startBoxes", q(report.startBoxes)},
                        {"endBoxes", q(report.endBoxes)},
-                       {"parameters", q(report.parameters)},
-                       {"points", points}};
+                       {"parameters", q(report.parameters)}};
+}
+
+QJsonObject reportJson(const GridWorkerReport& report) {
+    QJsonArray points;
+    for (const GridPointRecord& p : report.points) points.append(pointJson(p));
+    QJsonObject o = reportHeadJson(report);
+    o["points"] = points;
+    return o;
 }
 
 GridWorkerReport reportFromJson(const QJsonObject& root) {
@@ -78,10 +86,24 @@ std::vector<GridShare> SplitGrid(long points, int jobs) {
 }
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report) {
-    const QByteArray bytes = QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact);
+    return GridWorkerReportWriter(path).write(report);
+}
+
+bool GridWorkerReportWriter::write(const GridWorkerReport& report) {
+    if (report.points.size() < converted_) {  // not the report of the earlier writes: start again
+        points_.clear();
+        converted_ = 0;
+    }
+    for (; converted_ < report.points.size(); ++converted_) {
+        if (converted_ > 0) points_ += ',';
+        points_ += QJsonDocument(pointJson(report.points[converted_])).toJson(QJsonDocument::Compact).toStdString();
+    }
+    // The head's three members, then the points as the last member.
+    std::string bytes = QJsonDocument(reportHeadJson(report)).toJson(QJsonDocument::Compact).toStdString();
+    bytes.pop_back();  // its closing brace
+    bytes += ",\"points\":[" + points_ + "]}";
     std::string error;
-    return writeFileSafely(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           error);
+    return writeFileSafely(path_, bytes, error);
 }
 
 bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error) {

@@ -49,6 +49,25 @@ struct GridWorkerReport {
 };
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report);
+
+// Rewrites a worker's report after each of its points without converting the
+// points before it again: each point's JSON text is made once and kept, so a
+// write costs the file's bytes rather than a conversion of every point so far
+// (a share of 500 points rewrote its whole report 500 times, which made a
+// worker's points about half as dear again as the same points in one process).
+// The file reads back with ReadGridWorkerReport as one written whole does.
+class GridWorkerReportWriter {
+public:
+    explicit GridWorkerReportWriter(std::string path) : path_(std::move(path)) {}
+    // Writes the report safely (temporary and rename); report.points must hold
+    // the points of the earlier writes first, as a share's report does.
+    bool write(const GridWorkerReport& report);
+
+private:
+    std::string path_;
+    std::string points_;          // the JSON of the points converted so far, comma-separated
+    std::size_t converted_ = 0;   // how many they are
+};
 bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error);
 
 // What a share sends when it is split over MPI ranks: the share's number and

@@ -764,8 +764,9 @@ private:
         // The report is rewritten (safely) after every point, so that the
         // parent keeps the points finished when the search is stopped.
         const std::size_t sharePoints = static_cast<std::size_t>(r_.workerLast - r_.workerFirst + 1);
+        GridWorkerReportWriter writer(r_.workerOut);
         computeShare({r_.workerFirst, r_.workerLast}, report, [&] {
-            if (!WriteGridWorkerReport(r_.workerOut, report)) {
+            if (!writer.write(report)) {
                 printError("cannot write the worker's report " + r_.workerOut);
                 std::fflush(nullptr);
                 std::_Exit(ExitFailed);
@@ -776,8 +777,7 @@ private:
             if (report.points.size() == sharePoints) std::fputs("done\n", stdout);
             std::fflush(stdout);
         });
-        if (!WriteGridWorkerReport(r_.workerOut, report))
-            throw Stop{"cannot write the worker's report " + r_.workerOut};
+        if (!writer.write(report)) throw Stop{"cannot write the worker's report " + r_.workerOut};
         // The parent has all it needs from this process. Taking the window,
         // the application and the thread pool down would only free what the
         // process's end frees anyway (about 15 ms, the tenth of a worker's

@@ -272,6 +272,45 @@ TEST(GridSplitTest, WorkerReportsReadBackWhole) {
     EXPECT_FALSE(ReadGridWorkerReport(dir.filePath("none.json").toStdString(), out, error));
 }
 
+// A worker rewrites its report after every point, converting only the new
+// points: each file must read back as the report stood at that write.
+TEST(GridSplitTest, AReportRewrittenAfterEachPointReadsBackAsItStood) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("w.json").toStdString();
+    GridWorkerReportWriter writer(path);
+    GridWorkerReport in;
+    in.startBoxes = "Incl=80\r\n";
+    in.parameters = "Inclination,Mass Ratio";
+    auto check = [&](const char* when) {
+        ASSERT_TRUE(writer.write(in)) << when;
+        GridWorkerReport out;
+        std::string error;
+        ASSERT_TRUE(ReadGridWorkerReport(path, out, error)) << when << ": " << error;
+        EXPECT_EQ(out.startBoxes, in.startBoxes) << when;
+        EXPECT_EQ(out.endBoxes, in.endBoxes) << when;
+        EXPECT_EQ(out.parameters, in.parameters) << when;
+        ASSERT_EQ(out.points.size(), in.points.size()) << when;
+        for (std::size_t k = 0; k < in.points.size(); ++k) {
+            EXPECT_EQ(out.points[k].i, in.points[k].i) << when;
+            EXPECT_EQ(out.points[k].j, in.points[k].j) << when;
+            EXPECT_EQ(out.points[k].cell, in.points[k].cell) << when;
+            EXPECT_EQ(out.points[k].completedAt, in.points[k].completedAt) << when;
+        }
+    };
+    check("no point yet");
+    in.points.push_back({0, 0, ",0.25", "22/12/2026 10:00:00"});
+    check("one point");
+    in.points.push_back({0, 1, ",0.5 \"q\"", "22/12/2026 10:00:01"});
+    in.points.push_back({1, 0, ",\u00B0", "22/12/2026 10:00:02"});
+    check("two points at once");
+    in.endBoxes = "Incl=85\r\n";  // set at the share's last point
+    check("the end boxes");
+    in.points.erase(in.points.begin());  // another report: converted afresh
+    in.points[0].cell = ",0.75";
+    in.points.pop_back();
+    check("a shorter report");
+}
+
 TEST(AtlasCsvTest, HeaderRowsAndQuotedNames) {
     SimState s;
     s.AtlasCount = 2;
