@@ -23,6 +23,7 @@ constexpr int ModelsPerLiveUpdate = 5;
 using panel::box;
 using panel::button;
 using panel::label;
+using panel::list;
 
 // A whole number in a box, or `fallback` when the box holds none in lo..hi.
 int wholeNumber(const QLineEdit* b, int lo, int hi, bool& ok) {
@@ -67,23 +68,17 @@ FitPanel::FitPanel(QWidget* window) : QFrame(window, Qt::Tool) {
 
     const int x = 200;
     label(this, "Measure", x, 6, 60, 20);
-    cmbMeasure = new QComboBox(this);
-    cmbMeasure->setObjectName("cmbMeasure");
-    cmbMeasure->setGeometry(x + 60, 6, 110, 20);
-    cmbMeasure->addItems({"RMS", "Chi-squared"});
-    cmbMeasure->setToolTip("RMS of the residuals in magnitudes (zero point free), or chi-squared with per-point "
-                           "errors (the observed file holds none: each point then carries the curve's "
-                           "point-to-point scatter)");
+    cmbMeasure = list(this, "cmbMeasure", {"RMS", "Chi-squared"}, x + 60, 6, 110,
+                      "RMS of the residuals in magnitudes (zero point free), or chi-squared with per-point "
+                      "errors (the observed file holds none: each point then carries the curve's "
+                      "point-to-point scatter)");
     label(this, "Errors", x + 180, 6, 44, 20);
-    cmbErrors = new QComboBox(this);
-    cmbErrors->setObjectName("cmbErrors");
-    cmbErrors->setGeometry(x + 224, 6, 110, 20);
-    cmbErrors->addItems({"Profile", "Curvature"});
-    cmbErrors->setToolTip("How each value's uncertainty is found. Profile: where the measure, the other free "
-                          "parameters fitted again, rises by four times the reduced chi-squared (two sigma); "
-                          "honest in curved valleys and near bounds, at the cost of more models. Curvature: "
-                          "from the curvature at the minimum, quicker, too small where the valley is not "
-                          "quadratic");
+    cmbErrors = list(this, "cmbErrors", {"Profile", "Curvature"}, x + 224, 6, 110,
+                     "How each value's uncertainty is found. Profile: where the measure, the other free "
+                     "parameters fitted again, rises by four times the reduced chi-squared (two sigma); "
+                     "honest in curved valleys and near bounds, at the cost of more models. Curvature: "
+                     "from the curvature at the minimum, quicker, too small where the valley is not "
+                     "quadratic");
     label(this, "Model Phases", x, 32, 80, 20);
     txtModelPhases = box(this, "txtModelPhases", "200", x + 80, 32, 50,
                          "Phases at which the model is computed at each step (10 to 2000), interpolated to the "

@@ -29,6 +29,7 @@ namespace {
 using panel::box;
 using panel::button;
 using panel::label;
+using panel::list;
 
 std::string trimmed(const QLineEdit* b) { return b->text().trimmed().toStdString(); }
 
@@ -173,12 +174,9 @@ FoldPanel::FoldPanel(QWidget* window) : QFrame(window, Qt::Tool) {
     txtErrorColumn = box(this, "txtErrorColumn", "", 308, 32, 60,
                          "A header name or a column number from 1; empty: found by its name, else the third "
                          "column when there is one");
-    cmbUnit = new QComboBox(this);
-    cmbUnit->setObjectName("cmbUnit");
-    cmbUnit->setGeometry(376, 32, 156, 20);
-    cmbUnit->addItems({"By Column Name", "Magnitudes", "Fluxes"});
-    cmbUnit->setToolTip("What the value column holds: found from its name (flux in the name: fluxes), or as "
-                        "chosen. Fluxes become magnitudes, -2.5 log10 F");
+    cmbUnit = list(this, "cmbUnit", {"By Column Name", "Magnitudes", "Fluxes"}, 376, 32, 156,
+                   "What the value column holds: found from its name (flux in the name: fluxes), or as "
+                   "chosen. Fluxes become magnitudes, -2.5 log10 F");
 
     label(this, "Period (d)", 8, 60, 64, 20);
     txtPeriod = box(this, "txtPeriod", "", 72, 60, 100, "The orbital period in days; Find Period fills it");

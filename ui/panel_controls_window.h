@@ -2,6 +2,7 @@
 // The controls of the tool panels (Fit, Fold Time Series), made the one way:
 // placed at fixed pixel positions like the rest of the window, and named so
 // that the window driver and the tests find them by name.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,16 @@ inline QLineEdit* box(QWidget* parent, const char* name, const QString& text, in
     b->setGeometry(x, y, w, 20);
     b->setToolTip(tip);
     return b;
+}
+
+inline QComboBox* list(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w,
+                       const QString& tip) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setGeometry(x, y, w, 20);
+    c->addItems(items);
+    c->setToolTip(tip);
+    return c;
 }
 
 }  // namespace orv::panel
