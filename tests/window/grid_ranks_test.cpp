@@ -360,5 +360,21 @@ TEST_F(GridRanksTest, AFitsStartsOverRanksGiveTheOneProcessResult) {
     EXPECT_EQ(bytes("out.json"), "");
 }
 
+// The program loads MPI from its module only under mpirun; a copy of the
+// program without the module beside it refuses the run with the reason and
+// writes nothing, instead of failing inside MPI.
+TEST_F(GridRanksTest, AProgramWithoutItsMpiModuleSaysSoUnderMpirun) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("alone"));
+    const QString copy = dir.filePath("alone/orvande");
+    ASSERT_TRUE(QFile::copy(exe, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(exe)));
+    const RunResult r = run(mpiexec, QStringList{"-n", "1", copy} + search("observed.csv", "out.csv"));
+    ASSERT_TRUE(ended(r)) << r.how << "\n" << r.err;
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot load the MPI module: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("alone/liborvande_mpi.so"), std::string::npos) << r.err;
+    EXPECT_EQ(bytes("out.csv"), "");
+}
+
 }  // namespace
 }  // namespace orv
