@@ -516,6 +516,20 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
 void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<double>& gravity,
                   std::vector<char>& spotted) {
     const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
+    // The grid's vertices, each shared by four elements as a corner.
+    struct Corner {
+        Vec3 p, n;
+        bool spot = false;
+    };
+    const int cols = L.nB + 1;
+    std::vector<Corner> corners((L.nA + 1) * cols);
+    for (int j = 0; j <= L.nA; ++j)
+        for (int k = 0; k <= L.nB; ++k) {
+            double g;
+            Vec3 cdir;
+            const Point P = surfacePoint(L, f, j * ds, k * db, 0, g, cdir);
+            corners[j * cols + k] = {P.p, P.n, inSpot(law, cdir)};
+        }
     for (int j = 0; j < L.nA; ++j) {
         for (int k = 0; k < L.nB; ++k) {
             Cell c;
@@ -532,13 +546,11 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
             bool anySpot = inSpot(law, dir), allSpot = anySpot;
             for (int cj = 0; cj <= 1; ++cj)
                 for (int ck = 0; ck <= 1; ++ck) {
-                    Vec3 cdir;
-                    const Point corner = surfacePoint(L, f, (j + cj) * ds, (k + ck) * db, 0, g, cdir);
+                    const Corner& corner = corners[(j + cj) * cols + k + ck];
                     size = std::max(size, norm(sub3(corner.p, c.centre)));
                     spread = std::max(spread, norm(cross(corner.n, c.normal)));
-                    const bool s = inSpot(law, cdir);
-                    anySpot = anySpot || s;
-                    allSpot = allSpot && s;
+                    anySpot = anySpot || corner.spot;
+                    allSpot = allSpot && corner.spot;
                 }
             c.size = size;
             c.spread = std::min(1.0, 1.5 * spread + 1e-9);
