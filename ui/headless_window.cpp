@@ -975,24 +975,32 @@ private:
     }
 
     // A worker process for each share, each started before any is waited
-    // for, so that their start-ups overlap; the report files named in share
-    // order.
+    // for, so that their start-ups overlap; the workers and their report
+    // files in share order.
     std::vector<std::unique_ptr<QProcess>> startWorkers(const std::vector<GridShare>& shares) {
-        std::vector<std::unique_ptr<QProcess>> workers;
+        std::vector<std::unique_ptr<QProcess>> workers(shares.size());
         workerReports_.clear();
+        for (std::size_t k = 0; k < shares.size(); ++k)
+            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
         // The workers' own scratch folders lie inside this run's, which is
         // removed whatever happens to them.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", scratch_.path());
-        for (std::size_t k = 0; k < shares.size(); ++k) {
-            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
+        // The last share first: a worker first refreshes every point before
+        // its share, so the later the share the longer its worker takes to
+        // reach it (the last of 15 on a 32 x 32 grid about 20-30 ms), and
+        // starting a worker takes this process about 1-3 ms, so the last of
+        // 15 started 15-45 ms after the first. Both delays used to fall on
+        // the last worker, which ends the run; in this order they fall on
+        // different workers.
+        for (std::size_t k = shares.size(); k-- > 0;) {
             auto p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(workerArguments(shares[k], workerReports_.back()));
+            p->setArguments(workerArguments(shares[k], workerReports_[k]));
             p->setProcessEnvironment(environment);
             p->setChildProcessModifier(PrepareWorkerProcess);
             p->start();
-            workers.push_back(std::move(p));
+            workers[k] = std::move(p);
         }
         for (std::size_t k = 0; k < workers.size(); ++k) {
             QProcess& p = *workers[k];
