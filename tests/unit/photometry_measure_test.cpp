@@ -256,5 +256,34 @@ TEST(Filters, ResetClearsOnlyTheFiltersChannelsUpToTheWidth) {
     EXPECT_EQ(s->LightCurve(0, 5000), 1);
 }
 
+// The phase indexes run 0, 1, ... while not above the width, and the two loop
+// counters end past the last channel and the last index, as the refresh's
+// later steps find them.
+TEST(Filters, ResetClearsEveryWholeIndexUpToAFractionalOrNegativeWidth) {
+    const struct {
+        const char* filter;
+        double width;
+        int lastCleared;  // -1: none
+        double loopK, lcIndex;
+    } cases[] = {
+        {"RGB", 400.5, 400, 4, 401},  {"L", 0, 0, 1, 1},    {"L", 0.99, 0, 1, 1},
+        {"L", -0.5, -1, 1, 0},        {"LRGB", -3, -1, 4, 0}, {"RGB", 6000.5, 5000, 4, 6001},
+    };
+    for (const auto& c : cases) {
+        auto s = std::make_unique<SimState>();
+        ApplyFilter(*s, c.filter);
+        s->LightCurve.fill(1);
+        s->LCIndex = 77;
+        ResetLightCurve(*s, c.width);
+        EXPECT_EQ(s->LoopK, c.loopK) << c.filter << " " << c.width;
+        EXPECT_EQ(s->LCIndex, c.lcIndex) << c.filter << " " << c.width;
+        for (int ch = 0; ch < LightCurveChannels; ++ch)
+            for (int k : {0, 1, 399, 400, 401, 4999, 5000}) {
+                const bool cleared = ch >= s->ChanFirst && ch <= s->ChanLast && k <= c.lastCleared;
+                EXPECT_EQ(s->LightCurve(ch, k), cleared ? 0 : 1) << c.filter << " " << c.width << " " << ch << "," << k;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace orv
