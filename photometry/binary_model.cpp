@@ -381,13 +381,13 @@ bool inSpot(const StarLaw& law, const Vec3& dir) {
     return law.spotted && dot(dir, law.spotDir) > law.spotCos;
 }
 
-// T^4 of a surface point before reflection.
-double localT4(const StarLaw& law, double g, bool spot) {
+// T^4 of a surface point before reflection; tp4 the polar T^4.
+double localT4(const StarLaw& law, double g, bool spot, double tp4) {
     if (spot) return std::pow(law.spotT, 4);
-    const double tp4 = std::pow(law.tPole, 4);
     if (law.beta == 0) return tp4;
     return tp4 * std::pow(std::max(g, 0.0) / law.gPole, law.beta);
 }
+double localT4(const StarLaw& law, double g, bool spot) { return localT4(law, g, spot, std::pow(law.tPole, 4)); }
 
 double normalIntensity(const Builder& b, const StarLaw& law, double t4) {
     return bandRadiance(b.m.passband, std::pow(t4, 0.25)) / b.bRef / law.fluxFactor;
@@ -1425,8 +1425,9 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         L.beta = law.beta;
         L.limb = law.limb;
         t4[l].resize(L.points.size());
+        const double tp4 = std::pow(law.tPole, 4);
         for (std::size_t i = 0; i < L.points.size(); ++i)
-            t4[l][i] = localT4(law, gravity[i], spotted[i] != 0);
+            t4[l][i] = localT4(law, gravity[i], spotted[i] != 0, tp4);
     }
     std::vector<std::vector<double>> heat(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) heat[l].assign(S.lobes[l].points.size(), 0.0);
