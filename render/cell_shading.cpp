@@ -122,7 +122,12 @@ void paintCell(SimState& s) {
 void DrawCell(SimState& s, double R, double WW, double T, int TB, int i, int j, int StarNum, double Phi,
               double Theta) {
     (void)R;
-    if (!cellFacesObserver(s, TB)) return;
+    if (CellFacesObserver(s, TB)) DrawFacingCell(s, WW, T, TB, i, j, StarNum, Phi, Theta);
+}
+
+bool CellFacesObserver(SimState& s, int TB) { return cellFacesObserver(s, TB); }
+
+void DrawFacingCell(SimState& s, double WW, double T, int TB, int i, int j, int StarNum, double Phi, double Theta) {
     setCellPolygon(s);
     limbDarken(s, WW);
     if (s.chkGran) granulate(s, i, j + 111 * TB);

@@ -161,37 +161,75 @@ std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
              {b.phi5, mid.theta, direction(b.tooth, mid.sc)}}};
 }
 
-// A star cell whose five radii need no solving (a sphere, or a Roche surface
-// whose radii are all cached), projected in one go: the same points, and the
-// same values left behind, as five CT calls. False, with nothing changed,
-// when a radius is not cached.
-bool projectKnownStarCell(SimState& s, const SurfaceView& view, int StarNum, const StarBand& b, int j,
-                          const std::array<CellPoint, 5>& points) {
+// Corners 4 and 3 of the cell drawn before in a band, as projected, with
+// their radii: corners 1 and 2 of the next cell lie in the same directions
+// (the same sines and cosines), so where the radii are the same too they
+// are the same points, with the same arithmetic.
+struct SharedCorners {
+    bool valid = false;
+    double R4 = 0, R3 = 0;
+    ViewPoint p4, p3;
+};
+
+// The five radii of a star cell that needs no solving (a sphere, or a Roche
+// surface whose radii are all cached); false when a radius is not cached.
+bool knownStarRadii(SimState& s, int StarNum, const StarBand& b, int j, double (&R)[5]) {
     const double pole = StarNum == 1 ? s.R1Pole : s.R2Pole;
-    double R[5] = {pole, pole, pole, pole, pole};
-    if (s.chkSpherical) {
-        if (!s.TwoStarsCheck) return false;  // the spinning star is solved at every point
-        for (int k = 1; k <= 5; ++k) {
-            const double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
-            if (slot == nullptr || *slot == 0) return false;
-            R[k - 1] = *slot;
-        }
+    for (double& r : R) r = pole;
+    if (!s.chkSpherical) return true;
+    if (!s.TwoStarsCheck) return false;  // the spinning star is solved at every point
+    for (int k = 1; k <= 5; ++k) {
+        const double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
+        if (slot == nullptr || *slot == 0) return false;
+        R[k - 1] = *slot;
     }
-    const MeshPoints P = meshPoints(s);
-    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    return true;
+}
+
+// A point of the star frame at radius R in direction d, in pixels, and on
+// the view.
+struct StarFramePoint {
     double x = 0, y = 0, z = 0;
     ViewPoint p;
-    for (int k = 0; k < 5; ++k) {
-        const SurfaceDirection& d = points[k].d;
-        x = scale * R[k] * d.cosPhi * d.cosTheta, y = scale * R[k] * d.cosPhi * d.sinTheta, z = scale * R[k] * d.sinPhi;
-        p = ProjectPoint(view, x, y, z);
-        *P[k][0] = p.XP, *P[k][1] = p.YP, *P[k][2] = p.ZP;
-    }
+};
+
+StarFramePoint projectStarPoint(const SurfaceView& view, double scale, double R, const SurfaceDirection& d) {
+    StarFramePoint f;
+    f.x = scale * R * d.cosPhi * d.cosTheta, f.y = scale * R * d.cosPhi * d.sinTheta, f.z = scale * R * d.sinPhi;
+    f.p = ProjectPoint(view, f.x, f.y, f.z);
+    return f;
+}
+
+// Corners 1 to 4 of a star cell with known radii R onto the view (points 1
+// to 4 of the shared record), corners 1 and 2 taken from the cell before
+// where they are the same points; point 5's angles and radius are set as
+// the five CT calls would set them.
+void projectKnownStarCorners(SimState& s, const SurfaceView& view, const std::array<CellPoint, 5>& points,
+                             const double (&R)[5], double pole, SharedCorners& shared) {
+    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    const bool after = shared.valid;
+    const ViewPoint c1 = after && R[0] == shared.R4 ? shared.p4 : projectStarPoint(view, scale, R[0], points[0].d).p;
+    const ViewPoint c2 = after && R[1] == shared.R3 ? shared.p3 : projectStarPoint(view, scale, R[1], points[1].d).p;
+    const ViewPoint c3 = projectStarPoint(view, scale, R[2], points[2].d).p;
+    const ViewPoint c4 = projectStarPoint(view, scale, R[3], points[3].d).p;
+    s.P1X = c1.XP, s.P1Y = c1.YP, s.P1Z = c1.ZP;
+    s.P2X = c2.XP, s.P2Y = c2.YP, s.P2Z = c2.ZP;
+    s.P3X = c3.XP, s.P3Y = c3.YP, s.P3Z = c3.ZP;
+    s.P4X = c4.XP, s.P4Y = c4.YP, s.P4Z = c4.ZP;
+    shared.valid = true;
+    shared.R4 = R[3], shared.R3 = R[2];
+    shared.p4 = c4, shared.p3 = c3;
     s.CurPhi = points[4].phi, s.CurTheta = points[4].theta;
     s.CurRadius = pole;
     s.SurfRadius = R[4];
-    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = p.u, s.RotV = p.w;
-    return true;
+}
+
+// Point 5 of the same cell, and the turned coordinates the CT call of
+// point 5 leaves behind.
+void projectKnownStarTooth(SimState& s, const SurfaceView& view, const CellPoint& point, double R) {
+    const StarFramePoint f = projectStarPoint(view, 2 * s.ZoomScale, R, point.d);
+    s.P5X = f.p.XP, s.P5Y = f.p.YP, s.P5Z = f.p.ZP;
+    s.RotX = f.x, s.RotY = f.y, s.RotZ = f.z, s.RotU = f.p.u, s.RotV = f.p.w;
 }
 
 void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) {
@@ -200,15 +238,30 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     s.CellI = i;
     const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
     const MeshPoints P = meshPoints(s);
+    const double pole = StarNum == 1 ? s.R1Pole : s.R2Pole;
+    SharedCorners shared;
     for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
         s.CellJ = j;
         const std::array<CellPoint, 5> points = cellPoints(b, j);
-        if (!projectKnownStarCell(s, view, StarNum, b, j, points)) {
-            for (int k = 1; k <= 5; ++k) {
-                const CellPoint& p = points[k - 1];
-                starPoint(s, StarNum, p.phi, p.theta, p.d, *P[k - 1][0], *P[k - 1][1], *P[k - 1][2], i,
-                          j + b.keyShift, k);
-            }
+        double R[5];
+        if (knownStarRadii(s, StarNum, b, j, R)) {
+            // The same points and the same values left behind as five CT
+            // calls and DrawCell, with less work: point 5 (the tooth) takes
+            // no part in the facing test, and a cell that faces away is not
+            // drawn, so point 5 is projected only for the cells drawn and
+            // for the band's last cell (the next cell replaces everything
+            // else it would leave).
+            projectKnownStarCorners(s, view, points, R, pole, shared);
+            const bool faces = CellFacesObserver(s, b.TB);
+            if (faces || j + 1 == b.jFirst + b.n) projectKnownStarTooth(s, view, points[4], R[4]);
+            if (faces) DrawFacingCell(s, s.CurLimb, s.CurTemp, b.TB, i, j, StarNum, s.CurPhi, s.CurTheta);
+            continue;
+        }
+        shared.valid = false;
+        for (int k = 1; k <= 5; ++k) {
+            const CellPoint& p = points[k - 1];
+            starPoint(s, StarNum, p.phi, p.theta, p.d, *P[k - 1][0], *P[k - 1][1], *P[k - 1][2], i,
+                      j + b.keyShift, k);
         }
         DrawCell(s, s.CurRadius, s.CurLimb, s.CurTemp, b.TB, i, j, StarNum, s.CurPhi, s.CurTheta);
     }
