@@ -801,31 +801,25 @@ struct Limb {
     }
 };
 
-// With clip >= 0, the limb of the part of the lobe on the far side of the plane
-// at that distance along its axis.
-Limb limbOf(const Lobe& K, const View& w, double clip = -1) {
-    Limb limb;
-    if (K.sphere) {
-        limb.circle = true;
-        limb.radius = limb.least = limb.largest = K.extent;
-        return limb;
-    }
-    const int count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
-    limb.samples.resize(count);
+// The sky direction e(psi) of a limb's sample n of count, psi = 2 pi n / count.
+Vec3 sampleDirection(const View& w, int n, int count) {
+    const double psi = TwoPiD * n / count;
+    return add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]}, w.e2,
+               std::sin(psi));
+}
+
+// Follows the largest value of a plane's extent function, a in (-1.5, 1.5),
+// from plane to plane: a golden-section search on the first plane, then two
+// parabolas about the neighbour's optimum (the limb moves smoothly with psi).
+// Its result depends only on aStar, `started` and the function's values.
+struct ExtremeTracker {
     double aStar = 0;
-    for (int n = 0; n < count; ++n) {
-        const double psi = TwoPiD * n / count;
-        const Vec3 e = add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]},
-                           w.e2, std::sin(psi));
-        auto extent = [&](double a) {
-            const Vec3 d = add(Vec3{std::cos(a) * e[0], std::cos(a) * e[1], std::cos(a) * e[2]}, w.v,
-                               std::sin(a));
-            const double r = solidRadius(K, d);
-            return (clip >= 0 ? clippedRadius(K, d, r, clip) : r) * std::cos(a);
-        };
-        // Golden-section search for the first sample, then parabolic steps
-        // from the neighbour's optimum (the limb moves smoothly with psi).
-        if (n == 0) {
+    bool started = false;
+
+    template <class F>
+    double next(F&& extent) {
+        if (!started) {
+            started = true;
             double lo = -1.5, hi = 1.5;
             constexpr double gr = 0.6180339887498949;
             double x1 = hi - gr * (hi - lo), x2 = lo + gr * (hi - lo);
@@ -846,27 +840,70 @@ Limb limbOf(const Lobe& K, const View& w, double clip = -1) {
                 }
             }
             aStar = 0.5 * (lo + hi);
-        } else {
-            // Two parabolas through three points each, 0.02 and then 0.002
-            // radians apart; the second's vertex gives the extent.
-            double h = 0.02;
-            double best = -1;
-            for (int it = 0; it < 2; ++it) {
-                const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
-                const double curv = fm - 2 * f0 + fp;
-                double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
-                const bool inside = std::fabs(stepTo) <= h;
-                stepTo = std::clamp(stepTo, -h, h);
-                aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
-                best = curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
-                h *= 0.1;
-            }
-            limb.samples[n] = best > 0 ? best : extent(aStar);
-            continue;
+            return extent(aStar);
         }
-        limb.samples[n] = extent(aStar);
+        // Two parabolas through three points each, 0.02 and then 0.002
+        // radians apart; the second's vertex gives the extent.
+        double h = 0.02;
+        double best = -1;
+        for (int it = 0; it < 2; ++it) {
+            const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
+            const double curv = fm - 2 * f0 + fp;
+            double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
+            const bool inside = std::fabs(stepTo) <= h;
+            stepTo = std::clamp(stepTo, -h, h);
+            aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
+            best = curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
+            h *= 0.1;
+        }
+        return best > 0 ? best : extent(aStar);
+    }
+};
+
+// With clip >= 0, the limb of the part of the lobe on the far side of the plane
+// at that distance along its axis; and with `whole` too, the limb of the whole
+// lobe, found alongside. The two searches see the same values wherever the
+// plane clips nothing, so where they start a plane from the same optimum and
+// the clipped search met no clipped point, the whole lobe's search would
+// repeat it exactly: it takes its result instead.
+Limb limbOf(const Lobe& K, const View& w, double clip = -1, Limb* whole = nullptr) {
+    Limb limb;
+    if (K.sphere) {
+        limb.circle = true;
+        limb.radius = limb.least = limb.largest = K.extent;
+        if (whole != nullptr) *whole = limb;
+        return limb;
+    }
+    const int count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
+    limb.samples.resize(count);
+    if (whole != nullptr) whole->samples.resize(count);
+    ExtremeTracker tracker, wholeTracker;
+    for (int n = 0; n < count; ++n) {
+        const Vec3 e = sampleDirection(w, n, count);
+        // The extent at angle a towards the observer, of the part beyond
+        // `at` (or of the whole lobe for at < 0); noting whether it clipped.
+        auto extent = [&](double a, double at, bool& clipped) {
+            const Vec3 d = add(Vec3{std::cos(a) * e[0], std::cos(a) * e[1], std::cos(a) * e[2]}, w.v,
+                               std::sin(a));
+            const double r = solidRadius(K, d);
+            const double rc = at >= 0 ? clippedRadius(K, d, r, at) : r;
+            clipped = clipped || rc != r;
+            return rc * std::cos(a);
+        };
+        const ExtremeTracker before = tracker;
+        bool clipped = false;
+        limb.samples[n] = tracker.next([&](double a) { return extent(a, clip, clipped); });
+        if (whole == nullptr) continue;
+        if (!clipped && wholeTracker.started == before.started && wholeTracker.aStar == before.aStar) {
+            wholeTracker = tracker;
+            whole->samples[n] = limb.samples[n];
+        } else {
+            bool unused = false;
+            whole->samples[n] = wholeTracker.next([&](double a) { return extent(a, -1, unused); });
+        }
     }
     limb.bound();
+    if (whole != nullptr) whole->bound();
     return limb;
 }
 
@@ -1238,21 +1275,25 @@ double starsFlux(const PreciseSurface& S, double phase) {
             occulterOf[b] = static_cast<int>(k);
         }
     }
+    std::vector<char> used(n, 0);
+    for (std::size_t b = 0; b < n; ++b)
+        if (occulterOf[b] >= 0) used[occulterOf[b]] = 1;
     // A contact half in front: the part of it beyond its neck's inflection (B)
-    // hides the half's own neck elements past that plane.
+    // hides the half's own neck elements past that plane. If the half
+    // eclipses the other too, its whole limb is found alongside B's.
     std::vector<Occulter> own(n);
     for (std::size_t b = 0; b < n; ++b) {
         const Lobe& L = S.lobes[b];
         if (occulterOf[b] >= 0 || L.neckClip < 0 || !hidesOwnNeck(L, w.v)) continue;
-        own[b] = {&L, limbOf(L, w, L.neckClip), dot(L.centre, w.e1), dot(L.centre, w.e2)};
+        own[b] = {&L, limbOf(L, w, L.neckClip, used[b] ? &occ[b].limb : nullptr), dot(L.centre, w.e1),
+                  dot(L.centre, w.e2)};
     }
     for (std::size_t k = 0; k < n; ++k) {
-        bool used = false;
-        for (std::size_t b = 0; b < n; ++b) used = used || occulterOf[b] == static_cast<int>(k);
-        if (!used) continue;
+        if (!used[k]) continue;
         occ[k].lobe = &S.lobes[k];
-        occ[k].limb = limbOf(S.lobes[k], w);
-        if (own[k].lobe != nullptr) {
+        if (own[k].lobe == nullptr) {
+            occ[k].limb = limbOf(S.lobes[k], w);
+        } else {
             // The search on each plane follows one local extreme from its
             // neighbour's; a half's bulge and the corner of its cut are two,
             // and it can stay on the lower one. The bulge's part is B, whose
