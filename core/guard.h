@@ -101,6 +101,10 @@ public:
         }
         return &data_[offset];
     }
+    template <class... I>
+    const double* find(I... idx) const {
+        return const_cast<DynamicArray*>(this)->find(idx...);
+    }
 
 private:
     std::array<int, R> upper_{};

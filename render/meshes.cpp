@@ -12,6 +12,7 @@
 #include "core/parallel_range.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
+#include "render/ordered_cells.h"
 #include "render/viewing_transform.h"
 #include "roche/neck_shape.h"
 #include "roche/neck_solver.h"
@@ -173,7 +174,7 @@ struct SharedCorners {
 
 // The five radii of a star cell that needs no solving (a sphere, or a Roche
 // surface whose radii are all cached); false when a radius is not cached.
-bool knownStarRadii(SimState& s, int StarNum, const StarBand& b, int j, double (&R)[5]) {
+bool knownStarRadii(const SimState& s, int StarNum, const StarBand& b, int j, double (&R)[5]) {
     const double pole = StarNum == 1 ? s.R1Pole : s.R2Pole;
     for (double& r : R) r = pole;
     if (!s.chkSpherical) return true;
@@ -232,7 +233,42 @@ void projectKnownStarTooth(SimState& s, const SurfaceView& view, const CellPoint
     s.RotX = f.x, s.RotY = f.y, s.RotZ = f.z, s.RotU = f.p.u, s.RotV = f.p.w;
 }
 
-void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) {
+// The five points of a cell, projected from known radii, and what the last
+// of them leaves behind.
+struct ProjectedCell {
+    CellCorners corners;
+    double lastRadius = 0;  // the radius of point 5
+    double x = 0, y = 0, z = 0;
+    ViewPoint last;
+};
+
+// A star cell whose five radii need no solving projected in one go, reading
+// the record only (the same points as projectKnownStarCorners and
+// projectKnownStarTooth). False when a radius is not cached.
+bool projectStarCell(const SimState& s, const SurfaceView& view, int StarNum, const StarBand& b, int j,
+                     const std::array<CellPoint, 5>& points, ProjectedCell& out) {
+    double R[5];
+    if (!knownStarRadii(s, StarNum, b, j, R)) return false;
+    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    for (int k = 0; k < 5; ++k) {
+        const StarFramePoint f = projectStarPoint(view, scale, R[k], points[k].d);
+        out.corners.p[k][0] = f.p.XP, out.corners.p[k][1] = f.p.YP, out.corners.p[k][2] = f.p.ZP;
+        out.x = f.x, out.y = f.y, out.z = f.z, out.last = f.p;
+    }
+    out.lastRadius = R[4];
+    return true;
+}
+
+// The projected points into P1..P5 and the values the last point's CT call
+// leaves (RotX .. RotV).
+void storeProjectedCell(SimState& s, const ProjectedCell& c) {
+    const MeshPoints P = meshPoints(s);
+    for (int k = 0; k < 5; ++k) *P[k][0] = c.corners.p[k][0], *P[k][1] = c.corners.p[k][1], *P[k][2] = c.corners.p[k][2];
+    s.RotX = c.x, s.RotY = c.y, s.RotZ = c.z, s.RotU = c.last.u, s.RotV = c.last.w;
+}
+
+// Band i of a star mesh, from its cell jFirst + skip on.
+void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north, long skip = 0) {
     const StarBand b = starBandGeometry(s, StarNum, contact, N, i, north);
     s.StarLon = b.n;
     s.CellI = i;
@@ -240,7 +276,7 @@ void starBand(SimState& s, int StarNum, bool contact, int N, int i, bool north) 
     const MeshPoints P = meshPoints(s);
     const double pole = StarNum == 1 ? s.R1Pole : s.R2Pole;
     SharedCorners shared;
-    for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
+    for (int j = b.jFirst + static_cast<int>(skip); j < b.jFirst + b.n; ++j) {
         s.CellJ = j;
         const std::array<CellPoint, 5> points = cellPoints(b, j);
         double R[5];
@@ -393,9 +429,57 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
     }
 }
 
+// Whether a mesh from 25 latitude lines up has its cells' looks worked out
+// ahead on several threads: in "Paint" and "Grid" (a "Dots" cell draws a
+// second shape), when the process may run more than one thread.
+bool cellsAheadApply(const SimState& s, int threads) { return !s.chkDots && threads > 1; }
+
+// Star StarNum's mesh with the looks of its cells worked out ahead on
+// `threads` threads (see DrawCellsInOrder): the cells are numbered through the
+// bands in drawing order.
+void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
+    std::vector<StarBand> bands;
+    std::vector<long> starts;  // the number of each band's first cell
+    bands.reserve(2 * static_cast<std::size_t>(N));
+    starts.reserve(2 * static_cast<std::size_t>(N));
+    reserveLongitudeTables(2 * N);
+    long n = 0;
+    forEachBand(N, [&](int i, bool north) {
+        bands.push_back(starBandGeometry(s, StarNum, contact, N, i, north));
+        starts.push_back(n);
+        n += bands.back().n;
+    });
+    const auto bandOf = [&](long cell) {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell) - starts.begin()) - 1;
+    };
+    const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
+    const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set above
+    const CellLooks looks = [&](long first, long last, CellLook* out) {
+        std::size_t band = bandOf(first);
+        for (long cell = first; cell < last; ++cell, ++out) {
+            while (band + 1 < bands.size() && starts[band + 1] <= cell) ++band;
+            const StarBand& b = bands[band];
+            const int j = b.jFirst + static_cast<int>(cell - starts[band]);
+            const std::array<CellPoint, 5> points = cellPoints(b, j);
+            ProjectedCell c;
+            if (!projectStarCell(s, view, StarNum, b, j, points, c)) {
+                out->kind = CellLook::Kind::Irregular;  // a radius to solve
+                continue;
+            }
+            *out = LookOfCell(s, c.corners, WW, T, b.TB, b.i, j + 111 * b.TB, StarNum, points[4].phi,
+                              points[4].theta, false);
+        }
+    };
+    DrawCellsInOrder(s.StarView, n, threads, looks, [&](long from) {
+        const std::size_t band = bandOf(from);
+        for (std::size_t k = band; k < bands.size(); ++k)
+            starBand(s, StarNum, contact, N, bands[k].i, bands[k].TB == 0, k == band ? from - starts[k] : 0);
+    });
+}
+
 // A star mesh: the northern bands from the pole down to the equator, then the
 // southern bands from the equator down to the pole.
-void buildStar(SimState& s, int StarNum, bool contact) {
+void buildStar(SimState& s, int StarNum, bool contact, int threads) {
     StarNum = StarNum == 1 ? 1 : 2;
     if (StarNum == 1) {
         s.CurRadius = s.R1Pole, s.CurLimb = s.Limb1, s.StarLat = s.LatLines, s.CurTemp = s.Temp1;
@@ -407,9 +491,12 @@ void buildStar(SimState& s, int StarNum, bool contact) {
         // A first frame: the mesh's first point is not solved yet.
         const StarBand first = starBandGeometry(s, StarNum, contact, N, N - 1, true);
         const double* slot = s.ShapeCache.find(N - 1, first.jFirst, 1, StarNum);
-        if (slot != nullptr && *slot == 0) prefillStarRadii(s, StarNum, contact, N, RadiusSolveThreads());
+        if (slot != nullptr && *slot == 0) prefillStarRadii(s, StarNum, contact, N, threads);
     }
-    forEachBand(N, [&](int i, bool north) { starBand(s, StarNum, contact, N, i, north); });
+    if (N >= ThreadedSolveLatLines && cellsAheadApply(s, threads) && !(s.chkSpherical && !s.TwoStarsCheck))
+        drawStarAhead(s, StarNum, contact, N, threads);
+    else
+        forEachBand(N, [&](int i, bool north) { starBand(s, StarNum, contact, N, i, north); });
 }
 
 // Projects one neck point into point k; NeckRho carries the radius from one
@@ -641,12 +728,11 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     return true;
 }
 
-// A neck cell whose five radii are cached, projected in one go: the same
-// points, and the same values left behind, as five CTN calls (points 1, 4 and
-// 5 at angle1, points 1 and 2 at zFar). False, with nothing changed, when a
-// radius is not cached.
-bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, double angle1,
-                           const SineCosine& around0, const SineCosine& around1, double zFar, double zNear) {
+// A neck cell whose five radii are cached, projected in one go (points 1, 4
+// and 5 at angle(i + 1), points 1 and 2 at zFar), reading the record only.
+// False when a radius is not cached.
+bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
+                     const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     double rho[5];
     for (int k = 1; k <= 5; ++k) {
         const double* slot = s.NeckCache.find(i, j, k);
@@ -655,15 +741,24 @@ bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, d
     }
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
-    const MeshPoints P = meshPoints(s);
     const double scale = 2 * s.ZoomScale;
-    double x = 0, y = 0, z = 0;
-    ViewPoint p;
     for (int k = 0; k < 5; ++k) {
-        x = -scale * zc[k], y = scale * rho[k] * around[k]->sin, z = scale * rho[k] * around[k]->cos;
-        p = ProjectPoint(view, x, y, z);
-        *P[k][0] = p.XP, *P[k][1] = p.YP, *P[k][2] = p.ZP;
+        out.x = -scale * zc[k], out.y = scale * rho[k] * around[k]->sin, out.z = scale * rho[k] * around[k]->cos;
+        out.last = ProjectPoint(view, out.x, out.y, out.z);
+        out.corners.p[k][0] = out.last.XP, out.corners.p[k][1] = out.last.YP, out.corners.p[k][2] = out.last.ZP;
     }
+    out.lastRadius = rho[4];
+    return true;
+}
+
+// projectNeckCell into the record: the same points, and the same values left
+// behind, as five CTN calls. False, with nothing changed, when a radius is
+// not cached.
+bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, double angle1,
+                           const SineCosine& around0, const SineCosine& around1, double zFar, double zNear) {
+    ProjectedCell c;
+    if (!projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c)) return false;
+    storeProjectedCell(s, c);
     // Point 5's side of L1, angle, axial position and radius.
     if (zNear <= s.XL1) {
         s.CurRadius = s.R1Pole, s.CurLimb = s.Limb1, s.StarLat = s.LatLines, s.CurTemp = s.Temp1;
@@ -672,14 +767,20 @@ bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, d
     }
     s.CurPhi = angle1;
     s.NeckZ = zNear;
-    s.NeckRho = rho[4];
-    s.RotX = x, s.RotY = y, s.RotZ = z, s.RotU = p.u, s.RotV = p.w;
+    s.NeckRho = c.lastRadius;
     return true;
+}
+
+// The temperature of a neck cell whose point 5 lies at zNear: its star's
+// (given), within 0.05 of L1 running linearly from Temp1 to Temp2.
+double neckCellTemperature(const SimState& s, double zNear, double T) {
+    if (std::fabs(zNear - s.XL1) < 0.05) assignFinite(T, s.Temp1 + (zNear - s.XL1 + 0.05) * (s.Temp2 - s.Temp1) / 0.1);
+    return T;
 }
 
 }  // namespace
 
-void MakeStar(SimState& s, int StarNum) { buildStar(s, StarNum, false); }
+void MakeStar(SimState& s, int StarNum) { buildStar(s, StarNum, false, RadiusSolveThreads()); }
 
 void PrefillStarRadii(SimState& s, int StarNum, bool contact, int threads) {
     prefillStarRadii(s, StarNum, contact, wholeCount(StarNum == 1 ? s.LatLines : s.LatLines2), threads);
@@ -687,7 +788,9 @@ void PrefillStarRadii(SimState& s, int StarNum, bool contact, int threads) {
 
 int RadiusSolveThreads() { return std::min(AvailableThreads(), 8); }
 
-void MakeStarContact(SimState& s, int StarNum) { buildStar(s, StarNum, true); }
+void MakeStarContact(SimState& s, int StarNum) { MakeStarContact(s, StarNum, RadiusSolveThreads()); }
+
+void MakeStarContact(SimState& s, int StarNum, int threads) { buildStar(s, StarNum, true, threads); }
 
 // The neck of a contact pair: M = NeckSteps rings along the line of centres,
 // ring j covering ZC = (j - 0.1)/M .. (j + 1.1)/M (so that neighbouring rings
@@ -723,12 +826,17 @@ void MakeNeck(SimState& s, int threads) {
     // to see the pattern: the slots of a cell a few ahead are asked for early.
     constexpr int Ahead = 8;
     const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
-    for (int step = 0; step < M; ++step) {
-        const int j = fromStar2 ? M - 1 - step : step;
-        s.CellJ = j;
-        const double zFar = neckFarZ(j, M);    // towards star 2
-        const double zNear = neckNearZ(j, M);  // towards star 1
-        for (int i = 0; i < M; ++i) {
+    // Cell c is cell i = c mod M of the step-th ring drawn, step = c / M.
+    const auto ringOf = [&](long cell) {
+        const int step = static_cast<int>(cell / M);
+        return fromStar2 ? M - 1 - step : step;
+    };
+    const auto drawFrom = [&](long from) {
+        for (long cell = from; cell < static_cast<long>(M) * M; ++cell) {
+            const int j = ringOf(cell), i = static_cast<int>(cell % M);
+            s.CellJ = j;
+            const double zFar = neckFarZ(j, M);    // towards star 2
+            const double zNear = neckNearZ(j, M);  // towards star 1
             s.CellI = i;
             if (i + Ahead < M) {
                 if (const double* ahead = s.NeckCache.find(i + Ahead, j, 1)) __builtin_prefetch(ahead);
@@ -743,10 +851,32 @@ void MakeNeck(SimState& s, int threads) {
                 neckPoint(s, angle1, around1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
                 neckPoint(s, angle1, around1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
             }
-            if (std::fabs(s.NeckZ - s.XL1) < 0.05)
-                assignFinite(s.CurTemp, s.Temp1 + (s.NeckZ - s.XL1 + 0.05) * (s.Temp2 - s.Temp1) / 0.1);
+            s.CurTemp = neckCellTemperature(s, s.NeckZ, s.CurTemp);
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);
         }
+    };
+    if (M < 4 * ThreadedSolveLatLines || !cellsAheadApply(s, threads)) {
+        drawFrom(0);
+    } else {
+        const int starNum = static_cast<int>(s.NeckStarNum);
+        const double theta = s.CurTheta;  // no cached neck cell changes it
+        const CellLooks looks = [&](long first, long last, CellLook* out) {
+            for (long cell = first; cell < last; ++cell, ++out) {
+                const int j = ringOf(cell), i = static_cast<int>(cell % M);
+                const double zFar = neckFarZ(j, M), zNear = neckNearZ(j, M);
+                ProjectedCell c;
+                if (!projectNeckCell(s, view, i, j, around[static_cast<std::size_t>(i)],
+                                     around[static_cast<std::size_t>(i) + 1], zFar, zNear, c)) {
+                    out->kind = CellLook::Kind::Irregular;  // a radius to solve
+                    continue;
+                }
+                const bool star1Side = zNear <= s.XL1;
+                const double T = neckCellTemperature(s, zNear, star1Side ? s.Temp1 : s.Temp2);
+                *out = LookOfCell(s, c.corners, star1Side ? s.Limb1 : s.Limb2, T, 1, i, j, starNum,
+                                  neckAngle(i + 1, M), theta, true);
+            }
+        };
+        DrawCellsInOrder(s.StarView, static_cast<long>(M) * M, threads, looks, drawFrom);
     }
     if (solvedAhead && chainEnd.star2Frame) {
         // Star 2's frame values of the last point solved beyond L1, which the

@@ -8,12 +8,17 @@ void MakeStar(SimState& s, int StarNum);         // whole surface of a detached 
 void MakeStarContact(SimState& s, int StarNum);  // outer half of a contact star
 void MakeNeck(SimState& s);                      // inner halves and the bridge of a contact pair
 
-// MakeNeck with the radii of a first frame from 25 latitude lines up solved
-// ahead on `threads` threads: the neck's radii are one chain (each solve starts
-// from the radius of the point before it), and the cache, the working values
-// and the window caption end exactly as the one-by-one solves in drawing
-// order leave them, whatever the thread count.
+// MakeNeck on `threads` threads from 25 latitude lines up: the radii of a
+// first frame are solved ahead (the neck's radii are one chain: each solve
+// starts from the radius of the point before it), and the cells' projection
+// and shading are worked out ahead of the painting. The pixels, the cache, the
+// working values and the window caption end exactly as the one-by-one drawing
+// leaves them, whatever the thread count.
 void MakeNeck(SimState& s, int threads);
+// MakeStarContact on `threads` threads from 25 latitude lines up (radii
+// solved ahead at a first frame, cells worked out ahead of the painting), with
+// the same result whatever the thread count.
+void MakeStarContact(SimState& s, int StarNum, int threads);
 
 // Solves on `threads` threads every radius of star StarNum's mesh (the whole
 // star, or with contact its outer half) that ShapeCache does not hold yet and

@@ -51,7 +51,7 @@ void colourOfTemperature(const SimState& s, double T, double& RR, double& GG, do
 
 }  // namespace
 
-void StarColorTemp(SimState& s, double T, double& RR, double& GG, double& BB) {
+void StarColorTemp(const SimState& s, double T, double& RR, double& GG, double& BB) {
     thread_local LastColour last;
     if (!last.valid || T != last.T || s.TempMax != last.TempMax || s.chkStefan != last.stefan ||
         std::isnan(T)) {

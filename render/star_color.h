@@ -6,6 +6,6 @@ namespace orv {
 
 void StarColor(SimState& s, double T, double& RR, double& GG, double& BB, int StarNum, double Phi,
                double Theta);
-void StarColorTemp(SimState& s, double T, double& RR, double& GG, double& BB);
+void StarColorTemp(const SimState& s, double T, double& RR, double& GG, double& BB);
 
 }  // namespace orv

@@ -1,0 +1,104 @@
+#include "render/cell_look.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/star_color.h"
+
+namespace orv {
+namespace {
+
+// A pixel coordinate rounded to a vertex (halves to even); false when the
+// rounding lies outside the 32-bit range or the value is not a number.
+bool roundedVertex(double value, std::int32_t& vertex) {
+    if (!(value >= -2147483648.5 && value < 2147483647.5)) return false;
+#if defined(__SSE2__)
+    vertex = _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    vertex = static_cast<std::int32_t>(roundHalfEven(value));
+#endif
+    return true;
+}
+
+// |floor(Shade x c)|, kept at c when not finite; outside 0..255 it is 0.
+double shadedComponent(double c, double shade) {
+    const double v = std::fabs(std::floor(shade * c));
+    if (std::isfinite(v)) c = v;
+    return (c < 0 || c > 255) ? 0 : c;
+}
+
+void scaleFinite(double& c, double f) {
+    const double v = c * f;
+    if (std::isfinite(v)) c = v;
+}
+
+}  // namespace
+
+CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T, int TB, int granA, int granB,
+                    int starNum, double phi, double theta, bool neckBlend) {
+    CellLook look;
+    const auto& P = c.p;
+    // Viewing cosine: the depth component of the unit normal spanned by the
+    // half-diagonals P1 - centre and P4 - centre of corners 1 to 4.
+    const double cenX = (P[0][0] + P[1][0] + P[2][0] + P[3][0]) / 4;
+    const double cenY = (P[0][1] + P[1][1] + P[2][1] + P[3][1]) / 4;
+    const double cenZ = (P[0][2] + P[1][2] + P[2][2] + P[3][2]) / 4;
+    const double ax = P[0][0] - cenX, ay = P[0][1] - cenY, az = P[0][2] - cenZ;
+    const double bx = P[3][0] - cenX, by = P[3][1] - cenY, bz = P[3][2] - cenZ;
+    const double nx = ay * bz - az * by;
+    const double ny = az * bx - ax * bz;
+    const double nz = ax * by - ay * bx;
+    const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
+    double mu = nx / area2;
+    if (!(area2 > 0) || !std::isfinite(mu)) return look;  // edge-on or no area: not drawn
+    if (TB == 0) mu = -mu;
+    if (!(mu > 0)) return look;
+
+    look.kind = CellLook::Kind::Irregular;
+    for (int k = 0; k < 5; ++k)
+        if (!roundedVertex(P[k][1], look.points[k][0]) || !roundedVertex(P[k][2], look.points[k][1])) return look;
+
+    double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
+    if (!std::isfinite(shade)) return look;
+    if (s.chkGran) {
+        const int a = ((granA % 100) + 100) % 100, b = ((granB % 100) + 100) % 100;
+        if (s.GranTable.has(a, b)) {
+            const double g = shade * (0.95 + 0.05 * s.GranTable(a, b));
+            if (std::isfinite(g)) shade = g;
+        }
+    }
+
+    bool inSpot = false;
+    if (starNum == s.SpotStar && s.chkSpot1) {
+        const double dPhi = phi - s.SpotPhi;
+        double dLongitude = std::remainder(theta - s.SpotTheta, TwoPi);
+        if (!std::isfinite(dLongitude)) dLongitude = theta - s.SpotTheta;
+        const double dTheta = std::cos(phi) * dLongitude;
+        const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
+        if (!std::isfinite(dist)) return look;
+        inSpot = dist < s.SpotRadius;
+    }
+    double R = 0, G = 0, B = 0;
+    StarColorTemp(s, inSpot ? s.SpotTemp : T, R, G, B);
+    if (neckBlend && T != s.Temp1 && T != s.Temp2 && s.chkStefan) {
+        if (s.Temp1 <= s.Temp2) {
+            const double f = std::pow(T / s.Temp2, 4);
+            scaleFinite(R, f), scaleFinite(G, f), scaleFinite(B, f);
+        }
+        if (s.Temp2 <= s.Temp1) {
+            const double f = std::pow(T / s.Temp1, 4);
+            scaleFinite(R, f), scaleFinite(G, f), scaleFinite(B, f);
+        }
+    }
+    R = shadedComponent(R, shade), G = shadedComponent(G, shade), B = shadedComponent(B, shade);
+    const Color colour = Rgb(static_cast<int>(R), static_cast<int>(G), static_cast<int>(B));
+    look.kind = CellLook::Kind::Visible;
+    look.fill = s.chkGrid ? Black : colour;
+    look.edge = colour;
+    return look;
+}
+
+}  // namespace orv

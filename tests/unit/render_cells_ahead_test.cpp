@@ -1,0 +1,212 @@
+// Cells worked out ahead of the painting on helper threads: a cell's look
+// must be what the cell shader paints, and a frame drawn on any number of
+// threads must leave the pixels and the shared record of the plain loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/random.h"
+#include "core/sim_state.h"
+#include "render/cell_look.h"
+#include "render/cell_shading.h"
+#include "render/frame.h"
+#include "render/meshes.h"
+#include "roche/neck_shape.h"
+#include "roche/roche_potential.h"
+#include "roche/star_shape.h"
+
+namespace orv {
+namespace {
+
+std::vector<std::uint32_t> pixelsOf(const PictureSurface& view) {
+    std::vector<std::uint32_t> all;
+    for (int y = 0; y < view.ScaleHeight(); ++y) {
+        const std::uint32_t* row = view.scanLine(y);
+        all.insert(all.end(), row, row + view.ScaleWidth());
+    }
+    return all;
+}
+
+void paintLook(PictureSurface& view, const CellLook& look) {
+    if (look.kind != CellLook::Kind::Visible) return;
+    view.FillColor = look.fill;
+    view.ForeColor = look.edge;
+    view.FillPolygon(look.points, 5);
+}
+
+struct ShadingCase {
+    const char* name;
+    bool neck, gran, spot, grid, stefan;
+    int spotStar;
+};
+
+constexpr ShadingCase ShadingCases[] = {
+    {"star, plain", false, false, false, false, true, 1},
+    {"star, granulation, spot, grid", false, true, true, true, true, 1},
+    {"star, spot on the other star, no Stefan-Boltzmann", false, false, true, false, false, 2},
+    {"neck, blend", true, false, false, false, true, 1},
+    {"neck, granulation, grid, spotted (star number 0)", true, true, true, true, true, 0},
+};
+
+// Random cells from sub-pixel to several pixels, some facing away, some
+// reaching over the edge of the view, painted one over the other: the cell
+// shader on one view, the looks on another.
+TEST(CellsAhead, LookOfACellIsWhatTheCellShaderPaints) {
+    for (const ShadingCase& c : ShadingCases) {
+        SimState s;
+        s.StarView.resize(40, 30);
+        PictureSurface looks;
+        looks.resize(40, 30);
+        s.chkGran = c.gran, s.chkSpot1 = c.spot, s.chkGrid = c.grid, s.chkStefan = c.stefan;
+        s.SpotStar = c.spotStar;
+        s.SpotPhi = 0.2, s.SpotTheta = 0.5, s.SpotRadius = 0.6, s.SpotTemp = 4200;
+        s.Temp1 = 6100, s.Temp2 = 5200, s.TempMax = 6100;
+        if (c.gran) FillGranTable(s);
+        std::mt19937 random(20261223);
+        std::uniform_real_distribution<double> unit(0, 1);
+        int visible = 0;
+        for (int n = 0; n < 600; ++n) {
+            const double size = n % 3 == 0 ? 6 * unit(random) : 1.2 * unit(random);
+            const double cx = 44 * unit(random) - 2, cy = 34 * unit(random) - 2, depth = 50 * unit(random);
+            double p[5][3];
+            for (auto& point : p) {
+                point[0] = depth + size * (unit(random) - 0.5);
+                point[1] = cx + size * (unit(random) - 0.5);
+                point[2] = cy + size * (unit(random) - 0.5);
+            }
+            s.P1X = p[0][0], s.P1Y = p[0][1], s.P1Z = p[0][2], s.P2X = p[1][0], s.P2Y = p[1][1], s.P2Z = p[1][2];
+            s.P3X = p[2][0], s.P3Y = p[2][1], s.P3Z = p[2][2], s.P4X = p[3][0], s.P4Y = p[3][1], s.P4Z = p[3][2];
+            s.P5X = p[4][0], s.P5Y = p[4][1], s.P5Z = p[4][2];
+            CellCorners corners;
+            for (int k = 0; k < 5; ++k)
+                for (int d = 0; d < 3; ++d) corners.p[k][d] = p[k][d];
+            const double WW = unit(random);
+            const double T = n % 4 == 0 ? 5650 + 300 * unit(random) : (n % 4 == 1 ? s.Temp1 : s.Temp2);
+            const int TB = c.neck ? 1 : n % 2, i = n % 37, j = n % 113;
+            const double phi = 2 * unit(random) - 1, theta = 6 * unit(random) - 3;
+            s.CurPhi = phi, s.CurTheta = theta;
+
+            CellLook look;
+            if (c.neck) {
+                DrawNeckCell(s, 0, WW, T, 1, i, j);
+                look = LookOfCell(s, corners, WW, T, 1, i, j, static_cast<int>(s.NeckStarNum), phi, theta, true);
+            } else {
+                const int star = 1 + n % 2;
+                DrawCell(s, 0, WW, T, TB, i, j, star, phi, theta);
+                look = LookOfCell(s, corners, WW, T, TB, i, j + 111 * TB, star, phi, theta, false);
+            }
+            ASSERT_NE(look.kind, CellLook::Kind::Irregular) << c.name << ", cell " << n;
+            visible += look.kind == CellLook::Kind::Visible;
+            paintLook(looks, look);
+            ASSERT_EQ(pixelsOf(looks), pixelsOf(s.StarView)) << c.name << ", cell " << n;
+        }
+        EXPECT_GT(visible, 200) << c.name;
+        EXPECT_LT(visible, 400) << c.name;
+    }
+}
+
+TEST(CellsAhead, CellsWhoseLookDependsOnTheCellBeforeAreIrregular) {
+    SimState s;
+    CellCorners corners;
+    const double square[5][3] = {{0, 10, 10}, {0, 10, 12}, {0, 12, 12}, {0, 12, 10}, {0, 11, 12}};
+    for (int k = 0; k < 5; ++k)
+        for (int d = 0; d < 3; ++d) corners.p[k][d] = square[k][d];
+    corners.p[0][0] = -1;  // tilted towards the observer in the southern pass
+    EXPECT_EQ(LookOfCell(s, corners, 0.5, 5000, 1, 0, 0, 1, 0, 0, false).kind, CellLook::Kind::Visible);
+    EXPECT_EQ(LookOfCell(s, corners, 0.5, 5000, 0, 0, 0, 1, 0, 0, false).kind, CellLook::Kind::Hidden);
+
+    CellCorners far = corners;
+    far.p[4][1] = 3e9;  // a vertex outside the 32-bit range keeps the one before
+    EXPECT_EQ(LookOfCell(s, far, 0.5, 5000, 1, 0, 0, 1, 0, 0, false).kind, CellLook::Kind::Irregular);
+    // A shade that is not finite keeps the one before.
+    EXPECT_EQ(LookOfCell(s, corners, std::numeric_limits<double>::infinity(), 5000, 1, 0, 0, 1, 0, 0, false).kind,
+              CellLook::Kind::Irregular);
+    // A spot distance that is not finite keeps the one before.
+    s.chkSpot1 = true, s.SpotStar = 1;
+    EXPECT_EQ(LookOfCell(s, corners, 0.5, 5000, 1, 0, 0, 1, std::nan(""), 0, false).kind, CellLook::Kind::Irregular);
+}
+
+// A contact pair at 30 latitude lines (fine enough for the threads) on a view
+// where its cells are a pixel or two.
+void prepare(SimState& s, bool decorated) {
+    s.StarView.resize(320, 200);
+    s.StarView.FillColor = Black;
+    s.ZoomScale = 55;
+    s.QratioText = "0.45";
+    s.Q = s.QCenter = ParsedQratio(s);
+    s.R1Pole = 0.44, s.R2Pole = 0.32;
+    s.Temp1 = 6000, s.Temp2 = 5300, s.TempMax = 6000;
+    s.Limb1 = 0.6, s.Limb2 = 0.4;
+    s.LatLines = s.LatLines2 = 30;
+    s.NeckSteps = 120;
+    s.Iota = 1.3, s.Eta = 0.4, s.Gamma = decorated ? 0.2 : 0;
+    s.chkSpherical = s.TwoStarsCheck = s.chkNeck = s.chkSimAreas = s.chkStefan = s.chkPaint = true;
+    s.chkDots = s.chkPhotometry = false;
+    s.chkGran = s.chkGrid = s.chkSpot1 = decorated;
+    s.SpotStar = 2, s.SpotPhi = 0.1, s.SpotTheta = 0.3, s.SpotRadius = 0.5, s.SpotTemp = 4000;
+    if (decorated) {
+        resetRandomForTesting();  // the same pattern for every record
+        FillGranTable(s);
+    }
+    RochePot(s);
+    CreateRadiusCaches(s);
+}
+
+// The far star, the neck and the near star, as a frame draws them.
+void drawContactFrame(SimState& s, int threads) {
+    s.StarView.Clear();
+    const int far = std::cos(s.Eta + HalfPi) > 0 ? 2 : 1;
+    PlaceStarCentre(s, far);
+    MakeStarContact(s, far, threads);
+    MakeNeck(s, threads);
+    PlaceStarCentre(s, 3 - far);
+    MakeStarContact(s, 3 - far, threads);
+}
+
+// Everything the drawing leaves in the record for what follows it.
+std::vector<double> recordOf(const SimState& s) {
+    std::vector<double> r = {s.P1X,   s.P1Y,    s.P1Z,    s.P2X,     s.P2Y,     s.P2Z,    s.P3X,      s.P3Y,
+                             s.P3Z,   s.P4X,    s.P4Y,    s.P4Z,     s.P5X,     s.P5Y,    s.P5Z,      s.CenX,
+                             s.CenY,  s.CenZ,   s.Mu,     s.Shade,   s.CellR,   s.CellG,  s.CellB,    s.SpotDist,
+                             s.RotX,  s.RotY,   s.RotZ,   s.RotU,    s.RotV,    s.CurPhi, s.CurTheta, s.CurTemp,
+                             s.CurLimb, s.CurRadius, s.StarLat, s.StarLon, s.CellI, s.CellJ, s.NeckRho, s.NeckZ,
+                             s.SurfRadius, s.MaxIter, s.IterCount, s.PrevRadius};
+    for (const auto& point : s.CellPoints) r.insert(r.end(), {double(point[0]), double(point[1])});
+    r.push_back(s.CellColor), r.push_back(s.StarView.FillColor), r.push_back(s.StarView.ForeColor);
+    return r;
+}
+
+// A first frame (the neck's last radii are solved by the drawing itself, so
+// the threads hand over to it part way) and a warm frame after it.
+TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
+    for (bool decorated : {false, true}) {
+        SimState reference;
+        prepare(reference, decorated);
+        drawContactFrame(reference, 1);
+        const std::vector<std::uint32_t> firstPixels = pixelsOf(reference.StarView);
+        const std::vector<double> firstRecord = recordOf(reference);
+        reference.Eta = 2.9;
+        drawContactFrame(reference, 1);
+        for (int threads : {2, 3, 8}) {
+            SimState s;
+            prepare(s, decorated);
+            drawContactFrame(s, threads);
+            EXPECT_EQ(pixelsOf(s.StarView), firstPixels) << threads << " threads, decorated " << decorated;
+            EXPECT_EQ(recordOf(s), firstRecord) << threads << " threads, decorated " << decorated;
+            s.Eta = 2.9;
+            drawContactFrame(s, threads);
+            EXPECT_EQ(pixelsOf(s.StarView), pixelsOf(reference.StarView)) << threads << " threads";
+            EXPECT_EQ(recordOf(s), recordOf(reference)) << threads << " threads, decorated " << decorated;
+            const auto box = s.StarView.drawnBox(), expectedBox = reference.StarView.drawnBox();
+            EXPECT_EQ(std::vector<int>({box.x0, box.y0, box.x1, box.y1}),
+                      std::vector<int>({expectedBox.x0, expectedBox.y0, expectedBox.x1, expectedBox.y1}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orv
