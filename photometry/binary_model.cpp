@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace orv {
 namespace {
@@ -1493,11 +1494,54 @@ double fluxAt(const PreciseSurface& surface, double phase) {
     return starsFlux(surface, phase) + surface.thirdLightFlux;
 }
 
+// Without a spot the system is its own mirror image in the plane of the line
+// of centres and the orbital axis (y -> -y): shapes, gravity darkening and
+// reflection are all symmetric, and the view at phase -p is the mirror of the
+// view at p, so F(-p) = F(p). The grids are mirrored too (column k and nB - k),
+// and for closed lobes the sums at mirrored phases agree to the limb search's
+// tolerance (1e-10 of the light). Not so for a contact half or a star held on
+// its lobe: the limb search follows one of two extremes on each plane (the
+// bulge, and the corner of the cut or the cusp at L1) from its neighbour's,
+// the sweep runs the other way round in the mirror image, and mirrored phases
+// differ by up to 4e-5 of the light.
+namespace {
+bool mirroredPhasesAgree(const PreciseSurface& S) {
+    const BinaryModel& m = S.model;
+    if (m.spot.active && (m.spot.star == 1 || m.twoStars)) return false;
+    return std::none_of(S.lobes.begin(), S.lobes.end(), [](const Lobe& L) { return L.clustered; });
+}
+}  // namespace
+
 std::vector<double> flux(const BinaryModel& model, std::span<const double> phases) {
     const PreciseSurface S = buildSurface(model);
-    std::vector<double> out;
-    out.reserve(phases.size());
-    for (double p : phases) out.push_back(fluxAt(S, p));
+    std::vector<double> out(phases.size());
+    if (!mirroredPhasesAgree(S)) {
+        for (std::size_t i = 0; i < phases.size(); ++i) out[i] = fluxAt(S, phases[i]);
+        return out;
+    }
+    // Phases that are one another's mirror (or the same, modulo a cycle) share
+    // one sum: p and 1 - p differ from their own mirror by a rounding of p, so
+    // phases within 1e-12 cycles are taken as one (the light changes by less
+    // than 1e-10 of itself over that).
+    constexpr double SamePhase = 1e-12;
+    std::vector<std::pair<double, std::size_t>> keys(phases.size());
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const double u = phases[i] - std::floor(phases[i]);
+        keys[i] = {std::min(u, 1 - u), i};
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t g = 0; g < keys.size();) {
+        // A group of keys within SamePhase of its first, summed at the phase
+        // given first among them.
+        std::size_t end = g + 1, first = keys[g].second;
+        while (end < keys.size() && keys[end].first - keys[g].first <= SamePhase) {
+            first = std::min(first, keys[end].second);
+            ++end;
+        }
+        const double F = fluxAt(S, phases[first]);
+        for (std::size_t i = g; i < end; ++i) out[keys[i].second] = F;
+        g = end;
+    }
     return out;
 }
 

@@ -208,6 +208,28 @@ TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
     for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 1e-12) << "phase " << phases[n];
 }
 
+// A curve shares the sum of mirrored phases (p, 1 - p, and p again a cycle
+// on) where that is exact, and only there: each value must be the light at
+// its own phase. With a spot off the line of centres the mirrored phases
+// really differ, and must not be shared; a contact pair's are left apart too.
+TEST(PrecisePhotometry, ACurveGivesEachPhaseItsOwnLight) {
+    BinaryModel spotted = detachedPair(0.22);
+    spotted.spot = {true, 1, 10, 60, 25, 4500};
+    BinaryModel contactWithSpot = contactPair();
+    contactWithSpot.spot = spotted.spot;
+    const std::vector<double> phases = {0.1, 0.9, 0.3, 1.1, -0.1, 0.7, 0.04, 0.96, 0.5, 0.0, 1.0};
+    for (const BinaryModel& m : {detachedPair(0.22), spotted, contactPair(), contactWithSpot}) {
+        const PreciseSurface S = buildSurface(m);
+        const std::vector<double> curve = flux(m, phases);
+        for (std::size_t n = 0; n < phases.size(); ++n)
+            EXPECT_NEAR(curve[n] / fluxAt(S, phases[n]), 1, 1e-9)
+                << "phase " << phases[n] << " contact " << m.contact << " spot " << m.spot.active;
+    }
+    // The spot at longitude 60 breaks the mirror symmetry by far more.
+    const std::vector<double> f = flux(spotted, std::vector<double>{0.1, 0.9});
+    EXPECT_GT(std::fabs(f[0] / f[1] - 1), 1e-4);
+}
+
 // With beta = 0 there is no temperature structure: the curve of a hotter copy
 // of the system is the plain band ratio times the cooler one at every phase.
 // With beta = 1 it is not (gravity darkening shapes the curve).
