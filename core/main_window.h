@@ -164,7 +164,9 @@ private:
     // onGridHandOff runs as the first point of the share begins, before its
     // boxes are set; onGridPoint after each point written to the file, with the
     // parameter line (first point only), the cell and the row's completion time
-    // (last column only).
+    // (last column only). Both bounds are read afresh at every point, so that
+    // onGridPoint can move the share on to a later range (the points between
+    // are then set and refreshed only) or end it where it is.
     long GridFirstPoint = 0;
     long GridLastPoint = -1;
     // The measure the search writes: the relative error (the file as always),

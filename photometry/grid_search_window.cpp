@@ -159,17 +159,18 @@ bool MainWindow::startGridFile(GridRun& run) {
 // Rows i (parameter 1, y) and columns j (parameter 2, x). A share of the
 // search (GridFirstPoint..GridLastPoint) sets and refreshes the points before
 // it without comparing them, so that its first point starts from the boxes the
-// whole search leaves there, and skips the points after it. Returns why the
-// search stopped, empty when it ran to its end or was cleared.
+// whole search leaves there, and skips the points after it. The bounds are
+// read at every point: onGridPoint may move them on to a later range. Returns
+// why the search stopped, empty when it ran to its end or was cleared.
 std::string MainWindow::visitGridPoints(const GridRun& run) {
-    const long firstPoint = GridFirstPoint;
-    const long lastPoint = GridLastPoint < 0 ? LONG_MAX : GridLastPoint;
     bool rowOpen = false;
     std::string failure;
     for (int i = 0; i <= run.rows.Steps && failure.empty(); ++i) {
         const double y = run.rows.Value(i);
         for (int j = 0; j <= run.cols.Steps && failure.empty(); ++j) {
             const long point = static_cast<long>(i) * (run.cols.Steps + 1) + j;
+            const long firstPoint = GridFirstPoint;
+            const long lastPoint = GridLastPoint < 0 ? LONG_MAX : GridLastPoint;
             if (point == firstPoint && s.chkDC && onGridHandOff) onGridHandOff();
             if (run.box1) setText(run.box1, formatGeneral(y));
             if (!s.chkDC || point > lastPoint) continue;  // cleared: the rest of the grid is skipped

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/safe_file.h"
 
@@ -83,6 +85,38 @@ std::vector<GridShare> SplitGrid(long points, int jobs) {
     const long n = jobs < points ? jobs : points;
     for (long w = 0; w < n; ++w) shares.push_back({w * points / n, (w + 1) * points / n - 1});
     return shares;
+}
+
+long GridChunkPoints(long points, int jobs) {
+    if (points <= 0 || jobs <= 0) return 1;
+    return std::max(1L, points / (static_cast<long>(jobs) * ChunksPerWorker));
+}
+
+GridShare GridChunk(const GridShare& range, long size, long chunk) {
+    if (size <= 0 || chunk < 0 || chunk >= GridChunkCount(range, size)) return {};
+    const long first = range.First + chunk * size;
+    return {first, std::min(first + size - 1, range.Last)};
+}
+
+long GridChunkCount(const GridShare& range, long size) {
+    if (size <= 0 || range.Last < range.First) return 0;
+    return (range.Last - range.First) / size + 1;
+}
+
+std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks) {
+    std::vector<GridWorkerReport> joined;
+    for (GridWorkerReport& chunk : chunks) {
+        GridWorkerReport* last = joined.empty() ? nullptr : &joined.back();
+        if (last && !chunk.points.empty() && chunk.startBoxes == last->endBoxes) {
+            last->points.insert(last->points.end(), std::make_move_iterator(chunk.points.begin()),
+                                std::make_move_iterator(chunk.points.end()));
+            last->endBoxes = std::move(chunk.endBoxes);
+            if (last->parameters.empty()) last->parameters = std::move(chunk.parameters);
+        } else {
+            joined.push_back(std::move(chunk));
+        }
+    }
+    return joined;
 }
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report) {

@@ -2,7 +2,8 @@
 // The grid search split over worker processes (the command line's --jobs).
 //
 // The points are taken in the search's own order, serial index
-// i (S2 + 1) + j, and cut into contiguous shares, one per worker. A point can
+// i (S2 + 1) + j, and cut into contiguous shares: one per MPI rank, and on
+// one machine chunks that the worker processes take in turn (below). A point can
 // depend on the points before it: the refresh corrects boxes that the search
 // does not set (with "Auto", star 2's polar radius follows star 1 in contact
 // and keeps its last value out of contact; "Contact Neck" follows the pair),
@@ -32,6 +33,30 @@ struct GridShare {
 // most one; never more shares than points, never an empty one.
 std::vector<GridShare> SplitGrid(long points, int jobs);
 
+// The worker processes of one machine do not take fixed shares: they take
+// chunks of the points one after another, in order, from a counter they
+// share, so that a worker slowed by its neighbours, by other programs on the
+// machine or by dearer points simply takes fewer chunks, and all of them end
+// within about a chunk of each other. A worker's chunks come later and later
+// in the grid, so between two of them it only sets and refreshes the points
+// it skips (about a hundredth of a compared point each); the chunks are the
+// shares of the hand-over check.
+//
+// Points per chunk for a range of `points` over `jobs` workers: about
+// ChunksPerWorker chunks a worker (at least one point), so that the last
+// chunk to end, which the others do not wait for, is a small part of the run.
+constexpr long ChunksPerWorker = 16;
+// The counter's file, in the folder that the workers report to.
+constexpr const char* GridClaimsFile = "claims";
+long GridChunkPoints(long points, int jobs);
+
+// Chunk number `chunk` (from 0) of `size` points of range: its points, the
+// last chunk cut at the range's end; empty (First > Last) past the range.
+GridShare GridChunk(const GridShare& range, long size, long chunk);
+
+// How many chunks of `size` points the range has.
+long GridChunkCount(const GridShare& range, long size);
+
 // One point as a worker wrote it: its cell (",value" or ","), and for the last
 // column the row's completion time.
 struct GridPointRecord {
@@ -49,6 +74,13 @@ struct GridWorkerReport {
 };
 
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report);
+
+// The chunks' reports, in the order of their points, joined into as few
+// reports as the hand-over allows: a chunk that starts from the boxes the one
+// before it ended with (and has points) continues that report, its end boxes
+// becoming the report's. A chunk that does not stays a report of its own, so
+// that MergeGridReports still refuses the split.
+std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks);
 
 // Rewrites a worker's report after each of its points without converting the
 // points before it again: each point's JSON text is made once and kept, so a

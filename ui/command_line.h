@@ -76,6 +76,11 @@ struct CommandRequest {
     // indexes, both ends included) and the file it reports to.
     long workerFirst = -1, workerLast = -1;
     std::string workerOut;
+    // --worker-chunks SIZE: the share is taken SIZE points at a time, in
+    // order, from the counter that every worker of the search shares
+    // (SharedCounter): workerOut is then the folder that holds the counter
+    // file "claims" and the report of each chunk taken, "chunk<number>.json".
+    long workerChunk = 0;
 
     // fold and fit: the observations as they come.
     ObserverRequest observer;

@@ -56,6 +56,7 @@
 #include "platform/message_box_window.h"
 #include "platform/mpi_ranks.h"
 #include "platform/safe_file.h"
+#include "platform/shared_counter.h"
 #include "platform/stop_signals.h"
 #include "ui/command_line.h"
 #include "ui/headless.h"
@@ -274,8 +275,9 @@ public:
     int go() {
         // Refused before any work: an output that cannot be created.
         std::string error;
-        for (const std::string* out : {&r_.output, &r_.workerOut})
-            if (!out->empty() && !isStandardOutput(*out) && !checkWritable(*out, error)) throw Stop{error};
+        // (A worker's --worker-out is its parent's scratch folder.)
+        if (!r_.output.empty() && !isStandardOutput(r_.output) && !checkWritable(r_.output, error))
+            throw Stop{error};
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
         {
             std::lock_guard<std::mutex> hold(kept_->lock);
@@ -287,10 +289,10 @@ public:
         // command line says; nothing else is left behind.
         OverrideApplicationDirectory(scratch_.path().toStdString());
         // Scratch files are not flushed to the disk; the files the command
-        // line names are. A worker's report is read by its parent and removed
+        // line names are. A worker's reports are read by its parent and removed
         // with the parent's scratch folder.
         std::vector<std::string> scratchFiles{scratch_.path().toStdString()};
-        if (!r_.workerOut.empty() && !isStandardOutput(r_.workerOut)) scratchFiles.push_back(r_.workerOut);
+        if (!r_.workerOut.empty()) scratchFiles.push_back(r_.workerOut);
         SetScratchPaths(scratchFiles);
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
         copyObservedCurve();
@@ -680,8 +682,8 @@ private:
         if (!requestedAxes(r_, rows, cols)) return;  // refused later, with the window's reasons
         const long points = static_cast<long>(rows.Steps + 1) * (cols.Steps + 1);
         if (splitJobs(points) <= 1) return;
-        earlyShares_ = SplitGrid(points, splitJobs(points));
-        earlyWorkers_ = startWorkers(earlyShares_);
+        earlyRange_ = {0, points - 1};
+        earlyWorkers_ = startWorkers(earlyRange_, splitJobs(points));
     }
 
     // grid --measure rms, --map, --tidy: set up before the search; false for
@@ -756,28 +758,62 @@ private:
 
     std::string shownOutput() const { return isStandardOutput(r_.output) ? "standard output" : r_.output; }
 
-    // A worker's share: the points before it set and refreshed only; a line on
-    // standard output after each point for the parent's progress bar.
+    // A worker of a split search (photometry/grid_split.h): it takes chunks
+    // of the points workerFirst..workerLast from the counter its parent made
+    // in the folder workerOut, each later than the one before, and computes
+    // them; the points between two of its chunks are set and refreshed only.
+    // Chunk c's report, chunk<c>.json in that folder, is rewritten (safely)
+    // after each of its points, so that the parent keeps the points finished
+    // when the search is stopped. A line on standard output after each point
+    // for the parent's progress bar, and "done" once no chunk is left: every
+    // chunk it took is then reported whole, and the parent can merge while
+    // this process winds down.
     void worker(long points) {
         if (r_.workerLast >= points) throw Stop{"the worker's share lies outside the grid", ExitUsage};
+        SharedCounter claims;
+        std::string error;
+        if (!claims.open(JoinPath(r_.workerOut, GridClaimsFile), error)) throw Stop{error};
+        const GridShare range{r_.workerFirst, r_.workerLast};
+        long number = static_cast<long>(claims.take());
+        GridShare chunk = GridChunk(range, r_.workerChunk, number);
         GridWorkerReport report;
-        // The report is rewritten (safely) after every point, so that the
-        // parent keeps the points finished when the search is stopped.
-        const std::size_t sharePoints = static_cast<std::size_t>(r_.workerLast - r_.workerFirst + 1);
-        GridWorkerReportWriter writer(r_.workerOut);
-        computeShare({r_.workerFirst, r_.workerLast}, report, [&] {
-            if (!writer.write(report)) {
-                printError("cannot write the worker's report " + r_.workerOut);
-                std::fflush(nullptr);
-                std::_Exit(ExitFailed);
-            }
-            std::fputs("point\n", stdout);
-            // The report of the share's last point is the whole report: the
-            // parent can merge it while this process winds down.
-            if (report.points.size() == sharePoints) std::fputs("done\n", stdout);
-            std::fflush(stdout);
-        });
-        if (!writer.write(report)) throw Stop{"cannot write the worker's report " + r_.workerOut};
+        auto writer = std::make_unique<GridWorkerReportWriter>(chunkReportPath(r_.workerOut, number));
+        if (chunk.Last >= chunk.First) {
+            w().setGridFirstPoint(chunk.First);
+            w().setGridLastPoint(chunk.Last);
+            w().setOnGridHandOff([&] { report.startBoxes = boxes(); });
+            w().setOnGridPoint([&](int i, int j, const std::string& parameters, const std::string& cell,
+                                  const std::string& completedAt) {
+                if (i == 0 && j == 0) report.parameters = parameters;
+                report.points.push_back({i, j, cell, completedAt});
+                const bool whole = static_cast<long>(report.points.size()) == chunk.Last - chunk.First + 1;
+                if (whole) report.endBoxes = boxes();
+                if (!writer->write(report)) {
+                    printError("cannot write the worker's report " + chunkReportPath(r_.workerOut, number));
+                    std::fflush(nullptr);
+                    std::_Exit(ExitFailed);
+                }
+                std::fputs("point\n", stdout);
+                if (whole) {
+                    number = static_cast<long>(claims.take());
+                    chunk = GridChunk(range, r_.workerChunk, number);
+                    if (chunk.Last < chunk.First) {
+                        // None left: the bounds stay at this point, and the
+                        // search skips the rest of the grid.
+                        std::fputs("done\n", stdout);
+                    } else {
+                        report = GridWorkerReport{};
+                        writer = std::make_unique<GridWorkerReportWriter>(chunkReportPath(r_.workerOut, number));
+                        w().setGridFirstPoint(chunk.First);
+                        w().setGridLastPoint(chunk.Last);
+                    }
+                }
+                std::fflush(stdout);
+            });
+            if (!runSearch()) throw Stop{"the search did not complete"};
+        } else {
+            std::fputs("done\n", stdout);  // started after every chunk was taken
+        }
         // The parent has all it needs from this process. Taking the window,
         // the application and the thread pool down would only free what the
         // process's end frees anyway (about 15 ms, the tenth of a worker's
@@ -786,6 +822,10 @@ private:
         std::fflush(nullptr);
         scratch_.remove();
         std::_Exit(ExitDone);
+    }
+
+    static std::string chunkReportPath(const std::string& folder, long chunk) {
+        return JoinPath(folder, "chunk" + std::to_string(chunk) + ".json");
     }
 
     // One share of the search in this process, its points recorded in report
@@ -818,8 +858,10 @@ private:
             QFile::remove(QDir(scratch_.path()).filePath(made));
     }
 
-    // The arguments a worker gets: the same system options and search, and its share.
-    QStringList workerArguments(const GridShare& share, const std::string& reportFile) const {
+    // The arguments a worker gets: the same system options and search, the
+    // range it takes chunks of `chunk` points from, and the folder of the
+    // counter and of the reports.
+    QStringList workerArguments(const GridShare& share, long chunk) const {
         QStringList a{"grid"};
         for (const std::string& arg : r_.systemArgs) a << QString::fromStdString(arg);
         a << "--observed" << QString::fromStdString(observedFile());
@@ -827,8 +869,8 @@ private:
             a << (p == &r_.p1 ? "--p1" : "--p2") << QString::fromStdString(p->Name)
               << QString::fromStdString(p->From) << QString::fromStdString(p->To)
               << QString::fromStdString(p->Steps);
-        a << "--worker" << QString::number(share.First) << QString::number(share.Last)
-          << "--worker-out" << QString::fromStdString(reportFile);
+        a << "--worker" << QString::number(share.First) << QString::number(share.Last) << "--worker-out"
+          << scratch_.path() << "--worker-chunks" << QString::number(chunk);
         return a;
     }
 
@@ -841,7 +883,6 @@ private:
         const std::tm start = CurrentDateTime();
         Progress bar("Grid search");
         long done = 0;
-        const std::vector<GridShare> shares = SplitGrid(points, jobs);
         {
             std::lock_guard<std::mutex> hold(kept_->lock);
             kept_->output = r_.output;
@@ -860,7 +901,7 @@ private:
             // reading every report each time grew with the square of the grid
             // and took a core from the workers.
             reports = runWorkers(
-                shares,
+                {0, points - 1}, jobs,
                 [&](long finished) {
                     done += finished;
                     bar.update(static_cast<double>(done) / points, true);
@@ -899,25 +940,28 @@ private:
         return true;
     }
 
-    // The shares run by worker processes of this program, their reports in
-    // share order; onPoints(n) as n more points finish. A worker that fails
-    // stops the run.
+    // The range run by `jobs` worker processes of this program, which take
+    // its chunks from a counter they share; the chunks' reports in the
+    // range's order, joined where they hand over (JoinGridChunks: one report
+    // for the whole range when every hand-over holds). onPoints(n) as n more
+    // points finish. A worker that fails stops the run.
     //
-    // A worker says "done" once the report of its last point is written; when
-    // every worker has, whileEnding (if given) runs on the reports while the
-    // workers wind down (their window and scratch folder taken down, tens of
-    // milliseconds each), and only then is each one's end awaited and judged.
+    // A worker says "done" once it finds no chunk left, every chunk it took
+    // reported whole; when every worker has, every chunk is, and whileEnding
+    // (if given) runs on the reports while the workers wind down (their
+    // scratch folders removed, some milliseconds each), and only then is
+    // each one's end awaited and judged.
     std::vector<GridWorkerReport> runWorkers(
-        const std::vector<GridShare>& shares, const std::function<void(long)>& onPoints,
+        const GridShare& range, int jobs, const std::function<void(long)>& onPoints,
         const std::function<void(const std::vector<GridWorkerReport>&)>& whileEnding = nullptr) {
-        std::vector<std::unique_ptr<QProcess>> workers = takeEarlyWorkers(shares);
-        if (workers.empty()) workers = startWorkers(shares);
+        std::vector<std::unique_ptr<QProcess>> workers = takeEarlyWorkers(range, jobs);
+        if (workers.empty()) workers = startWorkers(range, jobs);
         std::vector<QByteArray> printed(workers.size()), lines(workers.size());
         std::vector<bool> done(workers.size(), false);
         auto failure = [&](std::size_t k) {
             const QProcess& p = *workers[k];
             std::fputs(printed[k].constData(), stderr);
-            return Stop{GridShareName(shares, static_cast<int>(k)) + " failed: " +
+            return Stop{workerName(k, workers.size()) + " failed: " +
                         WorkerFailureReason(p.exitStatus() == QProcess::CrashExit, p.exitCode(),
                                             printed[k].toStdString())};
         };
@@ -949,12 +993,16 @@ private:
             waitWhileStopping();
             onPoints(finished);
         }
-        std::vector<GridWorkerReport> reports(workers.size());
+        std::vector<GridWorkerReport> reports;
         try {
-            for (std::size_t k = 0; k < workers.size(); ++k) {
+            std::vector<GridWorkerReport> chunks(static_cast<std::size_t>(chunkCount_));
+            for (long c = 0; c < chunkCount_; ++c) {
                 std::string error;
-                if (!ReadGridWorkerReport(workerReports_[k], reports[k], error)) throw Stop{error};
+                if (!ReadGridWorkerReport(chunkReportPath(scratch_.path().toStdString(), c),
+                                          chunks[static_cast<std::size_t>(c)], error))
+                    throw Stop{error};
             }
+            reports = JoinGridChunks(std::move(chunks));
             if (whileEnding) whileEnding(reports);
         } catch (...) {
             stopWorkers(workers);
@@ -974,39 +1022,40 @@ private:
         return reports;
     }
 
-    // A worker process for each share, each started before any is waited
-    // for, so that their start-ups overlap; the workers and their report
-    // files in share order.
-    std::vector<std::unique_ptr<QProcess>> startWorkers(const std::vector<GridShare>& shares) {
-        std::vector<std::unique_ptr<QProcess>> workers(shares.size());
-        workerReports_.clear();
-        for (std::size_t k = 0; k < shares.size(); ++k)
-            workerReports_.push_back(JoinPath(scratch_.path().toStdString(), "worker" + std::to_string(k) + ".json"));
+    static std::string workerName(std::size_t k, std::size_t workers) {
+        return "worker " + std::to_string(k + 1) + " of " + std::to_string(workers);
+    }
+
+    // `jobs` worker processes for the range, each started before any is
+    // waited for, so that their start-ups overlap; first the counter they
+    // take the chunks from, made afresh (a range run again starts at its
+    // first chunk).
+    std::vector<std::unique_ptr<QProcess>> startWorkers(const GridShare& range, int jobs) {
+        const long chunk = GridChunkPoints(range.Last - range.First + 1, jobs);
+        chunkCount_ = GridChunkCount(range, chunk);
+        const std::string folder = scratch_.path().toStdString();
+        std::string error;
+        if (!SharedCounter::Create(JoinPath(folder, GridClaimsFile), error)) throw Stop{error};
+        for (long c = 0; c < chunkCount_; ++c) QFile::remove(QString::fromStdString(chunkReportPath(folder, c)));
+        std::vector<std::unique_ptr<QProcess>> workers(static_cast<std::size_t>(jobs));
         // The workers' own scratch folders lie inside this run's, which is
         // removed whatever happens to them.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", scratch_.path());
-        // The last share first: a worker first refreshes every point before
-        // its share, so the later the share the longer its worker takes to
-        // reach it (the last of 15 on a 32 x 32 grid about 20-30 ms), and
-        // starting a worker takes this process about 1-3 ms, so the last of
-        // 15 started 15-45 ms after the first. Both delays used to fall on
-        // the last worker, which ends the run; in this order they fall on
-        // different workers.
-        for (std::size_t k = shares.size(); k-- > 0;) {
-            auto p = std::make_unique<QProcess>();
+        const QStringList arguments = workerArguments(range, chunk);
+        for (auto& p : workers) {
+            p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(workerArguments(shares[k], workerReports_[k]));
+            p->setArguments(arguments);
             p->setProcessEnvironment(environment);
             p->setChildProcessModifier(PrepareWorkerProcess);
             p->start();
-            workers[k] = std::move(p);
         }
         for (std::size_t k = 0; k < workers.size(); ++k) {
             QProcess& p = *workers[k];
             if (!p.waitForStarted()) {
-                const std::string why = GridShareName(shares, static_cast<int>(k)) + " could not be started: " +
-                                        p.errorString().toStdString();
+                const std::string why =
+                    workerName(k, workers.size()) + " could not be started: " + p.errorString().toStdString();
                 stopWorkers(workers);
                 throw Stop{why};
             }
@@ -1016,15 +1065,14 @@ private:
         return workers;
     }
 
-    // The workers started early, when they run these very shares; none
-    // otherwise (any started early are then stopped).
-    std::vector<std::unique_ptr<QProcess>> takeEarlyWorkers(const std::vector<GridShare>& shares) {
+    // The workers started early, when they run this very range with as many
+    // workers; none otherwise (any started early are then stopped).
+    std::vector<std::unique_ptr<QProcess>> takeEarlyWorkers(const GridShare& range, int jobs) {
         std::vector<std::unique_ptr<QProcess>> workers = std::move(earlyWorkers_);
         earlyWorkers_.clear();
-        bool same = workers.size() == shares.size() && earlyShares_.size() == shares.size();
-        for (std::size_t k = 0; same && k < shares.size(); ++k)
-            same = earlyShares_[k].First == shares[k].First && earlyShares_[k].Last == shares[k].Last;
-        if (same) return workers;
+        if (static_cast<int>(workers.size()) == jobs && earlyRange_.First == range.First &&
+            earlyRange_.Last == range.Last)
+            return workers;
         if (!workers.empty()) stopWorkers(workers);
         return {};
     }
@@ -1056,14 +1104,14 @@ private:
     }
 
     // The points the workers have finished, in the grid's order, as the
-    // file to keep if the search stops now. A report not yet written (or
-    // from a worker killed while writing it) counts as none.
+    // file to keep if the search stops now: the chunks' reports in order up
+    // to the first not yet written (or from a worker killed while writing it).
     void keepWorkersPoints(const GridAxis& rows, const GridAxis& cols, const std::tm& start) {
         std::vector<GridWorkerReport> reports;
-        for (const std::string& file : workerReports_) {
+        for (long c = 0; c < chunkCount_; ++c) {
             GridWorkerReport report;
             std::string error;
-            if (!ReadGridWorkerReport(file, report, error)) break;
+            if (!ReadGridWorkerReport(chunkReportPath(scratch_.path().toStdString(), c), report, error)) break;
             reports.push_back(std::move(report));
         }
         std::string text;
@@ -1121,12 +1169,7 @@ private:
                 own.reports.resize(1);
                 computeShare(share, own.reports[0], [&] { afterPoints(1); });
             } else {
-                std::vector<GridShare> local = parts;
-                for (GridShare& part : local) {
-                    part.First += share.First;
-                    part.Last += share.First;
-                }
-                own.reports = runWorkers(local, afterPoints);
+                own.reports = runWorkers(share, static_cast<int>(parts.size()), afterPoints);
             }
         } catch (const Stop& stop) {
             own.failure = stop.why;
@@ -1190,9 +1233,9 @@ private:
     MpiRanks* ranks_;
     KeptGridRows* kept_;
     QTemporaryDir scratch_;
-    std::vector<std::string> workerReports_;
-    std::string observedCopy_;  // the observed curve as read once, in the scratch folder  // the report files of the workers of runWorkers
-    std::vector<GridShare> earlyShares_;                  // the shares of the workers started early
+    long chunkCount_ = 0;       // the chunks of the range the workers of runWorkers take
+    std::string observedCopy_;  // the observed curve as read once, in the scratch folder
+    GridShare earlyRange_;                                 // the range of the workers started early
     std::vector<std::unique_ptr<QProcess>> earlyWorkers_;  // started early, not yet taken by the search
     std::unique_ptr<MainWindow> w_;
     std::vector<std::string> messages_;

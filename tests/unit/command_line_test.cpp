@@ -166,6 +166,13 @@ TEST(CommandLineTest, BadArgumentsAreNamed) {
         {{"grid", "--p1", "q", "0", "1"}, "--p1 needs NAME FROM TO STEPS"},
         {{"grid", "--p1", "q", "around", "0"}, "--p1 STEPS wants a whole number from 1 to 32767"},
         {{"grid", "--jobs", "0"}, "--jobs wants a whole number from 1 to 256"},
+        {{"grid", "--observed", "o", "--p1", "q", "0", "1", "2", "--p2", "incl", "80", "85", "2", "--worker", "0",
+          "4", "--worker-out", "d"},
+         "--worker, --worker-out and --worker-chunks go together"},
+        {{"grid", "--observed", "o", "-o", "g", "--p1", "q", "0", "1", "2", "--p2", "incl", "80", "85", "2",
+          "--worker-chunks", "2"},
+         "--worker, --worker-out and --worker-chunks go together"},
+        {{"grid", "--worker-chunks", "0"}, "--worker-chunks wants a whole number"},
     };
     for (const Case& c : cases) {
         CommandRequest r;
@@ -199,6 +206,25 @@ TEST(GridSplitTest, SharesAreContiguousAndEven) {
             EXPECT_EQ(shares[k].Last, c.shares[k].second);
         }
     }
+}
+
+TEST(GridSplitTest, ChunksCoverTheRangeInOrder) {
+    // 1 024 points over 15 workers: 1024 / (15 x 16) = 4 points a chunk, 256 chunks.
+    EXPECT_EQ(GridChunkPoints(1024, 15), 4);
+    EXPECT_EQ(GridChunkPoints(9, 2), 1);  // fewer points than 16 chunks a worker
+    EXPECT_EQ(GridChunkPoints(0, 3), 1);
+    const GridShare range{5, 14};
+    EXPECT_EQ(GridChunkCount(range, 4), 3);
+    const struct {
+        long chunk;
+        long first, last;
+    } cases[] = {{0, 5, 8}, {1, 9, 12}, {2, 13, 14}, {3, 0, -1}, {-1, 0, -1}};
+    for (const auto& c : cases) {
+        const GridShare got = GridChunk(range, 4, c.chunk);
+        EXPECT_EQ(got.First, c.first) << "chunk " << c.chunk;
+        EXPECT_EQ(got.Last, c.last) << "chunk " << c.chunk;
+    }
+    EXPECT_EQ(GridChunkCount({0, -1}, 4), 0);
 }
 
 // A 2 x 2 grid (one step each way) reported by two workers, the second starting
@@ -252,6 +278,38 @@ TEST(GridSplitTest, MergeRefusesAnInconsistentSplit) {
     std::swap(disorder[1].points[0], disorder[1].points[1]);
     EXPECT_FALSE(MergeGridReports(disorder, rows, cols, {}, text, error));
     EXPECT_NE(error.find("in order"), std::string::npos);
+}
+
+// Chunks that hand over join into one report, which merges to the file the
+// chunks give apart; a chunk that does not hand over stays apart, and the
+// merge still refuses it.
+TEST(GridSplitTest, ChunksJoinWhereTheyHandOver) {
+    GridAxis rows{80, 85, 1}, cols{-0.5, 0.5, 1};
+    std::vector<GridWorkerReport> chunks = twoShares();
+    GridWorkerReport third = chunks[1];
+    chunks[1].points.resize(1);
+    chunks[1].endBoxes = third.startBoxes = "txtIota=85\n";
+    third.points.erase(third.points.begin());
+    chunks.push_back(third);  // three chunks: (0,0) | (0,1) | (1,0) (1,1)
+
+    const std::vector<GridWorkerReport> joined = JoinGridChunks(chunks);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].startBoxes, chunks[0].startBoxes);
+    EXPECT_EQ(joined[0].endBoxes, "end");
+    EXPECT_EQ(joined[0].parameters, chunks[0].parameters);
+    ASSERT_EQ(joined[0].points.size(), 4u);
+    EXPECT_EQ(joined[0].points[3].cell, ",1E-05");
+    std::string apart, together, error;
+    ASSERT_TRUE(MergeGridReports(chunks, rows, cols, {}, apart, error)) << error;
+    ASSERT_TRUE(MergeGridReports(joined, rows, cols, {}, together, error)) << error;
+    EXPECT_EQ(together, apart);
+
+    chunks[2].startBoxes = "txtIota=84\n";
+    const std::vector<GridWorkerReport> broken = JoinGridChunks(chunks);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0].endBoxes, "txtIota=85\n");
+    EXPECT_FALSE(MergeGridReports(broken, rows, cols, {}, together, error));
+    EXPECT_NE(error.find("did not start from the boxes"), std::string::npos) << error;
 }
 
 TEST(GridSplitTest, WorkerReportsReadBackWhole) {

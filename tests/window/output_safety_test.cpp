@@ -155,13 +155,13 @@ protected:
                      {"grid", "--observed", "observed.csv", "--p1", "q", "0.2", "0.3", "14", "--p2", "incl", "80",
                       "85", "14", "--jobs", "3", "-o", "grid.csv"});
         ASSERT_TRUE(search.waitForStarted());
-        // A worker's report appears after its first finished point.
+        // A chunk's report appears after its first finished point.
         for (int k = 0; k < 600 && !firstReportWritten(); ++k) QThread::msleep(50);
         ASSERT_TRUE(firstReportWritten());
     }
     bool firstReportWritten() const {
         for (const QString& scratch : QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (QFile::exists(path("tmp") + "/" + scratch + "/worker0.json")) return true;
+            if (QFile::exists(path("tmp") + "/" + scratch + "/chunk0.json")) return true;
         return false;
     }
     // The processes whose command line names the test's folder: the workers.
@@ -211,10 +211,10 @@ TEST_F(StoppedSearchTest, AWorkerThatDiesStopsTheOthersAndIsNamed) {
     std::vector<pid_t> workers = processesOfTheTest();
     ASSERT_EQ(workers.size(), 3u);
     std::sort(workers.begin(), workers.end());
-    ::kill(workers[1], SIGKILL);  // the second worker started: share 2
+    ::kill(workers[1], SIGKILL);  // the second worker started
     const CliRun r = finish();
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("orvande: share 2 of 3 (points 76 to 150) failed: killed by signal 9 (Killed)"),
+    EXPECT_NE(r.err.find("orvande: worker 2 of 3 failed: killed by signal 9 (Killed)"),
               std::string::npos)
         << r.err;
     expectCleanEnd(r);
