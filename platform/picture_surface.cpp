@@ -343,6 +343,23 @@ void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
     for (; n > 0; --n) *p++ = argb;
 }
 
+// The pixels of thinLineInside(x0, y0, x1, y1) that lie in rows rowLo ..
+// rowHi: Bresenham's loop as penLine runs it (the same pixels), each pixel
+// kept or skipped by its row.
+void thinLineInRows(std::uint32_t* bits, int stride, int x0, int y0, int x1, int y1, std::uint32_t argb, int rowLo,
+                    int rowHi) {
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (y0 >= rowLo && y0 <= rowHi) bits[static_cast<std::size_t>(y0) * stride + x0] = argb;
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
+
 // The crossings of edge a-b (not horizontal) with its scanlines, top to
 // bottom, handed to put(row, x) with row counted from ymin. The edge is taken
 // from its upper vertex, where the crossing is that vertex's own x (the
@@ -394,10 +411,15 @@ bool monotoneInY(const std::int32_t points[][2], int count) {
 // work per polygon cut down.
 // N > 0 is the point count known at compile time (a cell's five), so that
 // the loops over the points unroll; N = 0 takes count.
+// Only rows rowLo .. rowHi are written (ymin .. ymax for the whole polygon),
+// so that bands of rows can be drawn on several threads at once.
 template <int N>
 void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
-                     int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge) {
+                     int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge, int rowLo,
+                     int rowHi) {
     if constexpr (N > 0) count = N;
+    // The filled rows of the band, counted from ymin.
+    const int bandFirst = std::max(rowLo, ymin) - ymin, bandLast = std::min(rowHi, ymax) - ymin;
     if (filled && monotoneInY<N>(points, count)) {
         // The edges going down tile the rows ymin .. ymax - 1 (edges are
         // half-open in y), and so do the edges going up: each of those rows
@@ -411,8 +433,8 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             int* xs = a[1] < b[1] ? down : up;
             edgeCrossings(a, b, ymin, [xs](int row, int x) { xs[row] = x; });
         }
-        std::uint32_t* line = bits + static_cast<std::size_t>(ymin) * stride;
-        for (int row = 0; row < ymax - ymin; ++row, line += stride) {
+        std::uint32_t* line = bits + static_cast<std::size_t>(ymin + bandFirst) * stride;
+        for (int row = bandFirst; row <= bandLast && row < ymax - ymin; ++row, line += stride) {
             const int lo = std::min(down[row], up[row]), hi = std::max(down[row], up[row]);
             fillPixels(line + lo, hi - lo, fill);
         }
@@ -427,7 +449,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             if (a[1] == b[1]) continue;  // horizontal edges cross no scanline
             edgeCrossings(a, b, ymin, [&rowXs, &rowCount](int row, int x) { insertSorted(rowXs[row], rowCount[row], x); });
         }
-        for (int row = 0; row < rows; ++row) {
+        for (int row = bandFirst; row <= bandLast && row < rows; ++row) {
             const int* xs = rowXs[row];
             const int n = rowCount[row];
             std::uint32_t* line = bits + static_cast<std::size_t>(ymin + row) * stride;
@@ -438,7 +460,11 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
         for (int k = 0; k < count; ++k) {
             const std::int32_t* a = points[k];
             const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
-            thinLineInside(bits, stride, a[0], a[1], b[0], b[1], edge);
+            const int top = std::min(a[1], b[1]), bottom = std::max(a[1], b[1]);
+            if (top >= rowLo && bottom <= rowHi)
+                thinLineInside(bits, stride, a[0], a[1], b[0], b[1], edge);
+            else if (bottom >= rowLo && top <= rowHi)
+                thinLineInRows(bits, stride, a[0], a[1], b[0], b[1], edge, rowLo, rowHi);
         }
 }
 
@@ -465,8 +491,38 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
     const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
     if (!inside || ymax - ymin >= BucketRows) return false;
     fillSmallInside<N>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
-                       true, toArgb(ForeColor));
+                       true, toArgb(ForeColor), ymin, ymax);
     return true;
+}
+
+bool PictureSurface::DrawsByRows(const std::int32_t points[][2], int count) const {
+    if (!bits_ || count < 2 || count > BucketWidth || DrawWidth > 1) return false;
+    int ymin = points[0][1], ymax = points[0][1];
+    for (int k = 0; k < count; ++k) {
+        if (points[k][0] < 0 || points[k][1] < 0 || points[k][0] >= width_ || points[k][1] >= height_) return false;
+        ymin = std::min(ymin, points[k][1]);
+        ymax = std::max(ymax, points[k][1]);
+    }
+    return ymax - ymin < BucketRows;
+}
+
+void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, Color fill, Color edge, int y0,
+                                     int y1) {
+    int ymin = points[0][1], ymax = points[0][1];
+    for (int k = 1; k < count; ++k) {
+        ymin = std::min(ymin, points[k][1]);
+        ymax = std::max(ymax, points[k][1]);
+    }
+    if (ymax < y0 || ymin > y1) return;
+    const bool filled = FillStyle == 0 && count >= 3;
+    if (count == 5)
+        fillSmallInside<5>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0, y1);
+    else
+        fillSmallInside<0>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0, y1);
+}
+
+void PictureSurface::markDrawnBox(const PixelBox& box) {
+    if (!box.empty()) markDrawn(box.x0, box.y0, box.x1, box.y1);
 }
 
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {

@@ -43,6 +43,15 @@ public:
     // One closed polygon of count integer points (x, y), filled with FillColor by
     // the even-odd rule and outlined in ForeColor at DrawWidth.
     void FillPolygon(const std::int32_t points[][2], int count);
+    // Whether FillPolygon would draw this polygon inside the image, a few rows
+    // at most and with a thin pen (every cell of a star on the view), so that
+    // it can be drawn band of rows by band of rows with DrawPolygonRows.
+    bool DrawsByRows(const std::int32_t points[][2], int count) const;
+    // The pixels in rows y0..y1 that FillPolygon sets for such a polygon, with
+    // fill and edge for FillColor and ForeColor. Neither the drawing state nor
+    // the drawn box changes (markDrawnBox adds the box), so that several
+    // threads may draw disjoint bands of rows at once.
+    void DrawPolygonRows(const std::int32_t points[][2], int count, Color fill, Color edge, int y0, int y1);
 
     // The image as ScaleWidth x ScaleHeight pixels, rows top to bottom, four bytes
     // a pixel: blue, green, red and a reserved byte. buf is resized to fit (no
@@ -82,6 +91,9 @@ public:
         bool empty() const { return x0 > x1 || y0 > y1; }
     };
     PixelBox drawnBox() const { return drawn_; }
+    // Adds the box to the drawn box, as drawing polygons with a thin pen whose
+    // vertices span it does.
+    void markDrawnBox(const PixelBox& box);
 
     // Called after operations that change what the window shows, so that it can
     // schedule a repaint.

@@ -2,103 +2,231 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <barrier>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 namespace orv {
 namespace {
 
-// Cells worked out in one piece, and pieces kept in flight per thread: small
-// enough that the looks stay in the caches between the helper that writes
-// them and the thread that paints them.
-constexpr long ChunkCells = 256;
-constexpr int SlotsPerThread = 2;
+// Cells worked out in one piece: a few hundred, so that the threads share
+// the work evenly and the first cell that needs the record is found early.
+constexpr long ChunkCells = 512;
+
+// A Visible cell as the bands paint it: its rows, colours and vertices (on
+// the view, so they fit in 16 bits).
+struct RowCell {
+    std::int16_t ymin = 0, ymax = 0;
+    Color fill = Black, edge = Black;
+    std::int16_t points[5][2] = {};
+};
+
+// What the looks of one piece hold for the painting, up to its first
+// Irregular cell (or its end).
+struct PieceSummary {
+    long irregular = -1;    // the first Irregular cell, or -1
+    long lastVisible = -1;  // the last Visible cell before it, or -1
+    bool byRows = true;     // every Visible cell before it can be drawn band by band: kept as RowCells
+    int rowCells = 0;       // how many
+    PictureSurface::PixelBox box;  // the vertices' bounding box of those cells
+};
+
+void addToBox(PictureSurface::PixelBox& box, const std::int32_t (&points)[5][2]) {
+    for (const auto& p : points) {
+        if (box.empty()) {
+            box = {p[0], p[1], p[0], p[1]};
+            continue;
+        }
+        box.x0 = std::min(box.x0, p[0]), box.x1 = std::max(box.x1, p[0]);
+        box.y0 = std::min(box.y0, p[1]), box.y1 = std::max(box.y1, p[1]);
+    }
+}
+
+void paint(PictureSurface& view, Color fill, Color edge, const std::int32_t (&points)[5][2]) {
+    view.FillColor = fill;
+    view.ForeColor = edge;
+    view.FillPolygon(points, 5);
+}
+
+void widen(const RowCell& c, std::int32_t (&points)[5][2]) {
+    for (int k = 0; k < 5; ++k) points[k][0] = c.points[k][0], points[k][1] = c.points[k][1];
+}
+
+// The rows of the view cut into start.size() - 1 bands holding about the
+// same number of cells each, by the cells' top rows (counts[y] cells start
+// on row y): band b is rows start[b] .. start[b + 1] - 1.
+void bandStarts(const std::vector<long>& counts, std::vector<int>& start) {
+    const long bands = static_cast<long>(start.size()) - 1;
+    long total = 0;
+    for (long c : counts) total += c;
+    std::fill(start.begin(), start.end(), static_cast<int>(counts.size()));
+    start[0] = 0;
+    long seen = 0, b = 1;
+    for (std::size_t y = 0; y < counts.size() && b < bands; ++y) {
+        seen += counts[y];
+        while (b < bands && seen * bands >= total * b) start[static_cast<std::size_t>(b++)] = static_cast<int>(y) + 1;
+    }
+}
 
 }  // namespace
 
 void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks& looks,
                       const std::function<void(long from)>& inOrder) {
-    const long chunks = (n + ChunkCells - 1) / ChunkCells;
-    const int helpers = static_cast<int>(std::min<long>(threads - 1, chunks - 1));
-    if (n <= 0 || helpers < 1) {
+    const long pieces = (n + ChunkCells - 1) / ChunkCells;
+    const int workers = static_cast<int>(std::min<long>(threads, pieces));
+    if (n <= 0 || workers < 2) {
         inOrder(0);
         return;
     }
-    const int slotCount = SlotsPerThread * (helpers + 1);
-    // Reused from frame to frame: no allocation once the first frame has run.
-    thread_local std::vector<CellLook> store;
-    store.resize(static_cast<std::size_t>(slotCount) * ChunkCells);
-    CellLook* const base = store.data();  // the calling thread's store, which the helpers fill
-    // ready[slot]: the piece whose looks the slot holds (-1: none yet).
-    std::unique_ptr<std::atomic<long>[]> ready(new std::atomic<long>[static_cast<std::size_t>(slotCount)]);
-    for (int k = 0; k < slotCount; ++k) ready[k].store(-1, std::memory_order_relaxed);
-    std::atomic<long> next{0};   // the next piece to work out
-    std::atomic<long> drawn{0};  // pieces painted (their slotCount free again)
-    std::atomic<bool> stop{false};
+    const int height = view.ScaleHeight();
+    // The vertices of the cells painted by bands are kept in 16 bits.
+    const bool rowsFit = view.ScaleWidth() <= 32767 && height <= 32767;
+    // The calling thread's stores, reused from frame to frame (no allocation
+    // once the first frame has run) and bound here: inside the workers a
+    // thread_local name would be the worker's own.
+    thread_local std::vector<CellLook> looksOfThread;  // the looks of the pieces not kept as RowCells
+    thread_local std::vector<RowCell> rowCellsOfThread;
+    thread_local std::vector<PieceSummary> summariesOfThread;
+    thread_local std::vector<long> topRowsOfThread, countsOfThread;
+    thread_local std::vector<int> bandsOfThread;
+    looksOfThread.resize(static_cast<std::size_t>(n));
+    rowCellsOfThread.resize(static_cast<std::size_t>(n));
+    CellLook* const fullLooks = looksOfThread.data();
+    RowCell* const rowCells = rowCellsOfThread.data();
+    std::vector<PieceSummary>& summaries = summariesOfThread;
+    std::vector<long>& topRows = topRowsOfThread;  // per worker and row: the Visible cells whose top row it is
+    std::vector<long>& counts = countsOfThread;
+    std::vector<int>& bands = bandsOfThread;
+    summaries.assign(static_cast<std::size_t>(pieces), PieceSummary{});
+    topRows.assign(static_cast<std::size_t>(workers) * static_cast<std::size_t>(height), 0);
+    counts.assign(static_cast<std::size_t>(height), 0);
+    bands.assign(static_cast<std::size_t>(workers) + 1, 0);
 
-    const auto workOut = [&](long c) {
-        const long first = c * ChunkCells, last = std::min(n, first + ChunkCells);
-        const int slot = static_cast<int>(c % slotCount);
-        looks(first, last, base + static_cast<std::size_t>(slot) * ChunkCells);
-        ready[slot].store(c, std::memory_order_release);
-        ready[slot].notify_all();
-    };
-    const auto helper = [&] {
-        for (;;) {
-            const long c = next.fetch_add(1);
-            if (c >= chunks || stop.load(std::memory_order_acquire)) return;
-            // The slot is free once the piece it held before has been painted.
-            for (long d = drawn.load(std::memory_order_acquire); c - d >= slotCount; d = drawn.load(std::memory_order_acquire))
-                drawn.wait(d);
-            if (stop.load(std::memory_order_acquire)) return;
-            workOut(c);
-        }
-    };
+    std::atomic<long> next{0};            // the next piece to work out
+    std::atomic<long> firstIrregular{n};  // no piece after it needs working out
+    long stop = n, lastVisible = -1;      // set between the two stages
+    bool byRows = rowsFit;
+    PictureSurface::PixelBox box;
 
-    long from = 0;  // where the cell shader takes over
-    {
-        std::vector<std::jthread> pool;
-        pool.reserve(static_cast<std::size_t>(helpers));
-        for (int h = 0; h < helpers; ++h) pool.emplace_back(helper);
-
-        long lastPainted = -1, irregular = -1;
-        for (long c = 0; c < chunks && irregular < 0; ++c) {
-            const int slot = static_cast<int>(c % slotCount);
-            if (ready[slot].load(std::memory_order_acquire) != c) {
-                // Not worked out yet: by this thread when no helper has taken it.
-                long expected = c;
-                if (next.compare_exchange_strong(expected, c + 1)) {
-                    workOut(c);
-                } else {
-                    for (long v = ready[slot].load(std::memory_order_acquire); v != c;
-                         v = ready[slot].load(std::memory_order_acquire))
-                        ready[slot].wait(v);
-                }
-            }
-            const CellLook* look = base + static_cast<std::size_t>(slot) * ChunkCells;
+    // Stage 1: every piece's looks, on all the workers, kept as RowCells
+    // where the piece's cells can be painted by bands. A piece that starts
+    // after an Irregular cell already found is not painted by the threads,
+    // so it is skipped.
+    const auto workOut = [&](int worker) {
+        long* rows = topRows.data() + static_cast<std::size_t>(worker) * static_cast<std::size_t>(height);
+        CellLook piece[ChunkCells];
+        for (long c = next.fetch_add(1); c < pieces; c = next.fetch_add(1)) {
             const long first = c * ChunkCells, last = std::min(n, first + ChunkCells);
-            for (long cell = first; cell < last; ++cell, ++look) {
-                if (look->kind == CellLook::Kind::Hidden) continue;
-                if (look->kind == CellLook::Kind::Irregular) {
-                    irregular = cell;
+            if (first > firstIrregular.load(std::memory_order_relaxed)) continue;
+            looks(first, last, piece);
+            PieceSummary& sum = summaries[static_cast<std::size_t>(c)];
+            sum.byRows = rowsFit;
+            RowCell* kept = rowCells + first;
+            for (long cell = first; cell < last; ++cell) {
+                const CellLook& look = piece[cell - first];
+                if (look.kind == CellLook::Kind::Hidden) continue;
+                if (look.kind == CellLook::Kind::Irregular) {
+                    sum.irregular = cell;
+                    for (long seen = firstIrregular.load(); cell < seen && !firstIrregular.compare_exchange_weak(seen, cell);) {
+                    }
                     break;
                 }
-                view.FillColor = look->fill;
-                view.ForeColor = look->edge;
-                view.FillPolygon(look->points, 5);
-                lastPainted = cell;
+                sum.lastVisible = cell;
+                if (!sum.byRows) continue;
+                if (!view.DrawsByRows(look.points, 5)) {
+                    sum.byRows = false;
+                    continue;
+                }
+                addToBox(sum.box, look.points);
+                RowCell& r = kept[sum.rowCells++];
+                r.fill = look.fill, r.edge = look.edge;
+                int ymin = look.points[0][1], ymax = ymin;
+                for (int k = 0; k < 5; ++k) {
+                    r.points[k][0] = static_cast<std::int16_t>(look.points[k][0]);
+                    r.points[k][1] = static_cast<std::int16_t>(look.points[k][1]);
+                    ymin = std::min(ymin, look.points[k][1]), ymax = std::max(ymax, look.points[k][1]);
+                }
+                r.ymin = static_cast<std::int16_t>(ymin), r.ymax = static_cast<std::int16_t>(ymax);
+                ++rows[ymin];
             }
-            drawn.store(c + 1, std::memory_order_release);
-            drawn.notify_all();
+            if (!sum.byRows) std::copy(piece, piece + (last - first), fullLooks + first);
         }
-        // Helpers waiting for a slot are let go; those working finish their piece.
-        stop.store(true, std::memory_order_release);
-        drawn.store(chunks + slotCount, std::memory_order_release);
-        drawn.notify_all();
-        from = lastPainted >= 0 ? lastPainted : 0;
+    };
+    // Between the stages, on one thread: where the threads stop, whether the
+    // cells can be painted band by band, and the bands.
+    const auto settle = [&]() noexcept {
+        for (long c = 0; c < pieces && c * ChunkCells < stop; ++c) {
+            const PieceSummary& sum = summaries[static_cast<std::size_t>(c)];
+            if (sum.lastVisible >= 0) lastVisible = sum.lastVisible;
+            byRows = byRows && sum.byRows;
+            if (!sum.box.empty()) {
+                if (box.empty()) box = sum.box;
+                box.x0 = std::min(box.x0, sum.box.x0), box.x1 = std::max(box.x1, sum.box.x1);
+                box.y0 = std::min(box.y0, sum.box.y0), box.y1 = std::max(box.y1, sum.box.y1);
+            }
+            if (sum.irregular >= 0) stop = sum.irregular;
+        }
+        if (!byRows) return;
+        for (int w = 0; w < workers; ++w)
+            for (int y = 0; y < height; ++y)
+                counts[static_cast<std::size_t>(y)] += topRows[static_cast<std::size_t>(w) * height + y];
+        bandStarts(counts, bands);
+    };
+    // Stage 2: worker w paints band w of the rows, every cell before stop in
+    // order, each clipped to the band: every pixel is written by the same
+    // cells in the same order as by the plain loop.
+    const auto paintBand = [&](int worker) {
+        const int y0 = bands[static_cast<std::size_t>(worker)], y1 = bands[static_cast<std::size_t>(worker) + 1] - 1;
+        if (y0 > y1) return;
+        for (long c = 0; c < pieces && c * ChunkCells < stop; ++c) {
+            const PieceSummary& sum = summaries[static_cast<std::size_t>(c)];
+            if (sum.box.empty() || sum.box.y0 > y1 || sum.box.y1 < y0) continue;
+            const RowCell* r = rowCells + c * ChunkCells;
+            for (const RowCell* end = r + sum.rowCells; r < end; ++r) {
+                if (r->ymin > y1 || r->ymax < y0) continue;
+                std::int32_t points[5][2];
+                widen(*r, points);
+                view.DrawPolygonRows(points, 5, r->fill, r->edge, y0, y1);
+            }
+        }
+    };
+
+    {
+        std::barrier settled(workers, settle);
+        const auto work = [&](int worker) {
+            workOut(worker);
+            settled.arrive_and_wait();
+            if (byRows) paintBand(worker);
+        };
+        std::vector<std::jthread> pool;
+        pool.reserve(static_cast<std::size_t>(workers) - 1);
+        for (int w = 1; w < workers; ++w) pool.emplace_back(work, w);
+        work(0);
     }  // the helpers join here, before the cell shader writes the record
-    inOrder(from);
+
+    if (byRows) {
+        view.markDrawnBox(box);
+    } else {
+        // One by one on this thread, piece by piece as kept.
+        for (long c = 0; c < pieces && c * ChunkCells < stop; ++c) {
+            const PieceSummary& sum = summaries[static_cast<std::size_t>(c)];
+            if (sum.byRows) {
+                const RowCell* r = rowCells + c * ChunkCells;
+                for (const RowCell* end = r + sum.rowCells; r < end; ++r) {
+                    std::int32_t points[5][2];
+                    widen(*r, points);
+                    paint(view, r->fill, r->edge, points);
+                }
+                continue;
+            }
+            const long first = c * ChunkCells, last = std::min({n, first + ChunkCells, stop});
+            for (long cell = first; cell < last; ++cell)
+                if (fullLooks[cell].kind == CellLook::Kind::Visible)
+                    paint(view, fullLooks[cell].fill, fullLooks[cell].edge, fullLooks[cell].points);
+        }
+    }
+    inOrder(lastVisible >= 0 ? lastVisible : 0);
 }
 
 }  // namespace orv

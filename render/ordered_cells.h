@@ -1,9 +1,11 @@
 #pragma once
 // A mesh's cells drawn in their order, with the work of each cell before its
-// pixels (projection, facing test, shading, colour) done ahead on helper
-// threads while the calling thread paints, cell after cell, exactly as the
-// plain loop would: every pixel is written by the same cell in the same order,
-// so the image is the same whatever the thread count.
+// pixels (projection, facing test, shading, colour) done first on several
+// threads, then the pixels painted on the same threads, each thread a band of
+// the view's rows: every thread goes through all the cells in order and draws
+// the part of each that lies in its band. Every pixel is thus written by the
+// same cells in the same order as by the plain loop, so the image is the same
+// whatever the thread count.
 #include <functional>
 
 #include "platform/picture_surface.h"
@@ -17,12 +19,14 @@ namespace orv {
 using CellLooks = std::function<void(long first, long last, CellLook* out)>;
 
 // Draws cells 0 .. n - 1 on view: the looks are worked out on `threads`
-// threads and painted in order on the calling thread up to the first
-// Irregular cell (or the end); then inOrder(from) is called to draw cells
-// from .. n - 1 through the cell shader, as the plain loop does, from the last
-// cell painted (painting it once more changes nothing: nothing was drawn
-// after it), so that the shared record ends as the plain loop leaves it.
-// With fewer than two threads inOrder(0) draws the whole mesh.
+// threads and painted up to the first Irregular cell (or the end), in bands
+// of rows on the same threads when every cell painted lies on the view as
+// DrawsByRows asks, else one by one on the calling thread; then inOrder(from)
+// is called to draw cells from .. n - 1 through the cell shader, as the plain
+// loop does, from the last cell painted (painting it once more changes
+// nothing: nothing was drawn after it), so that the shared record ends as the
+// plain loop leaves it. With fewer than two threads inOrder(0) draws the
+// whole mesh.
 void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks& looks,
                       const std::function<void(long from)>& inOrder);
 

@@ -152,6 +152,50 @@ TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
     }
 }
 
+// Polygons drawn band of rows by band of rows, the bands cut anywhere
+// (through the middle of a polygon, one row high), leave the pixels that
+// FillPolygon leaves, in both fill styles and with polygons drawn one over
+// the other; DrawsByRows holds only for polygons inside the view.
+TEST(PictureSurface, PolygonsDrawnByBandsOfRowsAreThePolygonsDrawnWhole) {
+    std::uint32_t seed = 2026;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    for (int fillStyle : {0, 1}) {
+        PictureSurface whole, banded;
+        for (PictureSurface* s : {&whole, &banded}) s->resize(60, 40), s->FillStyle = fillStyle;
+        struct Drawn {
+            std::int32_t pts[5][2];
+            Color fill, edge;
+        };
+        std::vector<Drawn> polygons;
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int spread = trial % 4 == 0 ? 12 : 2;  // sub-pixel cells and a few larger ones
+            const int cx = next(-3, 62), cy = next(-3, 42);
+            Drawn d{};
+            for (auto& p : d.pts) p[0] = cx + next(-spread, spread), p[1] = cy + next(-spread, spread);
+            d.fill = static_cast<Color>(next(0, 0xFFFFFF)), d.edge = trial % 3 == 0 ? d.fill : static_cast<Color>(next(0, 0xFFFFFF));
+            bool inside = true;
+            for (const auto& p : d.pts) inside = inside && p[0] >= 0 && p[1] >= 0 && p[0] < 60 && p[1] < 40;
+            ASSERT_EQ(banded.DrawsByRows(d.pts, 5), inside) << "trial " << trial;
+            if (!inside) continue;
+            whole.FillColor = d.fill, whole.ForeColor = d.edge;
+            whole.FillPolygon(d.pts, 5);
+            polygons.push_back(d);
+        }
+        for (int first = 0; first < 40;) {
+            const int last = std::min(39, first + next(0, 6));
+            for (const Drawn& d : polygons) banded.DrawPolygonRows(d.pts, 5, d.fill, d.edge, first, last);
+            first = last + 1;
+        }
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) differing += whole.pixel(x, y) != banded.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "fill style " << fillStyle;
+    }
+}
+
 // Clear resets, and the channel sum reads, only the box of the pixels drawn
 // since the last Clear; a pixel drawn outside that box would survive the
 // Clear and be missed by the sum. Every operation, with thin and wide pens,

@@ -131,11 +131,12 @@ TEST(CellsAhead, CellsWhoseLookDependsOnTheCellBeforeAreIrregular) {
 }
 
 // A contact pair at 30 latitude lines (fine enough for the threads) on a view
-// where its cells are a pixel or two.
-void prepare(SimState& s, bool decorated) {
+// where its cells are a pixel or two, or (zoomed in) where the stars reach
+// past the view's edges.
+void prepare(SimState& s, bool decorated, double zoom = 55) {
     s.StarView.resize(320, 200);
     s.StarView.FillColor = Black;
-    s.ZoomScale = 55;
+    s.ZoomScale = zoom;
     s.QratioText = "0.45";
     s.Q = s.QCenter = ParsedQratio(s);
     s.R1Pole = 0.44, s.R2Pole = 0.32;
@@ -183,9 +184,14 @@ std::vector<double> recordOf(const SimState& s) {
 // A first frame (the neck's last radii are solved by the drawing itself, so
 // the threads hand over to it part way) and a warm frame after it.
 TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
-    for (bool decorated : {false, true}) {
+    struct Case {
+        bool decorated;
+        double zoom;
+    };
+    for (const Case c : {Case{false, 55}, Case{true, 55}, Case{false, 170}}) {
+        const bool decorated = c.decorated;
         SimState reference;
-        prepare(reference, decorated);
+        prepare(reference, decorated, c.zoom);
         drawContactFrame(reference, 1);
         const std::vector<std::uint32_t> firstPixels = pixelsOf(reference.StarView);
         const std::vector<double> firstRecord = recordOf(reference);
@@ -193,14 +199,14 @@ TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
         drawContactFrame(reference, 1);
         for (int threads : {2, 3, 8}) {
             SimState s;
-            prepare(s, decorated);
+            prepare(s, decorated, c.zoom);
             drawContactFrame(s, threads);
-            EXPECT_EQ(pixelsOf(s.StarView), firstPixels) << threads << " threads, decorated " << decorated;
-            EXPECT_EQ(recordOf(s), firstRecord) << threads << " threads, decorated " << decorated;
+            EXPECT_EQ(pixelsOf(s.StarView), firstPixels) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
+            EXPECT_EQ(recordOf(s), firstRecord) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
             s.Eta = 2.9;
             drawContactFrame(s, threads);
             EXPECT_EQ(pixelsOf(s.StarView), pixelsOf(reference.StarView)) << threads << " threads";
-            EXPECT_EQ(recordOf(s), recordOf(reference)) << threads << " threads, decorated " << decorated;
+            EXPECT_EQ(recordOf(s), recordOf(reference)) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
             const auto box = s.StarView.drawnBox(), expectedBox = reference.StarView.drawnBox();
             EXPECT_EQ(std::vector<int>({box.x0, box.y0, box.x1, box.y1}),
                       std::vector<int>({expectedBox.x0, expectedBox.y0, expectedBox.x1, expectedBox.y1}));
