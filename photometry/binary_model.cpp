@@ -213,26 +213,47 @@ void padRadii(Lobe& L) {
         for (int k = -1; k <= L.nB + 1; ++k) L.padded[(j + 1) * cols + (k + 1)] = vertex(L, j, k);
 }
 
-double radiusAt(const Lobe& L, double s, double beta) {
-    if (L.sphere) return L.extent;
+// The interpolation of the vertex radii is a product of Lagrange cubics in
+// the row and the column coordinate: points that share a row coordinate s
+// share the first's weights, points that share beta the second's.
+struct GridWeights {
+    int index = 0;  // the row j (or column k) before which the four nodes start
+    double w[4] = {};
+};
+GridWeights rowWeights(const Lobe& L, double s) {
     const double t = s * L.nA;
+    GridWeights g;
+    g.index = static_cast<int>(std::floor(t));
+    if (g.index >= L.nA) g.index = L.nA - 1;
+    if (g.index < 0) g.index = 0;
+    lagrangeWeights(t - g.index, g.w);
+    return g;
+}
+GridWeights columnWeights(const Lobe& L, double beta) {
     double u = beta / TwoPiD * L.nB;
-    int j = static_cast<int>(std::floor(t));
-    if (j >= L.nA) j = L.nA - 1;
-    if (j < 0) j = 0;
-    const int k = wrapIndex(static_cast<int>(std::floor(u)), L.nB);
+    GridWeights g;
+    g.index = wrapIndex(static_cast<int>(std::floor(u)), L.nB);
     u -= std::floor(u);
-    double wj[4], wk[4];
-    lagrangeWeights(t - j, wj);
-    lagrangeWeights(u, wk);
+    lagrangeWeights(u, g.w);
+    return g;
+}
+double radiusFrom(const Lobe& L, const GridWeights& row, const GridWeights& column) {
+    if (L.sphere) return L.extent;
+    const double* wj = row.w;
+    const double* wk = column.w;
     const int cols = L.nB + 3;
-    const double* row0 = L.padded.data() + j * cols + k;  // ghost-padded: row j-1, column k-1
+    const double* row0 = L.padded.data() + row.index * cols + column.index;  // ghost-padded: row j-1, column k-1
     double sum = 0;
     for (int a = 0; a < 4; ++a) {
         const double* r = row0 + a * cols;
         sum += wj[a] * (wk[0] * r[0] + wk[1] * r[1] + wk[2] * r[2] + wk[3] * r[3]);
     }
     return sum;
+}
+
+double radiusAt(const Lobe& L, double s, double beta) {
+    if (L.sphere) return L.extent;
+    return radiusFrom(L, rowWeights(L, s), columnWeights(L, beta));
 }
 
 // Radius of the lobe's solid in any direction from its centre: the surface, or
@@ -354,10 +375,10 @@ void surfaceTangents(const Lobe& L, const GridAngles& ga, double r, double ds, d
 
 // A point of the surface at grid coordinates (s, beta) with the quadrature area
 // ds dbeta; returns its gravity |grad Omega| in g.
-Point surfacePoint(const Lobe& L, const Field& f, const GridAngles& ga, double area, double& g, Vec3& dir) {
+// From the point's direction dir and radius r, when they are known.
+Point surfacePointAt(const Lobe& L, const Field& f, const GridAngles& ga, const Vec3& dir, double r, double area,
+                     double& g) {
     const double s = ga.s, a0 = ga.a0;
-    dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
-    const double r = radiusAt(L, s, ga.beta);
     Point P;
     P.p = add(L.centre, dir, r);
     if (L.sphere) {
@@ -371,6 +392,11 @@ Point surfacePoint(const Lobe& L, const Field& f, const GridAngles& ga, double a
     const double cosNormal = std::max(dot(dir, P.n), 1e-6);
     P.w = r * r * ga.sa * (PiD - a0) * rowMapSlope(L, s) / cosNormal * area;
     return P;
+}
+
+Point surfacePoint(const Lobe& L, const Field& f, const GridAngles& ga, double area, double& g, Vec3& dir) {
+    dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
+    return surfacePointAt(L, f, ga, dir, radiusAt(L, ga.s, ga.beta), area, g);
 }
 
 Point surfacePoint(const Lobe& L, const Field& f, double s, double beta, double area, double& g,
@@ -1029,22 +1055,12 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
 
 using SubPoint = PreciseSurface::SubPoint;
 
-// A point of a subdivided element at grid coordinates (s, beta), its footprint
-// the grid steps ds x dbeta; the intensity bilinear through the element's four
-// Gauss points where the element has them (it is smooth there).
-SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga,
-                      double ds, double db, const SubPoint* parent = nullptr) {
-    double g;
-    Vec3 dir;
-    const Point P = surfacePoint(L, rc.field, ga, ds * db, g, dir);
-    const double s = ga.s, beta = ga.beta, a0 = ga.a0;
-    SubPoint sp;
-    sp.p = P.p;
-    sp.n = P.n;
-    sp.w = P.w;
-    sp.s = s;
-    sp.beta = beta;
-    sp.r = norm(sub3(P.p, L.centre));
+// The edges tA, tB of the footprint of a subdivision point at p (and its
+// distance r from the centre), the grid steps ds x dbeta at ga.
+void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double ds, double db, const SubPoint* parent,
+                    SubPoint& sp) {
+    const double s = ga.s, a0 = ga.a0;
+    sp.r = norm(sub3(p, L.centre));
     const double sa = ga.sa, ca = ga.ca, cb = ga.cb, sb = ga.sb;
     // A contact half: the surface's own tangents. Near the neck the radius
     // changes fast along the grid, so the sphere-like edges below are far from
@@ -1066,6 +1082,31 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
             sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
         }
     }
+}
+
+// A point of a subdivided element at grid coordinates (s, beta), its footprint
+// the grid steps ds x dbeta; the intensity bilinear through the element's four
+// Gauss points where the element has them (it is smooth there). From its
+// direction dir and radius r, and its footprint's edges when footprintEdges
+// has filled them in `edges`.
+SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga, const Vec3& dir,
+                        double r, double ds, double db, const SubPoint* parent, const SubPoint* edges = nullptr) {
+    double g;
+    const Point P = surfacePointAt(L, rc.field, ga, dir, r, ds * db, g);
+    const double s = ga.s, beta = ga.beta;
+    SubPoint sp;
+    if (edges != nullptr) {
+        sp.r = edges->r;
+        sp.tA = edges->tA;
+        sp.tB = edges->tB;
+    } else {
+        footprintEdges(L, ga, P.p, ds, db, parent, sp);
+    }
+    sp.p = P.p;
+    sp.n = P.n;
+    sp.w = P.w;
+    sp.s = s;
+    sp.beta = beta;
     // The normal's change across the footprint, from the normals on its edges'
     // midpoints (in the tangent plane; first order is all the horizon needs).
     auto normalAt = [&](const Vec3& x) {
@@ -1102,23 +1143,45 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
     return sp;
 }
 
-// The light of a subdivision point, with the horizon and, when an occulter is
-// given, the eclipsing limb integrated over its footprint.
-double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ,
-                     const SkyDirection* near = nullptr) {
+SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga, double ds,
+                      double db, const SubPoint* parent = nullptr) {
+    const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
+    return makeSubPointAt(rc, L, c, ga, dir, radiusAt(L, ga.s, ga.beta), ds, db, parent);
+}
+
+// The horizon's share of a subdivision point: its visible part's mean mu (over
+// the footprint) and mu-weighted mean mu; false where none of it is visible.
+bool visibleFootprint(const SubPoint& sp, const View& w, double& visibleMu, double& limbMu) {
     const double mu = dot(sp.n, w.v);
     // Across the footprint mu changes by +-a along one edge and +-b along the
     // other; for mu linear over the footprint the visible part gives exactly
     // E[max(mu, 0)] and E[max(mu, 0)^2] over mu + U(-a, a) + U(-b, b).
     const double ha = 0.5 * std::fabs(dot(sp.dnA, w.v)), hb = 0.5 * std::fabs(dot(sp.dnB, w.v));
-    if (mu <= -(ha + hb)) return 0;
-    double visibleMu = mu, limbMu = mu;
+    if (mu <= -(ha + hb)) return false;
+    visibleMu = mu;
+    limbMu = mu;
     if (mu < ha + hb) {
         const FootprintMoments fm = horizonMoments(mu, ha, hb);
         visibleMu = fm.first;
-        if (!(visibleMu > 0)) return 0;
+        if (!(visibleMu > 0)) return false;
         limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
     }
+    return true;
+}
+
+// The light of a subdivision point whose uncovered fraction is known.
+double subPointLightSeen(const SubPoint& sp, const LimbDarkening& ld, const View& w, double seen) {
+    double visibleMu, limbMu;
+    if (!visibleFootprint(sp, w, visibleMu, limbMu)) return 0;
+    return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
+}
+
+// The light of a subdivision point, with the horizon and, when an occulter is
+// given, the eclipsing limb integrated over its footprint.
+double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ,
+                     const SkyDirection* near = nullptr) {
+    double visibleMu, limbMu;
+    if (!visibleFootprint(sp, w, visibleMu, limbMu)) return 0;
     double seen = 1;
     if (occ != nullptr) {
         const double ta[2] = {dot(sp.tA, w.e1), dot(sp.tA, w.e2)};
@@ -1155,11 +1218,17 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
             sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ, &near);
             continue;
         }
+        // The pieces: first where each lies and how much of it the limb
+        // leaves uncovered, and only the pieces not wholly covered made in full.
         GridAngles columns[RefineSteps];
-        for (int b = 0; b < RefineSteps; ++b)
+        GridWeights columnW[RefineSteps];
+        for (int b = 0; b < RefineSteps; ++b) {
             columns[b] = gridColumn(L, p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2);
+            columnW[b] = columnWeights(L, columns[b].beta);
+        }
         for (int a = 0; a < RefineSteps; ++a) {
             const double s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
+            const GridWeights rowW = rowWeights(L, s);
             GridAngles ga = gridAngles(L, columns[0], s);
             for (int b = 0; b < RefineSteps; ++b) {
                 if (b > 0) {
@@ -1171,8 +1240,17 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                         ga.cb = columns[b].cb;
                     }
                 }
-                const SubPoint q = makeSubPoint(rc, L, c, ga, ds2, db2, &p);
-                sum += subPointLight(q, L.limb, w, &occ, &near);
+                const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
+                const double r = radiusFrom(L, rowW, columnW[b]);
+                const Vec3 at = add(L.centre, dir, r);
+                SubPoint edges;
+                footprintEdges(L, ga, at, ds2, db2, &p, edges);
+                const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
+                const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
+                const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
+                if (pieceSeen <= 0) continue;
+                const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &p, &edges);
+                sum += subPointLightSeen(q, L.limb, w, pieceSeen);
             }
         }
     }
