@@ -9,10 +9,15 @@
 #include <tuple>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/parallel_range.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/ordered_cells.h"
+#include "render/star_color.h"
 #include "render/viewing_transform.h"
 #include "roche/neck_shape.h"
 #include "roche/neck_solver.h"
@@ -477,6 +482,162 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
     });
 }
 
+// The band drawn k-th in a star mesh of N latitude lines (forEachBand's
+// order): northern bands i = N - 1 .. 0, then southern bands i = 0 .. N - 1.
+struct BandInOrder {
+    int i = 0;
+    bool north = true;
+};
+BandInOrder bandInOrder(int N, int k) { return k < N ? BandInOrder{N - 1 - k, true} : BandInOrder{k - N, false}; }
+
+// A point of the star frame at radius R in the direction of latitude
+// (sin, cos) `lat` and longitude `lon`, projected: the arithmetic of
+// projectStarPoint, term for term.
+inline ViewPoint projectDirection(const SurfaceView& view, double scale, double R, const SineCosine& lat,
+                                  const SineCosine& lon) {
+    return ProjectPoint(view, scale * R * lat.cos * lon.cos, scale * R * lat.cos * lon.sin, scale * R * lat.sin);
+}
+
+// |floor(Shade x c)| as the cell shader takes it: kept at c when not finite,
+// drawn as 0 outside 0..255.
+inline double shadedComponent(double c, double shade) {
+    const double v = std::fabs(std::floor(shade * c));
+    if (std::isfinite(v)) c = v;
+    return (c < 0 || c > 255) ? 0 : c;
+}
+
+// A pixel coordinate rounded to a vertex (halves to even, the current
+// rounding mode); false when the rounding lies outside the 32-bit range or
+// the value is not a number, where the cell shader would keep the vertex
+// the cell before left.
+inline bool roundedVertex(double value, std::int32_t& vertex) {
+    if (!(value >= -2147483648.5 && value < 2147483647.5)) return false;
+#if defined(__SSE2__)
+    vertex = _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    vertex = static_cast<std::int32_t>(roundHalfEven(value));
+#endif
+    return true;
+}
+
+// A warm star mesh drawn cell after cell with everything in locals: corners 1
+// and 2 taken from the cell before where they are the same points, the
+// facing test, and for the cells that face the observer the tooth, the
+// rounded polygon, limb darkening, granulation, the colour (with the spot)
+// and the painting, exactly the arithmetic of the cell shader (LookOfCell).
+// Nothing is written to the record on the way. The walk stops at the first
+// cell the shader must draw itself (a radius to solve, a vertex or a shade it
+// would keep from the cell before); from the last cell painted before that
+// (or the end of the mesh) the shader draws the rest through starBand, so
+// the record ends exactly as the one-by-one loop leaves it: painting that
+// cell once more changes no pixel, as nothing was drawn after it.
+void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
+    const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set by buildStar
+    const double scale = 2 * s.ZoomScale;        // pixels per separation
+    const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
+    const bool spotted = StarNum == s.SpotStar && s.chkSpot1;
+    // The colour of every cell but the spotted ones, and of the spotted ones.
+    double R0 = 0, G0 = 0, B0 = 0, RS = 0, GS = 0, BS = 0;
+    StarColorTemp(s, T, R0, G0, B0);
+    if (spotted) StarColorTemp(s, s.SpotTemp, RS, GS, BS);
+    PictureSurface& surface = s.StarView;
+
+    int paintedBand = -1, paintedCell = 0;  // the last cell painted
+    int stopBand = 2 * N;                   // where the walk stopped
+    for (int k = 0; k < 2 * N && stopBand == 2 * N; ++k) {
+        const BandInOrder at = bandInOrder(N, k);
+        const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
+        const LongitudeTable& lon = *b.longitudes;
+        bool shared = false;
+        double R4 = 0, R3 = 0;
+        ViewPoint p4, p3;
+        for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
+            double R[5];
+            if (!knownStarRadii(s, StarNum, b, j, R)) {
+                stopBand = k;
+                break;
+            }
+            const int x = j - b.jFirst;
+            const SineCosine& e0 = lon.edges[x].sc;
+            const SineCosine& e1 = lon.edges[x + 1].sc;
+            const ViewPoint c1 = shared && R[0] == R4 ? p4 : projectDirection(view, scale, R[0], b.low, e0);
+            const ViewPoint c2 = shared && R[1] == R3 ? p3 : projectDirection(view, scale, R[1], b.high, e0);
+            const ViewPoint c3 = projectDirection(view, scale, R[2], b.high, e1);
+            const ViewPoint c4 = projectDirection(view, scale, R[3], b.low, e1);
+            shared = true, R4 = R[3], R3 = R[2], p4 = c4, p3 = c3;
+
+            // The facing test of the cell shader.
+            const double cenX = (c1.XP + c2.XP + c3.XP + c4.XP) / 4;
+            const double cenY = (c1.YP + c2.YP + c3.YP + c4.YP) / 4;
+            const double cenZ = (c1.ZP + c2.ZP + c3.ZP + c4.ZP) / 4;
+            const double ax = c1.XP - cenX, ay = c1.YP - cenY, az = c1.ZP - cenZ;
+            const double bx = c4.XP - cenX, by = c4.YP - cenY, bz = c4.ZP - cenZ;
+            const double nx = ay * bz - az * by;
+            const double ny = az * bx - ax * bz;
+            const double nz = ax * by - ay * bx;
+            const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
+            double mu = nx / area2;
+            if (!(area2 > 0) || !std::isfinite(mu)) continue;
+            if (b.TB == 0) mu = -mu;
+            if (!(mu > 0)) continue;
+
+            const ViewPoint c5 = projectDirection(view, scale, R[4], b.tooth, lon.middles[x].sc);
+            std::int32_t points[5][2];
+            const bool inRange = roundedVertex(c1.YP, points[0][0]) && roundedVertex(c1.ZP, points[0][1]) &&
+                                 roundedVertex(c2.YP, points[1][0]) && roundedVertex(c2.ZP, points[1][1]) &&
+                                 roundedVertex(c3.YP, points[2][0]) && roundedVertex(c3.ZP, points[2][1]) &&
+                                 roundedVertex(c4.YP, points[3][0]) && roundedVertex(c4.ZP, points[3][1]) &&
+                                 roundedVertex(c5.YP, points[4][0]) && roundedVertex(c5.ZP, points[4][1]);
+            double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
+            if (!inRange || !std::isfinite(shade)) {
+                stopBand = k;
+                break;
+            }
+            if (s.chkGran) {
+                const int ga = ((b.i % 100) + 100) % 100, gb = (((j + 111 * b.TB) % 100) + 100) % 100;
+                if (s.GranTable.has(ga, gb)) {
+                    const double g = shade * (0.95 + 0.05 * s.GranTable(ga, gb));
+                    if (std::isfinite(g)) shade = g;
+                }
+            }
+            bool inSpot = false;
+            if (spotted) {
+                const double phi = b.phi5, theta = lon.middles[x].theta;
+                const double dPhi = phi - s.SpotPhi;
+                double dLongitude = std::remainder(theta - s.SpotTheta, TwoPi);
+                if (!std::isfinite(dLongitude)) dLongitude = theta - s.SpotTheta;
+                const double dTheta = std::cos(phi) * dLongitude;
+                const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
+                if (!std::isfinite(dist)) {
+                    stopBand = k;
+                    break;
+                }
+                inSpot = dist < s.SpotRadius;
+            }
+            const double red = shadedComponent(inSpot ? RS : R0, shade);
+            const double green = shadedComponent(inSpot ? GS : G0, shade);
+            const double blue = shadedComponent(inSpot ? BS : B0, shade);
+            const Color colour = Rgb(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
+            surface.FillColor = s.chkGrid ? Black : colour;
+            surface.ForeColor = colour;
+            surface.FillPolygon(points, 5);
+            paintedBand = k, paintedCell = j;
+        }
+    }
+
+    // The cell shader from the last cell painted (the mesh's start when
+    // none was), to the end of the mesh.
+    int fromBand = 0, fromCell = -1;
+    if (paintedBand >= 0) fromBand = paintedBand, fromCell = paintedCell;
+    for (int k = fromBand; k < 2 * N; ++k) {
+        const BandInOrder at = bandInOrder(N, k);
+        long skip = 0;
+        if (k == fromBand && fromCell >= 0)
+            skip = fromCell - starBandGeometry(s, StarNum, contact, N, at.i, at.north).jFirst;
+        starBand(s, StarNum, contact, N, at.i, at.north, skip);
+    }
+}
+
 // A star mesh: the northern bands from the pole down to the equator, then the
 // southern bands from the equator down to the pole.
 void buildStar(SimState& s, int StarNum, bool contact, int threads) {
@@ -493,8 +654,11 @@ void buildStar(SimState& s, int StarNum, bool contact, int threads) {
         const double* slot = s.ShapeCache.find(N - 1, first.jFirst, 1, StarNum);
         if (slot != nullptr && *slot == 0) prefillStarRadii(s, StarNum, contact, N, threads);
     }
-    if (N >= ThreadedSolveLatLines && cellsAheadApply(s, threads) && !(s.chkSpherical && !s.TwoStarsCheck))
+    const bool radiiCanBeKnown = !(s.chkSpherical && !s.TwoStarsCheck);  // the spinning star solves every point
+    if (N >= ThreadedSolveLatLines && cellsAheadApply(s, threads) && radiiCanBeKnown)
         drawStarAhead(s, StarNum, contact, N, threads);
+    else if (radiiCanBeKnown && !s.chkDots)
+        drawStarWalked(s, StarNum, contact, N);
     else
         forEachBand(N, [&](int i, bool north) { starBand(s, StarNum, contact, N, i, north); });
 }
