@@ -104,10 +104,15 @@ long GridChunkCount(const GridShare& range, long size) {
 }
 
 std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks) {
+    std::erase_if(chunks, [](const GridWorkerReport& c) { return c.points.empty(); });
+    std::stable_sort(chunks.begin(), chunks.end(), [](const GridWorkerReport& a, const GridWorkerReport& b) {
+        const GridPointRecord &p = a.points.front(), &q = b.points.front();
+        return p.i != q.i ? p.i < q.i : p.j < q.j;
+    });
     std::vector<GridWorkerReport> joined;
     for (GridWorkerReport& chunk : chunks) {
         GridWorkerReport* last = joined.empty() ? nullptr : &joined.back();
-        if (last && !chunk.points.empty() && chunk.startBoxes == last->endBoxes) {
+        if (last && chunk.startBoxes == last->endBoxes) {
             last->points.insert(last->points.end(), std::make_move_iterator(chunk.points.begin()),
                                 std::make_move_iterator(chunk.points.end()));
             last->endBoxes = std::move(chunk.endBoxes);
@@ -123,24 +128,32 @@ bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& repo
     return GridWorkerReportWriter(path).write(report);
 }
 
-bool GridWorkerReportWriter::write(const GridWorkerReport& report) {
-    if (report.points.size() < converted_) {  // not the report of the earlier writes: start again
+bool GridWorkerReportWriter::write(const GridWorkerReport& chunk) {
+    if (chunk.points.size() < converted_) {  // not the chunk of the earlier writes: start again
         points_.clear();
         converted_ = 0;
     }
-    for (; converted_ < report.points.size(); ++converted_) {
+    for (; converted_ < chunk.points.size(); ++converted_) {
         if (converted_ > 0) points_ += ',';
-        points_ += QJsonDocument(pointJson(report.points[converted_])).toJson(QJsonDocument::Compact).toStdString();
+        points_ += QJsonDocument(pointJson(chunk.points[converted_])).toJson(QJsonDocument::Compact).toStdString();
     }
     // The head's three members, then the points as the last member.
-    std::string bytes = QJsonDocument(reportHeadJson(report)).toJson(QJsonDocument::Compact).toStdString();
-    bytes.pop_back();  // its closing brace
-    bytes += ",\"points\":[" + points_ + "]}";
+    current_ = QJsonDocument(reportHeadJson(chunk)).toJson(QJsonDocument::Compact).toStdString();
+    current_.pop_back();  // its closing brace
+    current_ += ",\"points\":[" + points_ + "]}";
     std::string error;
-    return writeFileSafely(path_, bytes, error);
+    return writeFileSafely(path_, "{\"chunks\":[" + chunks_ + current_ + "]}", error);
 }
 
-bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error) {
+void GridWorkerReportWriter::nextChunk() {
+    if (current_.empty()) return;
+    chunks_ += current_ + ',';
+    current_.clear();
+    points_.clear();
+    converted_ = 0;
+}
+
+bool ReadGridWorkerChunks(const std::string& path, std::vector<GridWorkerReport>& chunks, std::string& error) {
     QFile file(q(path));
     if (!file.open(QIODevice::ReadOnly)) {
         error = "the worker's report " + path + " cannot be read";
@@ -148,11 +161,12 @@ bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std
     }
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+    if (parse.error != QJsonParseError::NoError || !doc.isObject() || !doc.object()["chunks"].isArray()) {
         error = "the worker's report " + path + " is not complete";
         return false;
     }
-    report = reportFromJson(doc.object());
+    chunks.clear();
+    for (const QJsonValue& v : doc.object()["chunks"].toArray()) chunks.push_back(reportFromJson(v.toObject()));
     return true;
 }
 

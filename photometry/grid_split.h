@@ -73,34 +73,46 @@ struct GridWorkerReport {
     std::vector<GridPointRecord> points;
 };
 
+// A worker's report file holds the reports of the chunks it took, in the
+// order it took them (one file a worker, not one a chunk: a split search's
+// files are removed at its end, and on this kind of disk each removal costs
+// about 0.1-0.2 ms). WriteGridWorkerReport writes a file of one chunk.
 bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& report);
 
-// The chunks' reports, in the order of their points, joined into as few
-// reports as the hand-over allows: a chunk that starts from the boxes the one
-// before it ended with (and has points) continues that report, its end boxes
-// becoming the report's. A chunk that does not stays a report of its own, so
-// that MergeGridReports still refuses the split.
+// The chunks' reports in the order of their points (the first point's row,
+// then its column; a chunk without points is dropped), joined into as few
+// reports as the hand-over allows: a chunk that starts from the boxes the
+// one before it ended with continues that report, its end boxes becoming the
+// report's. A chunk that does not stays a report of its own, so that
+// MergeGridReports still refuses the split.
 std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks);
 
 // Rewrites a worker's report after each of its points without converting the
-// points before it again: each point's JSON text is made once and kept, so a
-// write costs the file's bytes rather than a conversion of every point so far
-// (a share of 500 points rewrote its whole report 500 times, which made a
-// worker's points about half as dear again as the same points in one process).
-// The file reads back with ReadGridWorkerReport as one written whole does.
+// points before it again: each point's JSON text is made once and kept, and
+// so is each chunk's once the next begins, so a write costs the file's bytes
+// rather than a conversion of every point so far (a share of 500 points
+// rewrote its whole report 500 times, which made a worker's points about half
+// as dear again as the same points in one process). The file reads back with
+// ReadGridWorkerChunks as one written whole does.
 class GridWorkerReportWriter {
 public:
     explicit GridWorkerReportWriter(std::string path) : path_(std::move(path)) {}
-    // Writes the report safely (temporary and rename); report.points must hold
-    // the points of the earlier writes first, as a share's report does.
-    bool write(const GridWorkerReport& report);
+    // Writes the file safely (temporary and rename): the chunks finished
+    // before, then `chunk`, whose points must hold those of the earlier
+    // writes of this chunk first, as a chunk's report does.
+    bool write(const GridWorkerReport& chunk);
+    // The chunk last written is finished: the next write begins another.
+    void nextChunk();
 
 private:
     std::string path_;
-    std::string points_;          // the JSON of the points converted so far, comma-separated
+    std::string chunks_;          // the JSON of the finished chunks, each followed by a comma
+    std::string current_;         // the JSON of the chunk last written
+    std::string points_;          // the JSON of its points converted so far, comma-separated
     std::size_t converted_ = 0;   // how many they are
 };
-bool ReadGridWorkerReport(const std::string& path, GridWorkerReport& report, std::string& error);
+// The chunks of a worker's report file, in the order it took them.
+bool ReadGridWorkerChunks(const std::string& path, std::vector<GridWorkerReport>& chunks, std::string& error);
 
 // What a share sends when it is split over MPI ranks: the share's number and
 // points, and either the reports of its local worker processes (one when the

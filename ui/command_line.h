@@ -78,8 +78,7 @@ struct CommandRequest {
     std::string workerOut;
     // --worker-chunks SIZE: the share is taken SIZE points at a time, in
     // order, from the counter that every worker of the search shares
-    // (SharedCounter): workerOut is then the folder that holds the counter
-    // file "claims" and the report of each chunk taken, "chunk<number>.json".
+    // (SharedCounter), its file "claims" beside the report file.
     long workerChunk = 0;
 
     // fold and fit: the observations as they come.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -275,9 +276,8 @@ public:
     int go() {
         // Refused before any work: an output that cannot be created.
         std::string error;
-        // (A worker's --worker-out is its parent's scratch folder.)
-        if (!r_.output.empty() && !isStandardOutput(r_.output) && !checkWritable(r_.output, error))
-            throw Stop{error};
+        for (const std::string* out : {&r_.output, &r_.workerOut})
+            if (!out->empty() && !isStandardOutput(*out) && !checkWritable(*out, error)) throw Stop{error};
         if (!scratch_.isValid()) throw Stop{"cannot create a scratch folder for the run"};
         {
             std::lock_guard<std::mutex> hold(kept_->lock);
@@ -292,7 +292,7 @@ public:
         // line names are. A worker's reports are read by its parent and removed
         // with the parent's scratch folder.
         std::vector<std::string> scratchFiles{scratch_.path().toStdString()};
-        if (!r_.workerOut.empty()) scratchFiles.push_back(r_.workerOut);
+        if (!r_.workerOut.empty() && !isStandardOutput(r_.workerOut)) scratchFiles.push_back(r_.workerOut);
         SetScratchPaths(scratchFiles);
         for (const char* folder : {"Stars", "LightCurves", "Animation"}) CreateFolder(AppSubfolder(folder));
         copyObservedCurve();
@@ -760,11 +760,11 @@ private:
 
     // A worker of a split search (photometry/grid_split.h): it takes chunks
     // of the points workerFirst..workerLast from the counter its parent made
-    // in the folder workerOut, each later than the one before, and computes
-    // them; the points between two of its chunks are set and refreshed only.
-    // Chunk c's report, chunk<c>.json in that folder, is rewritten (safely)
-    // after each of its points, so that the parent keeps the points finished
-    // when the search is stopped. A line on standard output after each point
+    // beside the report file workerOut, each later than the one before, and
+    // computes them; the points between two of its chunks are set and
+    // refreshed only. The report (its chunks) is rewritten (safely) after each
+    // point, so that the parent keeps the points finished when the search is
+    // stopped. A line on standard output after each point
     // for the parent's progress bar, and "done" once no chunk is left: every
     // chunk it took is then reported whole, and the parent can merge while
     // this process winds down.
@@ -772,12 +772,15 @@ private:
         if (r_.workerLast >= points) throw Stop{"the worker's share lies outside the grid", ExitUsage};
         SharedCounter claims;
         std::string error;
-        if (!claims.open(JoinPath(r_.workerOut, GridClaimsFile), error)) throw Stop{error};
+        if (!claims.open(JoinPath(QFileInfo(QString::fromStdString(r_.workerOut)).path().toStdString(),
+                                  GridClaimsFile),
+                         error))
+            throw Stop{error};
         const GridShare range{r_.workerFirst, r_.workerLast};
         long number = static_cast<long>(claims.take());
         GridShare chunk = GridChunk(range, r_.workerChunk, number);
         GridWorkerReport report;
-        auto writer = std::make_unique<GridWorkerReportWriter>(chunkReportPath(r_.workerOut, number));
+        GridWorkerReportWriter writer(r_.workerOut);
         if (chunk.Last >= chunk.First) {
             w().setGridFirstPoint(chunk.First);
             w().setGridLastPoint(chunk.Last);
@@ -788,8 +791,8 @@ private:
                 report.points.push_back({i, j, cell, completedAt});
                 const bool whole = static_cast<long>(report.points.size()) == chunk.Last - chunk.First + 1;
                 if (whole) report.endBoxes = boxes();
-                if (!writer->write(report)) {
-                    printError("cannot write the worker's report " + chunkReportPath(r_.workerOut, number));
+                if (!writer.write(report)) {
+                    printError("cannot write the worker's report " + r_.workerOut);
                     std::fflush(nullptr);
                     std::_Exit(ExitFailed);
                 }
@@ -803,7 +806,7 @@ private:
                         std::fputs("done\n", stdout);
                     } else {
                         report = GridWorkerReport{};
-                        writer = std::make_unique<GridWorkerReportWriter>(chunkReportPath(r_.workerOut, number));
+                        writer.nextChunk();
                         w().setGridFirstPoint(chunk.First);
                         w().setGridLastPoint(chunk.Last);
                     }
@@ -822,10 +825,6 @@ private:
         std::fflush(nullptr);
         scratch_.remove();
         std::_Exit(ExitDone);
-    }
-
-    static std::string chunkReportPath(const std::string& folder, long chunk) {
-        return JoinPath(folder, "chunk" + std::to_string(chunk) + ".json");
     }
 
     // One share of the search in this process, its points recorded in report
@@ -859,9 +858,9 @@ private:
     }
 
     // The arguments a worker gets: the same system options and search, the
-    // range it takes chunks of `chunk` points from, and the folder of the
-    // counter and of the reports.
-    QStringList workerArguments(const GridShare& share, long chunk) const {
+    // range it takes chunks of `chunk` points from, and its report file
+    // (beside the counter).
+    QStringList workerArguments(const GridShare& share, long chunk, const std::string& reportFile) const {
         QStringList a{"grid"};
         for (const std::string& arg : r_.systemArgs) a << QString::fromStdString(arg);
         a << "--observed" << QString::fromStdString(observedFile());
@@ -870,7 +869,7 @@ private:
               << QString::fromStdString(p->From) << QString::fromStdString(p->To)
               << QString::fromStdString(p->Steps);
         a << "--worker" << QString::number(share.First) << QString::number(share.Last) << "--worker-out"
-          << scratch_.path() << "--worker-chunks" << QString::number(chunk);
+          << QString::fromStdString(reportFile) << "--worker-chunks" << QString::number(chunk);
         return a;
     }
 
@@ -995,12 +994,15 @@ private:
         }
         std::vector<GridWorkerReport> reports;
         try {
-            std::vector<GridWorkerReport> chunks(static_cast<std::size_t>(chunkCount_));
-            for (long c = 0; c < chunkCount_; ++c) {
+            std::vector<GridWorkerReport> chunks;
+            for (const std::string& file : workerReports_) {
+                std::vector<GridWorkerReport> taken;
                 std::string error;
-                if (!ReadGridWorkerReport(chunkReportPath(scratch_.path().toStdString(), c),
-                                          chunks[static_cast<std::size_t>(c)], error))
-                    throw Stop{error};
+                // A worker that started after every chunk was taken wrote no report.
+                if (!QFile::exists(QString::fromStdString(file))) continue;
+                if (!ReadGridWorkerChunks(file, taken, error)) throw Stop{error};
+                chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()),
+                              std::make_move_iterator(taken.end()));
             }
             reports = JoinGridChunks(std::move(chunks));
             if (whileEnding) whileEnding(reports);
@@ -1032,21 +1034,24 @@ private:
     // first chunk).
     std::vector<std::unique_ptr<QProcess>> startWorkers(const GridShare& range, int jobs) {
         const long chunk = GridChunkPoints(range.Last - range.First + 1, jobs);
-        chunkCount_ = GridChunkCount(range, chunk);
         const std::string folder = scratch_.path().toStdString();
         std::string error;
         if (!SharedCounter::Create(JoinPath(folder, GridClaimsFile), error)) throw Stop{error};
-        for (long c = 0; c < chunkCount_; ++c) QFile::remove(QString::fromStdString(chunkReportPath(folder, c)));
+        workerReports_.clear();
+        for (int k = 0; k < jobs; ++k) {
+            workerReports_.push_back(JoinPath(folder, "worker" + std::to_string(k) + ".json"));
+            QFile::remove(QString::fromStdString(workerReports_.back()));
+        }
         std::vector<std::unique_ptr<QProcess>> workers(static_cast<std::size_t>(jobs));
         // The workers' own scratch folders lie inside this run's, which is
         // removed whatever happens to them.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", scratch_.path());
-        const QStringList arguments = workerArguments(range, chunk);
-        for (auto& p : workers) {
+        for (std::size_t k = 0; k < workers.size(); ++k) {
+            auto& p = workers[k];
             p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(arguments);
+            p->setArguments(workerArguments(range, chunk, workerReports_[k]));
             p->setProcessEnvironment(environment);
             p->setChildProcessModifier(PrepareWorkerProcess);
             p->start();
@@ -1104,16 +1109,18 @@ private:
     }
 
     // The points the workers have finished, in the grid's order, as the
-    // file to keep if the search stops now: the chunks' reports in order up
-    // to the first not yet written (or from a worker killed while writing it).
+    // file to keep if the search stops now: every chunk reported (a report
+    // not yet written counts as none; one killed while written keeps its
+    // earlier write), as far as they run on from the first point.
     void keepWorkersPoints(const GridAxis& rows, const GridAxis& cols, const std::tm& start) {
-        std::vector<GridWorkerReport> reports;
-        for (long c = 0; c < chunkCount_; ++c) {
-            GridWorkerReport report;
+        std::vector<GridWorkerReport> chunks;
+        for (const std::string& file : workerReports_) {
+            std::vector<GridWorkerReport> taken;
             std::string error;
-            if (!ReadGridWorkerReport(chunkReportPath(scratch_.path().toStdString(), c), report, error)) break;
-            reports.push_back(std::move(report));
+            if (!ReadGridWorkerChunks(file, taken, error)) continue;
+            chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
         }
+        const std::vector<GridWorkerReport> reports = JoinGridChunks(std::move(chunks));
         std::string text;
         const long points = ComposeFinishedGridPoints(reports, rows, cols, start, text);
         std::lock_guard<std::mutex> hold(kept_->lock);
@@ -1233,7 +1240,7 @@ private:
     MpiRanks* ranks_;
     KeptGridRows* kept_;
     QTemporaryDir scratch_;
-    long chunkCount_ = 0;       // the chunks of the range the workers of runWorkers take
+    std::vector<std::string> workerReports_;  // the report files of the workers of runWorkers
     std::string observedCopy_;  // the observed curve as read once, in the scratch folder
     GridShare earlyRange_;                                 // the range of the workers started early
     std::vector<std::unique_ptr<QProcess>> earlyWorkers_;  // started early, not yet taken by the search

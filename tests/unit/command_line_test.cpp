@@ -318,20 +318,23 @@ TEST(GridSplitTest, WorkerReportsReadBackWhole) {
     GridWorkerReport in = twoShares()[0];
     in.startBoxes = "Qratio= 0,5 \"x\"\r\nA=\u00B0\n";
     ASSERT_TRUE(WriteGridWorkerReport(path, in));
-    GridWorkerReport out;
+    std::vector<GridWorkerReport> chunks;
     std::string error;
-    ASSERT_TRUE(ReadGridWorkerReport(path, out, error)) << error;
+    ASSERT_TRUE(ReadGridWorkerChunks(path, chunks, error)) << error;
+    ASSERT_EQ(chunks.size(), 1u);
+    const GridWorkerReport& out = chunks[0];
     EXPECT_EQ(out.startBoxes, in.startBoxes);
     EXPECT_EQ(out.endBoxes, in.endBoxes);
     EXPECT_EQ(out.parameters, in.parameters);
     ASSERT_EQ(out.points.size(), 1u);
     EXPECT_EQ(out.points[0].cell, ",0.25");
 
-    EXPECT_FALSE(ReadGridWorkerReport(dir.filePath("none.json").toStdString(), out, error));
+    EXPECT_FALSE(ReadGridWorkerChunks(dir.filePath("none.json").toStdString(), chunks, error));
 }
 
 // A worker rewrites its report after every point, converting only the new
-// points: each file must read back as the report stood at that write.
+// points: each file must read back as the report stood at that write, the
+// chunks finished before it first.
 TEST(GridSplitTest, AReportRewrittenAfterEachPointReadsBackAsItStood) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("w.json").toStdString();
@@ -339,11 +342,19 @@ TEST(GridSplitTest, AReportRewrittenAfterEachPointReadsBackAsItStood) {
     GridWorkerReport in;
     in.startBoxes = "Incl=80\r\n";
     in.parameters = "Inclination,Mass Ratio";
+    std::vector<GridWorkerReport> finished;
     auto check = [&](const char* when) {
         ASSERT_TRUE(writer.write(in)) << when;
-        GridWorkerReport out;
+        std::vector<GridWorkerReport> chunks;
         std::string error;
-        ASSERT_TRUE(ReadGridWorkerReport(path, out, error)) << when << ": " << error;
+        ASSERT_TRUE(ReadGridWorkerChunks(path, chunks, error)) << when << ": " << error;
+        ASSERT_EQ(chunks.size(), finished.size() + 1) << when;
+        for (std::size_t c = 0; c < finished.size(); ++c) {
+            EXPECT_EQ(chunks[c].startBoxes, finished[c].startBoxes) << when;
+            EXPECT_EQ(chunks[c].endBoxes, finished[c].endBoxes) << when;
+            ASSERT_EQ(chunks[c].points.size(), finished[c].points.size()) << when;
+        }
+        const GridWorkerReport& out = chunks.back();
         EXPECT_EQ(out.startBoxes, in.startBoxes) << when;
         EXPECT_EQ(out.endBoxes, in.endBoxes) << when;
         EXPECT_EQ(out.parameters, in.parameters) << when;
@@ -367,6 +378,16 @@ TEST(GridSplitTest, AReportRewrittenAfterEachPointReadsBackAsItStood) {
     in.points[0].cell = ",0.75";
     in.points.pop_back();
     check("a shorter report");
+
+    finished.push_back(in);
+    writer.nextChunk();
+    in = GridWorkerReport{};
+    in.startBoxes = "Incl=85\r\n";
+    in.points.push_back({2, 0, ",0.125", ""});
+    check("the first point of the next chunk");
+    in.points.push_back({2, 1, ",", ""});
+    in.endBoxes = "end";
+    check("the next chunk whole");
 }
 
 TEST(AtlasCsvTest, HeaderRowsAndQuotedNames) {

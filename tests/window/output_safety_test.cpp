@@ -155,13 +155,13 @@ protected:
                      {"grid", "--observed", "observed.csv", "--p1", "q", "0.2", "0.3", "14", "--p2", "incl", "80",
                       "85", "14", "--jobs", "3", "-o", "grid.csv"});
         ASSERT_TRUE(search.waitForStarted());
-        // A chunk's report appears after its first finished point.
+        // A worker's report appears after its first finished point.
         for (int k = 0; k < 600 && !firstReportWritten(); ++k) QThread::msleep(50);
         ASSERT_TRUE(firstReportWritten());
     }
     bool firstReportWritten() const {
         for (const QString& scratch : QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (QFile::exists(path("tmp") + "/" + scratch + "/chunk0.json")) return true;
+            if (QFile::exists(path("tmp") + "/" + scratch + "/worker0.json")) return true;
         return false;
     }
     // The processes whose command line names the test's folder: the workers.
