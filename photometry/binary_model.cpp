@@ -1,8 +1,10 @@
 #include "photometry/binary_model.h"
 
+#include "photometry/cut_rim.h"
 #include "photometry/self_occultation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -802,16 +804,34 @@ View viewAt(double inclination, double phase) {
 // The limb of an occulting lobe as a function of the position angle psi about
 // its projected centre: on the plane through the centre spanned by the sky
 // direction e(psi) and the line of sight, the largest extent along e(psi).
+// Between samples it is a cubic through four of them. Where the outline has a
+// corner (a contact half's, where the rim of its cut takes over from the
+// surface's tangency; near the quadratures the corner is as sharp as the cut is
+// nearly edge-on) a cubic across it strays over the elements beside the cut:
+// the interval holding the corner has samples FineSteps times as dense, taken
+// linearly, and its neighbours a cubic through samples on their own side.
 struct Limb {
+    static constexpr int FineSteps = 4;
     bool circle = false;
     double radius = 0;
     double least = 0, largest = 0;  // bounds of the limb's distance from the centre
     std::vector<double> samples;  // at psi = 2 pi n / samples.size()
+    // Per interval [n, n + 1] (none without corners): the first of its
+    // FineSteps + 1 values in `fine` (from sample n to n + 1) or -1, and the
+    // shift of its cubic's four samples (n - 1 + shift ... n + 2 + shift).
+    std::vector<int> fineFirst;
+    std::vector<signed char> shift;
+    std::vector<double> fine;
     void bound() {
-        const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+        auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+        double l = *lo, h = *hi;
+        for (double x : fine) {
+            l = std::min(l, x);
+            h = std::max(h, x);
+        }
         // The interpolation between samples may stray a little beyond them.
-        least = *lo * (1 - 1e-3);
-        largest = *hi * (1 + 1e-3);
+        least = l * (1 - 1e-3);
+        largest = h * (1 + 1e-3);
     }
     double at(double psi) const {
         if (circle) return radius;
@@ -819,18 +839,28 @@ struct Limb {
         const int n = static_cast<int>(samples.size());
         const double u = psi / TwoPiD * n;
         const double fl = std::floor(u);
-        const double f = u - fl;
+        double f = u - fl;
         const int k = wrapIndex(static_cast<int>(fl), n);
-        const double p0 = samples[wrapIndex(k - 1, n)], p1 = samples[k], p2 = samples[wrapIndex(k + 1, n)],
-                     p3 = samples[wrapIndex(k + 2, n)];
+        int first = k - 1;
+        if (!fineFirst.empty()) {
+            if (const int i = fineFirst[k]; i >= 0) {
+                const double x = f * FineSteps;
+                const int m = std::min(static_cast<int>(x), FineSteps - 1);
+                const double t = x - m;
+                return (1 - t) * fine[i + m] + t * fine[i + m + 1];
+            }
+            first += shift[k];
+            f -= shift[k];
+        }
+        const double p0 = samples[wrapIndex(first, n)], p1 = samples[wrapIndex(first + 1, n)],
+                     p2 = samples[wrapIndex(first + 2, n)], p3 = samples[wrapIndex(first + 3, n)];
         return -p0 * f * (f - 1) * (f - 2) / 6 + p1 * (f + 1) * (f - 1) * (f - 2) / 2 -
                p2 * (f + 1) * f * (f - 2) / 2 + p3 * (f + 1) * f * (f - 1) / 6;
     }
 };
 
-// The sky direction e(psi) of a limb's sample n of count, psi = 2 pi n / count.
-Vec3 sampleDirection(const View& w, int n, int count) {
-    const double psi = TwoPiD * n / count;
+// The sky direction e(psi).
+Vec3 skyDirection(const View& w, double psi) {
     return add(Vec3{std::cos(psi) * w.e1[0], std::cos(psi) * w.e1[1], std::cos(psi) * w.e1[2]}, w.e2,
                std::sin(psi));
 }
@@ -843,8 +873,10 @@ struct ExtremeTracker {
     double aStar = 0;
     bool started = false;
 
+    // firstStep: the first parabola's spacing; wider for a search started
+    // away from the plane's extreme, which takes three parabolas.
     template <class F>
-    double next(F&& extent) {
+    double next(F&& extent, double firstStep = 0.02) {
         if (!started) {
             started = true;
             double lo = -1.5, hi = 1.5;
@@ -871,9 +903,9 @@ struct ExtremeTracker {
         }
         // Two parabolas through three points each, 0.02 and then 0.002
         // radians apart; the second's vertex gives the extent.
-        double h = 0.02;
+        double h = firstStep;
         double best = -1;
-        for (int it = 0; it < 2; ++it) {
+        for (int it = 0; it < 2 || h > 0.0015; ++it) {
             const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
             const double curv = fm - 2 * f0 + fp;
             double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
@@ -892,8 +924,10 @@ struct ExtremeTracker {
 // lobe, found alongside. The two searches see the same values wherever the
 // plane clips nothing, so where they start a plane from the same optimum and
 // the clipped search met no clipped point, the whole lobe's search would
-// repeat it exactly: it takes its result instead.
-Limb limbOf(const Lobe& K, const View& w, double clip = -1, Limb* whole = nullptr) {
+// repeat it exactly: it takes its result instead. The whole lobe's limb is
+// never less than the clipped part's, and on a contact half's planes that meet
+// the rim of its cut, never less than the rim's extent (photometry/cut_rim.h).
+Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whole = nullptr) {
     Limb limb;
     if (K.sphere) {
         limb.circle = true;
@@ -904,9 +938,17 @@ Limb limbOf(const Lobe& K, const View& w, double clip = -1, Limb* whole = nullpt
     const int count = K.cutDistance > 0 ? ContactLimbSamples : LimbSamples;
     limb.samples.resize(count);
     if (whole != nullptr) whole->samples.resize(count);
-    ExtremeTracker tracker, wholeTracker;
-    for (int n = 0; n < count; ++n) {
-        const Vec3 e = sampleDirection(w, n, count);
+    // The limb of the whole lobe, whose corners at the rim are refined.
+    Limb* outline = whole != nullptr ? whole : clip < 0 ? &limb : nullptr;
+    const CutRim rim = cutRim(K, q);
+    struct Searches {
+        ExtremeTracker part, all;
+    };
+    // One plane: the clipped part's extent (or the whole lobe's without a
+    // clip) into `first`; returns the whole lobe's, noting whether it is the
+    // rim's.
+    auto plane = [&](double psi, Searches& sr, double& first, bool& atRim) {
+        const Vec3 e = skyDirection(w, psi);
         // The extent at angle a towards the observer, of the part beyond
         // `at` (or of the whole lobe for at < 0); noting whether it clipped.
         auto extent = [&](double a, double at, bool& clipped) {
@@ -917,16 +959,97 @@ Limb limbOf(const Lobe& K, const View& w, double clip = -1, Limb* whole = nullpt
             clipped = clipped || rc != r;
             return rc * std::cos(a);
         };
-        const ExtremeTracker before = tracker;
+        const ExtremeTracker before = sr.part;
         bool clipped = false;
-        limb.samples[n] = tracker.next([&](double a) { return extent(a, clip, clipped); });
-        if (whole == nullptr) continue;
-        if (!clipped && wholeTracker.started == before.started && wholeTracker.aStar == before.aStar) {
-            wholeTracker = tracker;
-            whole->samples[n] = limb.samples[n];
-        } else {
-            bool unused = false;
-            whole->samples[n] = wholeTracker.next([&](double a) { return extent(a, -1, unused); });
+        first = sr.part.next([&](double a) { return extent(a, clip, clipped); });
+        atRim = false;
+        if (outline == nullptr) return first;
+        double value = first;
+        if (whole != nullptr) {
+            if (!clipped && sr.all.started == before.started && sr.all.aStar == before.aStar) {
+                sr.all = sr.part;
+            } else {
+                bool unused = false;
+                auto wholeExtent = [&](double a) { return extent(a, -1, unused); };
+                value = sr.all.next(wholeExtent);
+                if (value < first * (1 - 1e-7)) {
+                    // Below the clipped part: the search is on a lesser
+                    // extreme (past the corner at the rim, say, which is
+                    // taken below). The clipped part's extreme, reaching on
+                    // beyond the clip's plane, is the one to follow: from
+                    // there, with a wider first step.
+                    sr.all = sr.part;
+                    value = sr.all.next(wholeExtent, 0.2);
+                }
+                value = std::max(value, first);
+            }
+        }
+        // The rim where it stands out; and whether the limb is at the rim,
+        // either side (a search that stopped at its corner, too).
+        const double atCorner = 1e-6 * K.extent;
+        double anySide;
+        value = std::max(value, rimExtent(rim, e, w.v, value, &anySide));
+        atRim = anySide >= value - atCorner;
+        return value;
+    };
+    Searches sr;
+    std::array<Searches, ContactLimbSamples> after;
+    std::array<bool, ContactLimbSamples> rimAt{};
+    bool anyRim = false;
+    for (int n = 0; n < count; ++n) {
+        double first;
+        const double value = plane(TwoPiD * n / count, sr, first, rimAt[n]);
+        limb.samples[n] = whole != nullptr ? first : value;
+        if (whole != nullptr) whole->samples[n] = value;
+        after[n] = sr;
+        anyRim = anyRim || rimAt[n];
+    }
+    if (outline != nullptr && anyRim) {
+        // Corners: where the rim takes over from the surface or gives way to
+        // it between two samples.
+        std::vector<char> corner(count, 0);
+        bool anyCorner = false;
+        for (int n = 0; n < count; ++n) {
+            corner[n] = rimAt[n] != rimAt[(n + 1) % count];
+            anyCorner = anyCorner || corner[n];
+        }
+        if (anyCorner) {
+            Limb& L = *outline;
+            L.fineFirst.assign(count, -1);
+            L.shift.assign(count, 0);
+            auto refine = [&](int n) {
+                L.fineFirst[n] = static_cast<int>(L.fine.size());
+                L.fine.push_back(L.samples[n]);
+                Searches s = after[n];
+                for (int i = 1; i < Limb::FineSteps; ++i) {
+                    double first;
+                    bool atRim;
+                    L.fine.push_back(plane(TwoPiD * (n + double(i) / Limb::FineSteps) / count, s, first, atRim));
+                }
+                L.fine.push_back(L.samples[(n + 1) % count]);
+            };
+            for (int n = 0; n < count; ++n)
+                if (corner[n]) refine(n);
+            // The other intervals' cubics through samples on their own side
+            // of a corner: of the stencils spanning intervals n-1..n+1
+            // (shift 0), n..n+2 (+1) and n-2..n (-1), the first that spans
+            // none; else the interval is refined too.
+            auto clear = [&](int from, int to) {
+                for (int j = from; j <= to; ++j)
+                    if (corner[wrapIndex(j, count)]) return false;
+                return true;
+            };
+            for (int n = 0; n < count; ++n) {
+                if (corner[n]) continue;
+                if (clear(n - 1, n + 1)) continue;
+                if (clear(n, n + 2)) {
+                    L.shift[n] = 1;
+                } else if (clear(n - 2, n)) {
+                    L.shift[n] = -1;
+                } else {
+                    refine(n);
+                }
+            }
         }
     }
     limb.bound();
@@ -1364,23 +1487,13 @@ double starsFlux(const PreciseSurface& S, double phase) {
     for (std::size_t b = 0; b < n; ++b) {
         const Lobe& L = S.lobes[b];
         if (occulterOf[b] >= 0 || L.neckClip < 0 || !hidesOwnNeck(L, w.v)) continue;
-        own[b] = {&L, limbOf(L, w, L.neckClip, used[b] ? &occ[b].limb : nullptr), dot(L.centre, w.e1),
+        own[b] = {&L, limbOf(L, S.model.q, w, L.neckClip, used[b] ? &occ[b].limb : nullptr), dot(L.centre, w.e1),
                   dot(L.centre, w.e2)};
     }
     for (std::size_t k = 0; k < n; ++k) {
         if (!used[k]) continue;
         occ[k].lobe = &S.lobes[k];
-        if (own[k].lobe == nullptr) {
-            occ[k].limb = limbOf(S.lobes[k], w);
-        } else {
-            // The search on each plane follows one local extreme from its
-            // neighbour's; a half's bulge and the corner of its cut are two,
-            // and it can stay on the lower one. The bulge's part is B, whose
-            // limb has one extreme on each plane.
-            std::vector<double>& r = occ[k].limb.samples;
-            for (std::size_t i = 0; i < r.size(); ++i) r[i] = std::max(r[i], own[k].limb.samples[i]);
-            occ[k].limb.bound();
-        }
+        if (own[k].lobe == nullptr) occ[k].limb = limbOf(S.lobes[k], S.model.q, w);
         occ[k].cx = dot(S.lobes[k].centre, w.e1);
         occ[k].cy = dot(S.lobes[k].centre, w.e2);
     }

@@ -45,10 +45,12 @@
 // A contact half in front hides part of its own neck behind its bulge near the
 // conjunctions (photometry/self_occultation.h): its elements past the neck's
 // inflection are clipped against the outline of the half's bulge like an
-// eclipse. Against a ray cast of the envelope (q 0.5 and 1, fill-out 0.5 and
-// 0.9, inclinations 90 and 75) the default grid is within 150 ppm over the
-// orbit (resolution 4: 100 ppm); detached and semi-detached pairs are convex
-// and unaffected.
+// eclipse. The outline of a half in front takes the rim of its cut where that
+// stands out (photometry/cut_rim.h), and is sampled densely at its corners.
+// Against a ray cast of the envelope (q 0.5 and 1, fill-out 0.5 and 0.9,
+// inclinations 90 and 75) the default grid is within 150 ppm over the orbit
+// (resolution 4: 60 ppm; the largest errors at the conjunctions of equal halves
+// seen edge-on); detached and semi-detached pairs are convex and unaffected.
 #include <optional>
 #include <span>
 #include <vector>

@@ -34,15 +34,16 @@ BinaryModel envelope(const EnvelopeCase& c) {
     return m;
 }
 
-double rayCast(const EnvelopeCase& c, double phase) {
+// 32 pixels across split up to 4 times: within about 100 ppm of the converged
+// cast, about 0.1 s a phase; 48 pixels split 6 times: within about 15 ppm of
+// 96 split 8 times, about 1 s a phase.
+double rayCast(const EnvelopeCase& c, double phase, int pixels = 32, int levels = 4) {
     reference::EnvelopeRayCast rays;
     rays.q = c.q;
     rays.Omega = potentialOfFillOut(c.q, c.fillOut);
     rays.limbA = 0.6;
-    // 32 pixels across split up to 4 times: within about 100 ppm of the
-    // converged cast (48 pixels split 6 times), about 0.1 s a phase.
-    rays.pixels = 32;
-    rays.levels = 4;
+    rays.pixels = pixels;
+    rays.levels = levels;
     const double i = c.inclinationDeg * Pi / 180, a = 2 * Pi * phase;
     // The line of sight at phase 0 runs from star 1 through star 2.
     return rays.flux({std::sin(i) * std::cos(a), -std::sin(i) * std::sin(a), -std::cos(i)});
@@ -62,6 +63,33 @@ TEST(ContactEnvelope, FollowsARayCastOfTheSky) {
             EXPECT_NEAR(model[n] / rayCast(c, c.phases[n]), 1, 400e-6) << "q " << c.q << " fill-out " << c.fillOut
                                                                         << " i " << c.inclinationDeg << " phase "
                                                                         << c.phases[n];
+    }
+}
+
+// Seen obliquely across the neck, the rim of the front half's cut stands out
+// beyond its bulge on some planes through its centre; the limb search, which
+// follows one extreme from plane to plane, stayed on the bulge there and came
+// out 100 ppm too bright (q 1, fill-out 0.9, i 75, phase 0.42).
+TEST(ContactEnvelope, TheRimOfTheFrontHalfsCutHidesTheOtherHalf) {
+    const EnvelopeCase c{1.0, 0.9, 75, {0.42}};
+    const double model = flux(envelope(c), c.phases)[0];
+    EXPECT_NEAR(model / rayCast(c, c.phases[0], 48, 6), 1, 40e-6);
+}
+
+// Which half eclipses which flips at the quadratures, where the cut is edge-on
+// and the front half's outline has sharp corners at the ends of its rim. With
+// equal halves (q 1) the curve is symmetric about phase 0.25; it jumped by 3
+// to 6 ppm across it, and the value at 0.25 itself lay up to 20 ppm below.
+TEST(ContactEnvelope, TheLightRunsSmoothlyThroughTheQuadratures) {
+    struct Case {
+        double fillOut, inclinationDeg;
+    };
+    const Case cases[] = {{0.5, 90}, {0.9, 75}, {0.9, 90}};
+    const double phases[] = {0.25 - 1e-4, 0.25, 0.25 + 1e-4};
+    for (const Case& k : cases) {
+        const std::vector<double> f = flux(envelope({1.0, k.fillOut, k.inclinationDeg, {}}), phases);
+        EXPECT_NEAR(f[2] / f[0], 1, 3e-6) << "fill-out " << k.fillOut << " i " << k.inclinationDeg;
+        EXPECT_NEAR(f[1] / (0.5 * (f[0] + f[2])), 1, 10e-6) << "fill-out " << k.fillOut << " i " << k.inclinationDeg;
     }
 }
 
