@@ -14,6 +14,7 @@
 
 #include "platform/bitmap_file.h"
 #include "platform/safe_file.h"
+#include "platform/small_quotient.h"
 
 namespace orv {
 namespace {
@@ -360,12 +361,18 @@ void thinLineInRows(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
     }
 }
 
+// The widest image the short path draws in: the quotients of its edges' set-up
+// (|dx| below the width over dy below BucketRows) stay within smallQuotient's
+// limits.
+constexpr int SmallWidth = SmallQuotientLimit / 2;
+static_assert(BucketRows <= SmallDivisorLimit);
+
 // The crossings of edge a-b (not horizontal) with its scanlines, top to
 // bottom, handed to put(row, x) with row counted from ymin. The edge is taken
 // from its upper vertex, where the crossing is that vertex's own x (the
 // exact value of the scanline formula at y = ylo, whichever way the edge was
-// given), and stepped in 32-bit integers (coordinates below the image size),
-// one division per edge.
+// given), and stepped in 32-bit integers (coordinates below the image size,
+// at most SmallWidth), with one quotient per edge.
 template <class Put>
 void edgeCrossings(const std::int32_t* a, const std::int32_t* b, int ymin, Put put) {
     const std::int32_t* top = a[1] < b[1] ? a : b;
@@ -373,8 +380,10 @@ void edgeCrossings(const std::int32_t* a, const std::int32_t* b, int ymin, Put p
     // Crossing on scanline y: top x + ceil((y - ylo) S / D), D > 0,
     // kept as cx with (y - ylo) S / D = (cx - top x) - r / D, 0 <= r < D.
     const int D = bottom[1] - top[1], S = bottom[0] - top[0];
-    int sq = S / D, sr = S % D;
-    if (sr < 0) sr += D, --sq;  // floor division
+    // floor(S / D) and the remainder, from the quotient of |S|.
+    const int absS = S < 0 ? -S : S;
+    const int qa = smallQuotient(absS, D), ra = absS - qa * D;
+    const int sq = S < 0 ? -qa - (ra != 0) : qa, sr = S - sq * D;
     int cx = top[0], r = 0;
     for (int row = top[1] - ymin, end = bottom[1] - ymin; row < end; ++row) {
         put(row, cx);
@@ -489,14 +498,14 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
     markPenBox(xmin, ymin, xmax, ymax);
     if (count > BucketWidth || DrawWidth > 1) return false;
     const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
-    if (!inside || ymax - ymin >= BucketRows) return false;
+    if (!inside || ymax - ymin >= BucketRows || width_ > SmallWidth) return false;
     fillSmallInside<N>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
                        true, toArgb(ForeColor), ymin, ymax);
     return true;
 }
 
 bool PictureSurface::DrawsByRows(const std::int32_t points[][2], int count) const {
-    if (!bits_ || count < 2 || count > BucketWidth || DrawWidth > 1) return false;
+    if (!bits_ || count < 2 || count > BucketWidth || DrawWidth > 1 || width_ > SmallWidth) return false;
     int ymin = points[0][1], ymax = points[0][1];
     for (int k = 0; k < count; ++k) {
         if (points[k][0] < 0 || points[k][1] < 0 || points[k][0] >= width_ || points[k][1] >= height_) return false;

@@ -103,53 +103,64 @@ TEST(PictureSurface, CircleInsideIsFilledWithFillColor) {
 // with ylo <= y < yhi crosses at x0 + (y - y0) dx / dy, pixels from the
 // rounded-up crossing of one pair to before the next are filled. Five-point
 // polygons as the cells draw them (convex, with a tooth, self-crossing), near
-// the view and with vertices far outside it.
+// the view and with vertices far outside it; and long flat polygons on a
+// wide view, whose edges step up to thousands of pixels a scanline.
 TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
+    struct View {
+        int width, height, trials, spreadX, spreadY;
+    };
+    constexpr View views[] = {{200, 150, 400, 0, 0}, {4100, 140, 150, 4000, 60}};
     std::uint32_t seed = 12345;
     auto next = [&seed](int lo, int hi) {
         seed = seed * 1664525u + 1013904223u;
         return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
     };
-    for (int trial = 0; trial < 400; ++trial) {
-        const int spread = trial % 3 == 0 ? 300 : 40;
-        const int cx = next(-20, 220), cy = next(-20, 170);
-        std::int32_t pts[5][2];
-        for (auto& p : pts) p[0] = cx + next(-spread, spread), p[1] = cy + next(-spread, spread);
-        // Twice, one vertex millions of pixels away (the outline then runs
-        // that far, which is why it is only twice).
-        if (trial % 200 == 199) pts[trial % 5][0] = -4500000, pts[trial % 5][1] = 4300000 + trial;
-
-        PictureSurface fast, reference;
-        for (PictureSurface* s : {&fast, &reference}) {
-            s->resize(200, 150);
-            s->FillColor = Red;
-            s->ForeColor = Blue;
-        }
-        fast.FillPolygon(pts, 5);
-
-        for (int y = 0; y < 150; ++y) {
-            std::vector<int> xs;
-            for (int k = 0; k < 5; ++k) {
-                const std::int32_t* a = pts[k];
-                const std::int32_t* b = pts[(k + 1) % 5];
-                if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
-                const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-                xs.push_back(static_cast<int>(std::ceil(x)));
+    for (const View& v : views)
+        for (int trial = 0; trial < v.trials; ++trial) {
+            std::int32_t pts[5][2];
+            if (v.spreadX == 0) {
+                const int spread = trial % 3 == 0 ? 300 : 40;
+                const int cx = next(-20, 220), cy = next(-20, 170);
+                for (auto& p : pts) p[0] = cx + next(-spread, spread), p[1] = cy + next(-spread, spread);
+                // Twice, one vertex millions of pixels away (the outline then runs
+                // that far, which is why it is only twice).
+                if (trial % 200 == 199) pts[trial % 5][0] = -4500000, pts[trial % 5][1] = 4300000 + trial;
+            } else {
+                for (auto& p : pts) p[0] = next(0, v.spreadX), p[1] = next(0, v.spreadY) + trial % 70;
             }
-            std::sort(xs.begin(), xs.end());
-            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                const int x0 = std::max(xs[k], 0), x1 = std::min(xs[k + 1] - 1, 199);
-                if (x0 <= x1) reference.DrawLine(x0, y, x1, y, Red);
-            }
-        }
-        reference.FillStyle = 1;  // the outline alone, over the reference fill
-        reference.FillPolygon(pts, 5);
 
-        int differing = 0;
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < 200; ++x) differing += fast.pixel(x, y) != reference.pixel(x, y);
-        ASSERT_EQ(differing, 0) << "trial " << trial << ", first vertex " << pts[0][0] << ", " << pts[0][1];
-    }
+            PictureSurface fast, reference;
+            for (PictureSurface* s : {&fast, &reference}) {
+                s->resize(v.width, v.height);
+                s->FillColor = Red;
+                s->ForeColor = Blue;
+            }
+            fast.FillPolygon(pts, 5);
+
+            for (int y = 0; y < v.height; ++y) {
+                std::vector<int> xs;
+                for (int k = 0; k < 5; ++k) {
+                    const std::int32_t* a = pts[k];
+                    const std::int32_t* b = pts[(k + 1) % 5];
+                    if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
+                    const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+                    xs.push_back(static_cast<int>(std::ceil(x)));
+                }
+                std::sort(xs.begin(), xs.end());
+                for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+                    const int x0 = std::max(xs[k], 0), x1 = std::min(xs[k + 1] - 1, v.width - 1);
+                    if (x0 <= x1) reference.DrawLine(x0, y, x1, y, Red);
+                }
+            }
+            reference.FillStyle = 1;  // the outline alone, over the reference fill
+            reference.FillPolygon(pts, 5);
+
+            int differing = 0;
+            for (int y = 0; y < v.height; ++y)
+                for (int x = 0; x < v.width; ++x) differing += fast.pixel(x, y) != reference.pixel(x, y);
+            ASSERT_EQ(differing, 0) << v.width << " x " << v.height << " view, trial " << trial << ", first vertex "
+                                    << pts[0][0] << ", " << pts[0][1];
+        }
 }
 
 // Polygons drawn band of rows by band of rows, the bands cut anywhere
