@@ -520,17 +520,116 @@ inline bool roundedVertex(double value, std::int32_t& vertex) {
     return true;
 }
 
-// A warm star mesh drawn cell after cell with everything in locals: corners 1
-// and 2 taken from the cell before where they are the same points, the
+// Two doubles at once: the same IEEE operations as the scalar code, lane by
+// lane (SSE2 on x86-64), so each lane holds exactly the scalar's result.
+using Double2 = double __attribute__((vector_size(16)));
+
+inline Double2 load2(const double* p) {
+    Double2 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store2(double* p, Double2 v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// ProjectPoint's arithmetic, term for term, for a double or two at once.
+template <class V>
+inline void projectOnto(const SurfaceView& v, V x, V y, V z, V& XP, V& YP, V& ZP) {
+    const V u = -x * v.cosA + y * v.sinA;
+    const V w = x * v.sinA + y * v.cosA;
+    XP = -u * v.sinIota - z * v.cosIota;
+    const V zInclined = -u * v.cosIota + z * v.sinIota;
+    const V horizontal = -w * v.cosGamma + zInclined * v.sinGamma;
+    const V vertical = w * v.sinGamma + zInclined * v.cosGamma;
+    YP = horizontal + v.halfWidth + v.shiftY;
+    ZP = vertical + v.halfHeight + v.shiftZ;
+}
+
+inline double sqrtLanes(double v) { return std::sqrt(v); }
+inline Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
+
+// The facing test's centre and viewing cosine (cellFacesObserver), for one
+// cell or two at once, from corners 1 to 4 as depth X, horizontal Y and
+// vertical Z; area2 = |a x b| and mu = (a x b)_depth / |a x b|, unsigned.
+template <class V>
+inline void facingOf(V x1, V y1, V z1, V x2, V y2, V z2, V x3, V y3, V z3, V x4, V y4, V z4, V& area2, V& mu) {
+    const V cenX = (x1 + x2 + x3 + x4) / 4;
+    const V cenY = (y1 + y2 + y3 + y4) / 4;
+    const V cenZ = (z1 + z2 + z3 + z4) / 4;
+    const V ax = x1 - cenX, ay = y1 - cenY, az = z1 - cenZ;
+    const V bx = x4 - cenX, by = y4 - cenY, bz = z4 - cenZ;
+    const V nx = ay * bz - az * by;
+    const V ny = az * bx - ax * bz;
+    const V nz = ax * by - ay * bx;
+    area2 = sqrtLanes(nx * nx + ny * ny + nz * nz);
+    mu = nx / area2;
+}
+
+// The points of a sphere's mesh in the star frame, in pixels, as
+// projectStarPoint forms them (scale R cos phi cos theta, scale R cos phi
+// sin theta, scale R sin phi). They change only with the mesh and the
+// sphere, not with the phase, so a warm frame only turns them onto the view.
+// Band k's points start at first[k]: its n + 1 low edges, its n + 1 high
+// edges, then its n teeth.
+struct SphereMesh {
+    int starNum = 0, N = 0;
+    bool contact = false, simAreas = false, valid = false;
+    double scale = 0, R = 0;
+    struct Band {
+        int i = 0, n = 0, jFirst = 0, TB = 0, first = 0, firstTooth = 0;
+        double phi5 = 0;  // the teeth's latitude (the spot test's)
+    };
+    std::vector<Band> bands;
+    std::vector<double> toothTheta;  // the teeth's longitudes, band after band
+    std::vector<double> x, y, z;
+    // The same points on the view in the current frame.
+    std::vector<double> XP, YP, ZP;
+};
+
+const SphereMesh& sphereMesh(const SimState& s, int StarNum, bool contact, int N, double scale, double R) {
+    thread_local SphereMesh meshes[2];
+    SphereMesh& m = meshes[StarNum == 1 ? 0 : 1];
+    if (m.valid && m.starNum == StarNum && m.N == N && m.contact == contact && m.simAreas == s.chkSimAreas &&
+        m.scale == scale && m.R == R)
+        return m;
+    m.valid = false;
+    m.bands.clear(), m.toothTheta.clear(), m.x.clear(), m.y.clear(), m.z.clear();
+    const auto add = [&](const SineCosine& lat, const SineCosine& lon) {
+        m.x.push_back(scale * R * lat.cos * lon.cos);
+        m.y.push_back(scale * R * lat.cos * lon.sin);
+        m.z.push_back(scale * R * lat.sin);
+    };
+    reserveLongitudeTables(2 * N);
+    for (int k = 0; k < 2 * N; ++k) {
+        const BandInOrder at = bandInOrder(N, k);
+        const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
+        m.bands.push_back({b.i, b.n, b.jFirst, b.TB, static_cast<int>(m.x.size()), static_cast<int>(m.toothTheta.size()),
+                           b.phi5});
+        for (const Longitude& e : b.longitudes->edges) add(b.low, e.sc);
+        for (const Longitude& e : b.longitudes->edges) add(b.high, e.sc);
+        for (const Longitude& mid : b.longitudes->middles) {
+            add(b.tooth, mid.sc);
+            m.toothTheta.push_back(mid.theta);
+        }
+    }
+    m.XP.resize(m.x.size()), m.YP.resize(m.x.size()), m.ZP.resize(m.x.size());
+    m.starNum = StarNum, m.N = N, m.contact = contact, m.simAreas = s.chkSimAreas, m.scale = scale, m.R = R;
+    m.valid = true;
+    return m;
+}
+
+// A warm star mesh drawn cell after cell with everything in locals: the
 // facing test, and for the cells that face the observer the tooth, the
 // rounded polygon, limb darkening, granulation, the colour (with the spot)
 // and the painting, exactly the arithmetic of the cell shader (LookOfCell).
-// Nothing is written to the record on the way. The walk stops at the first
-// cell the shader must draw itself (a radius to solve, a vertex or a shade it
-// would keep from the cell before); from the last cell painted before that
-// (or the end of the mesh) the shader draws the rest through starBand, so
-// the record ends exactly as the one-by-one loop leaves it: painting that
-// cell once more changes no pixel, as nothing was drawn after it.
+// A sphere's points are turned onto the view all at once, two at a time, and
+// its facing tests made a band at a time; a tidal star's corners 1 and 2 are
+// taken from the cell before where they are the same points. Nothing is
+// written to the record on the way. The walk stops at the first cell the
+// shader must draw itself (a radius to solve, a vertex or a shade it would
+// keep from the cell before); from the last cell painted before that (or the
+// end of the mesh) the shader draws the rest through starBand, so the record
+// ends exactly as the one-by-one loop leaves it: painting that cell once
+// more changes no pixel, as nothing was drawn after it.
 void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set by buildStar
     const double scale = 2 * s.ZoomScale;        // pixels per separation
@@ -542,86 +641,140 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     if (spotted) StarColorTemp(s, s.SpotTemp, RS, GS, BS);
     PictureSurface& surface = s.StarView;
 
+    // Paints a cell that faces the observer (viewing cosine mu > 0) with its
+    // points 1 to 5 at horizontal, vertical yz; false, with nothing painted,
+    // for a cell the shader must draw itself.
+    const auto paintFacing = [&](int i, int j, int TB, double mu, const double (&yz)[5][2], double phi5,
+                                 double theta5) {
+        std::int32_t points[5][2];
+        bool inRange = true;
+        for (int k = 0; k < 5; ++k)
+            inRange = roundedVertex(yz[k][0], points[k][0]) && roundedVertex(yz[k][1], points[k][1]) && inRange;
+        double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
+        if (!inRange || !std::isfinite(shade)) return false;
+        if (s.chkGran) {
+            const int ga = ((i % 100) + 100) % 100, gb = (((j + 111 * TB) % 100) + 100) % 100;
+            if (s.GranTable.has(ga, gb)) {
+                const double g = shade * (0.95 + 0.05 * s.GranTable(ga, gb));
+                if (std::isfinite(g)) shade = g;
+            }
+        }
+        bool inSpot = false;
+        if (spotted) {
+            const double dPhi = phi5 - s.SpotPhi;
+            double dLongitude = std::remainder(theta5 - s.SpotTheta, TwoPi);
+            if (!std::isfinite(dLongitude)) dLongitude = theta5 - s.SpotTheta;
+            const double dTheta = std::cos(phi5) * dLongitude;
+            const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
+            if (!std::isfinite(dist)) return false;
+            inSpot = dist < s.SpotRadius;
+        }
+        const double red = shadedComponent(inSpot ? RS : R0, shade);
+        const double green = shadedComponent(inSpot ? GS : G0, shade);
+        const double blue = shadedComponent(inSpot ? BS : B0, shade);
+        const Color colour = Rgb(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
+        surface.FillColor = s.chkGrid ? Black : colour;
+        surface.ForeColor = colour;
+        surface.FillPolygon(points, 5);
+        return true;
+    };
+
     int paintedBand = -1, paintedCell = 0;  // the last cell painted
-    int stopBand = 2 * N;                   // where the walk stopped
-    for (int k = 0; k < 2 * N && stopBand == 2 * N; ++k) {
-        const BandInOrder at = bandInOrder(N, k);
-        const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
-        const LongitudeTable& lon = *b.longitudes;
-        bool shared = false;
-        double R4 = 0, R3 = 0;
-        ViewPoint p4, p3;
-        for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
-            double R[5];
-            if (!knownStarRadii(s, StarNum, b, j, R)) {
-                stopBand = k;
-                break;
-            }
-            const int x = j - b.jFirst;
-            const SineCosine& e0 = lon.edges[x].sc;
-            const SineCosine& e1 = lon.edges[x + 1].sc;
-            const ViewPoint c1 = shared && R[0] == R4 ? p4 : projectDirection(view, scale, R[0], b.low, e0);
-            const ViewPoint c2 = shared && R[1] == R3 ? p3 : projectDirection(view, scale, R[1], b.high, e0);
-            const ViewPoint c3 = projectDirection(view, scale, R[2], b.high, e1);
-            const ViewPoint c4 = projectDirection(view, scale, R[3], b.low, e1);
-            shared = true, R4 = R[3], R3 = R[2], p4 = c4, p3 = c3;
+    if (!s.chkSpherical) {
+        const double R = StarNum == 1 ? s.R1Pole : s.R2Pole;
+        const SphereMesh& m = sphereMesh(s, StarNum, contact, N, scale, R);
+        // Every point onto the view (the arrays are the mesh's own, kept
+        // from frame to frame).
+        double* XP = const_cast<double*>(m.XP.data());
+        double* YP = const_cast<double*>(m.YP.data());
+        double* ZP = const_cast<double*>(m.ZP.data());
+        const std::size_t count = m.x.size();
+        std::size_t p = 0;
+        for (; p + 2 <= count; p += 2) {
+            Double2 X, Y, Z;
+            projectOnto(view, load2(&m.x[p]), load2(&m.y[p]), load2(&m.z[p]), X, Y, Z);
+            store2(XP + p, X), store2(YP + p, Y), store2(ZP + p, Z);
+        }
+        for (; p < count; ++p) projectOnto(view, m.x[p], m.y[p], m.z[p], XP[p], YP[p], ZP[p]);
 
-            // The facing test of the cell shader.
-            const double cenX = (c1.XP + c2.XP + c3.XP + c4.XP) / 4;
-            const double cenY = (c1.YP + c2.YP + c3.YP + c4.YP) / 4;
-            const double cenZ = (c1.ZP + c2.ZP + c3.ZP + c4.ZP) / 4;
-            const double ax = c1.XP - cenX, ay = c1.YP - cenY, az = c1.ZP - cenZ;
-            const double bx = c4.XP - cenX, by = c4.YP - cenY, bz = c4.ZP - cenZ;
-            const double nx = ay * bz - az * by;
-            const double ny = az * bx - ax * bz;
-            const double nz = ax * by - ay * bx;
-            const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
-            double mu = nx / area2;
-            if (!(area2 > 0) || !std::isfinite(mu)) continue;
-            if (b.TB == 0) mu = -mu;
-            if (!(mu > 0)) continue;
-
-            const ViewPoint c5 = projectDirection(view, scale, R[4], b.tooth, lon.middles[x].sc);
-            std::int32_t points[5][2];
-            const bool inRange = roundedVertex(c1.YP, points[0][0]) && roundedVertex(c1.ZP, points[0][1]) &&
-                                 roundedVertex(c2.YP, points[1][0]) && roundedVertex(c2.ZP, points[1][1]) &&
-                                 roundedVertex(c3.YP, points[2][0]) && roundedVertex(c3.ZP, points[2][1]) &&
-                                 roundedVertex(c4.YP, points[3][0]) && roundedVertex(c4.ZP, points[3][1]) &&
-                                 roundedVertex(c5.YP, points[4][0]) && roundedVertex(c5.ZP, points[4][1]);
-            double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
-            if (!inRange || !std::isfinite(shade)) {
-                stopBand = k;
-                break;
+        thread_local std::vector<double> area2, mu;
+        bool stopped = false;
+        for (int k = 0; k < 2 * N && !stopped; ++k) {
+            const SphereMesh::Band& b = m.bands[static_cast<std::size_t>(k)];
+            const int low = b.first, high = b.first + b.n + 1, tooth = b.first + 2 * (b.n + 1);
+            area2.resize(static_cast<std::size_t>(b.n) + 1), mu.resize(static_cast<std::size_t>(b.n) + 1);
+            // Cell x has corners 1, 4 at low edges x, x + 1 and 2, 3 at high edges x, x + 1.
+            int x = 0;
+            for (; x + 2 <= b.n; x += 2) {
+                Double2 a, u;
+                facingOf(load2(XP + low + x), load2(YP + low + x), load2(ZP + low + x), load2(XP + high + x),
+                         load2(YP + high + x), load2(ZP + high + x), load2(XP + high + x + 1),
+                         load2(YP + high + x + 1), load2(ZP + high + x + 1), load2(XP + low + x + 1),
+                         load2(YP + low + x + 1), load2(ZP + low + x + 1), a, u);
+                store2(&area2[static_cast<std::size_t>(x)], a), store2(&mu[static_cast<std::size_t>(x)], u);
             }
-            if (s.chkGran) {
-                const int ga = ((b.i % 100) + 100) % 100, gb = (((j + 111 * b.TB) % 100) + 100) % 100;
-                if (s.GranTable.has(ga, gb)) {
-                    const double g = shade * (0.95 + 0.05 * s.GranTable(ga, gb));
-                    if (std::isfinite(g)) shade = g;
-                }
-            }
-            bool inSpot = false;
-            if (spotted) {
-                const double phi = b.phi5, theta = lon.middles[x].theta;
-                const double dPhi = phi - s.SpotPhi;
-                double dLongitude = std::remainder(theta - s.SpotTheta, TwoPi);
-                if (!std::isfinite(dLongitude)) dLongitude = theta - s.SpotTheta;
-                const double dTheta = std::cos(phi) * dLongitude;
-                const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
-                if (!std::isfinite(dist)) {
-                    stopBand = k;
+            for (; x < b.n; ++x)
+                facingOf(XP[low + x], YP[low + x], ZP[low + x], XP[high + x], YP[high + x], ZP[high + x],
+                         XP[high + x + 1], YP[high + x + 1], ZP[high + x + 1], XP[low + x + 1], YP[low + x + 1],
+                         ZP[low + x + 1], area2[static_cast<std::size_t>(x)], mu[static_cast<std::size_t>(x)]);
+            const double* thetas = m.toothTheta.data() + b.firstTooth;
+            for (x = 0; x < b.n; ++x) {
+                double cosine = mu[static_cast<std::size_t>(x)];
+                if (!(area2[static_cast<std::size_t>(x)] > 0) || !std::isfinite(cosine)) continue;
+                if (b.TB == 0) cosine = -cosine;
+                if (!(cosine > 0)) continue;
+                const double yz[5][2] = {{YP[low + x], ZP[low + x]},
+                                         {YP[high + x], ZP[high + x]},
+                                         {YP[high + x + 1], ZP[high + x + 1]},
+                                         {YP[low + x + 1], ZP[low + x + 1]},
+                                         {YP[tooth + x], ZP[tooth + x]}};
+                const int j = b.jFirst + x;
+                if (!paintFacing(b.i, j, b.TB, cosine, yz, b.phi5, thetas[x])) {
+                    stopped = true;
                     break;
                 }
-                inSpot = dist < s.SpotRadius;
+                paintedBand = k, paintedCell = j;
             }
-            const double red = shadedComponent(inSpot ? RS : R0, shade);
-            const double green = shadedComponent(inSpot ? GS : G0, shade);
-            const double blue = shadedComponent(inSpot ? BS : B0, shade);
-            const Color colour = Rgb(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
-            surface.FillColor = s.chkGrid ? Black : colour;
-            surface.ForeColor = colour;
-            surface.FillPolygon(points, 5);
-            paintedBand = k, paintedCell = j;
+        }
+    } else {
+        bool stopped = false;
+        for (int k = 0; k < 2 * N && !stopped; ++k) {
+            const BandInOrder at = bandInOrder(N, k);
+            const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
+            const LongitudeTable& lon = *b.longitudes;
+            bool shared = false;
+            double R4 = 0, R3 = 0;
+            ViewPoint p4, p3;
+            for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
+                double R[5];
+                if (!knownStarRadii(s, StarNum, b, j, R)) {
+                    stopped = true;
+                    break;
+                }
+                const int x = j - b.jFirst;
+                const SineCosine& e0 = lon.edges[x].sc;
+                const SineCosine& e1 = lon.edges[x + 1].sc;
+                const ViewPoint c1 = shared && R[0] == R4 ? p4 : projectDirection(view, scale, R[0], b.low, e0);
+                const ViewPoint c2 = shared && R[1] == R3 ? p3 : projectDirection(view, scale, R[1], b.high, e0);
+                const ViewPoint c3 = projectDirection(view, scale, R[2], b.high, e1);
+                const ViewPoint c4 = projectDirection(view, scale, R[3], b.low, e1);
+                shared = true, R4 = R[3], R3 = R[2], p4 = c4, p3 = c3;
+
+                double area2 = 0, mu = 0;
+                facingOf(c1.XP, c1.YP, c1.ZP, c2.XP, c2.YP, c2.ZP, c3.XP, c3.YP, c3.ZP, c4.XP, c4.YP, c4.ZP, area2,
+                         mu);
+                if (!(area2 > 0) || !std::isfinite(mu)) continue;
+                if (b.TB == 0) mu = -mu;
+                if (!(mu > 0)) continue;
+
+                const ViewPoint c5 = projectDirection(view, scale, R[4], b.tooth, lon.middles[x].sc);
+                const double yz[5][2] = {{c1.YP, c1.ZP}, {c2.YP, c2.ZP}, {c3.YP, c3.ZP}, {c4.YP, c4.ZP}, {c5.YP, c5.ZP}};
+                if (!paintFacing(b.i, j, b.TB, mu, yz, b.phi5, lon.middles[x].theta)) {
+                    stopped = true;
+                    break;
+                }
+                paintedBand = k, paintedCell = j;
+            }
         }
     }
 
