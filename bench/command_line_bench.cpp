@@ -7,9 +7,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <latch>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mpi_ranks.h"
@@ -91,6 +96,66 @@ double secondsOfCopies(const QTemporaryDir& dir, const std::vector<QStringList>&
     return done ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : -1;
 }
 
+// Seconds until the last of `copies` threads, released together, has run
+// work(k) (k: the thread's number); each thread's setup(k) runs before the
+// release.
+template <class Setup, class Work>
+double secondsOfThreads(int copies, Setup setup, Work work) {
+    std::latch ready(copies + 1), go(1);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < copies; ++k)
+        threads.emplace_back([&, k] {
+            setup(k);
+            ready.count_down();
+            go.wait();
+            work(k);
+        });
+    ready.arrive_and_wait();
+    QElapsedTimer clock;
+    clock.start();
+    go.count_down();
+    for (std::thread& t : threads) t.join();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// Plain loops beside the program's work, for what the machine allows: one
+// alone against `copies` started together (1: busy cores do not slow each
+// other). "stream" clears and sums an image the size of the star view's
+// picture surface (844 x 373 pixels of 4 bytes, 1.26 MB: more than a core's
+// 512 KB second-level cache) as a frame clears and sums its surface, 2 500
+// times; "arith" is a chain of multiply-adds that touches no memory.
+double streamLimit(int copies) {
+    constexpr std::size_t Pixels = 844 * 373;
+    std::vector<std::vector<std::uint32_t>> images(static_cast<std::size_t>(copies));
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(copies));
+    auto setup = [&](int k) { images[static_cast<std::size_t>(k)].assign(Pixels, 1); };
+    auto work = [&](int k) {
+        std::vector<std::uint32_t>& image = images[static_cast<std::size_t>(k)];
+        std::uint64_t sum = 0;
+        for (std::uint32_t frame = 0; frame < 2500; ++frame) {
+            std::fill(image.begin(), image.end(), frame);
+            sum = std::accumulate(image.begin(), image.end(), sum);
+        }
+        sums[static_cast<std::size_t>(k)] = sum;
+    };
+    const double alone = secondsOfThreads(1, setup, work);
+    const double together = secondsOfThreads(copies, setup, work);
+    benchmark::DoNotOptimize(sums.data());
+    return alone / together;
+}
+double arithmeticLimit(int copies) {
+    std::vector<double> results(static_cast<std::size_t>(copies));
+    auto work = [&](int k) {
+        double x = 1.0 + k * 1e-9;
+        for (long step = 0; step < 200000000L; ++step) x = x * 0.999999999 + 1e-9;
+        results[static_cast<std::size_t>(k)] = x;
+    };
+    const double alone = secondsOfThreads(1, [](int) {}, work);
+    const double together = secondsOfThreads(copies, [](int) {}, work);
+    benchmark::DoNotOptimize(results.data());
+    return alone / together;
+}
+
 // `orvande grid --jobs N` on a 32 x 32 grid (Inclination 80..85 by Mass
 // Ratio 0.2..0.3, 31 steps each) with a 16-point curve, against --jobs 1 in
 // the same run: efficiency_N = (time with 1 job) / (N x time with N jobs), for
@@ -101,7 +166,9 @@ double secondsOfCopies(const QTemporaryDir& dir, const std::vector<QStringList>&
 // until the last of N such searches, started together, has ended). The copies
 // share nothing but the machine (cores, caches, memory, disk), so a machine
 // whose busy cores do not slow each other gives 1, and efficiency_N cannot
-// be expected above machine_N.
+// be expected above machine_N. Beside that, the same for plain loops
+// (streamLimit, arithmeticLimit): arith_N below 1 says other programs hold
+// cores; stream_N below arith_N, that memory traffic slows busy cores.
 //
 // And the part of seconds_N that does not shrink with N: fixed_N = (time of
 // --jobs N on a grid of 2N points, two per worker) - 2 x (seconds_1 / 1024),
@@ -147,6 +214,8 @@ void BM_CommandGridJobsEfficiency(benchmark::State& state) {
             state.counters["seconds_" + n] = t;
             state.counters["efficiency_" + n] = one / (jobs * t);
             state.counters["machine_" + n] = alone / machineSeconds(jobs);
+            state.counters["stream_" + n] = streamLimit(jobs);
+            state.counters["arith_" + n] = arithmeticLimit(jobs);
             state.counters["fixed_" + n] = smallGridSeconds(jobs, jobs) - 2 * point;
             if (jobs == cores) state.counters["fixed_1"] = smallGridSeconds(jobs, 1) - 2 * jobs * point;
         }
