@@ -618,7 +618,7 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
              const StarLaw laws[3], const Field& field, std::vector<std::vector<double>>& heat) {
     struct Source {
         Vec3 p, areaVector;
-        double area = 0, t4 = 0;
+        double perArea = 0, t4 = 0;  // 1 / area
     };
     for (std::size_t l = 0; l < lobes.size(); ++l) {
         Lobe& R = lobes[l];
@@ -641,7 +641,7 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                 for (int i = c.first; i < c.first + c.count; ++i) {
                     const Point& P = other.points[i];
                     if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
-                    facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, P.w, t4[o][i]});
+                    facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, 1 / P.w, t4[o][i]});
                 }
                 g.last = facing.size();
                 if (g.last > g.first) groups.push_back(g);
@@ -667,7 +667,7 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                         const double away = -dot(src.areaVector, d);
                         if (away <= 0) continue;
                         const double inv2 = 1 / dot(d, d);
-                        const double muS = away * std::sqrt(inv2) / src.area;
+                        const double muS = away * std::sqrt(inv2) * src.perArea;
                         E += src.t4 * law(muS) * away * towards * inv2 * inv2;
                     }
                 }
