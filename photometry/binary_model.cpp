@@ -1156,6 +1156,8 @@ struct RefineContext {
     StarLaw law;
     double bRef = 1;
     Passband band = Passband::Bolometric;
+    // sin and cos of the beta step between the pieces of a subdivision point.
+    double sinPieceStep = 0, cosPieceStep = 1;
 };
 
 RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
@@ -1173,6 +1175,9 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
     rc.law.beta = L.beta;
     rc.bRef = bandRadiance(m.passband, ReferenceK);
     rc.band = m.passband;
+    const double pieceStep = TwoPiD / L.nB / RefineSteps / RefineSteps;
+    rc.sinPieceStep = std::sin(pieceStep);
+    rc.cosPieceStep = std::cos(pieceStep);
     return rc;
 }
 
@@ -1323,6 +1328,21 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
     return sum;
 }
 
+// sin and cos of x + d from sin x and cos x; for |d| <= 0.05 by the series of
+// sin d and cos d to d^7 and d^8 (the first terms left out are below 6e-18).
+inline void turnAngle(double sx, double cx, double x, double d, double& sxd, double& cxd) {
+    if (!(std::fabs(d) <= 0.05)) {
+        sxd = std::sin(x + d);
+        cxd = std::cos(x + d);
+        return;
+    }
+    const double d2 = d * d;
+    const double sd = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42)));
+    const double cd = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56)));
+    sxd = sx * cd + cx * sd;
+    cxd = cx * cd - sx * sd;
+}
+
 // An element cut by an eclipsing limb: its stored subdivision, and each point
 // that the limb crosses subdivided again, made afresh from the surface.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
@@ -1338,31 +1358,57 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb, &near);
         if (seen <= 0) continue;
         if (seen >= 1 || dot(p.n, w.v) <= 0) {
-            sum += subPointLight(p, L.limb, w, seen >= 1 ? nullptr : &occ, &near);
+            sum += subPointLightSeen(p, L.limb, w, seen >= 1 ? 1.0 : seen);
             continue;
+        }
+        // The pieces' angles: the middle row and column are the point's own;
+        // the others turned from them by their small steps.
+        static_assert(RefineSteps == 3, "the pieces turn from the middle one");
+        GridAngles columns[RefineSteps], piece[RefineSteps][RefineSteps];
+        GridWeights columnW[RefineSteps];
+        for (int b = 0; b < RefineSteps; ++b) {
+            columns[b].beta = p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2;
+            columns[b].a0 = alphaStartAt(L, columns[b].beta);
+            columnW[b] = columnWeights(L, columns[b].beta);
+        }
+        columns[1].sb = std::sin(p.beta);
+        columns[1].cb = std::cos(p.beta);
+        for (int b : {0, 2}) {
+            const double sign = b == 0 ? -1 : 1;
+            columns[b].sb = columns[1].sb * rc.cosPieceStep + sign * columns[1].cb * rc.sinPieceStep;
+            columns[b].cb = columns[1].cb * rc.cosPieceStep - sign * columns[1].sb * rc.sinPieceStep;
+        }
+        for (int b = 0; b < RefineSteps; ++b) {
+            if (b > 0 && L.cutDistance <= 0) {
+                // a0 = 0: a row's alpha is every column's
+                for (int a = 0; a < RefineSteps; ++a) {
+                    piece[a][b] = piece[a][0];
+                    piece[a][b].beta = columns[b].beta;
+                    piece[a][b].sb = columns[b].sb;
+                    piece[a][b].cb = columns[b].cb;
+                }
+                continue;
+            }
+            const GridAngles middle = gridAngles(L, columns[b], p.s);
+            for (int a = 0; a < RefineSteps; ++a) {
+                if (a == 1) {
+                    piece[a][b] = middle;
+                    continue;
+                }
+                GridAngles g = columns[b];
+                g.s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
+                g.alpha = g.a0 + rowMap(L, g.s) * (PiD - g.a0);
+                turnAngle(middle.sa, middle.ca, middle.alpha, g.alpha - middle.alpha, g.sa, g.ca);
+                piece[a][b] = g;
+            }
         }
         // The pieces: first where each lies and how much of it the limb
         // leaves uncovered, and only the pieces not wholly covered made in full.
-        GridAngles columns[RefineSteps];
-        GridWeights columnW[RefineSteps];
-        for (int b = 0; b < RefineSteps; ++b) {
-            columns[b] = gridColumn(L, p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2);
-            columnW[b] = columnWeights(L, columns[b].beta);
-        }
         for (int a = 0; a < RefineSteps; ++a) {
             const double s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
             const GridWeights rowW = rowWeights(L, s);
-            GridAngles ga = gridAngles(L, columns[0], s);
             for (int b = 0; b < RefineSteps; ++b) {
-                if (b > 0) {
-                    if (L.cutDistance > 0) {
-                        ga = gridAngles(L, columns[b], s);
-                    } else {
-                        ga.beta = columns[b].beta;  // a0 = 0: the row's alpha is the column's
-                        ga.sb = columns[b].sb;
-                        ga.cb = columns[b].cb;
-                    }
-                }
+                const GridAngles& ga = piece[a][b];
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
