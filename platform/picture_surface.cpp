@@ -422,13 +422,32 @@ bool monotoneInY(const std::int32_t points[][2], int count) {
 // the loops over the points unroll; N = 0 takes count.
 // Only rows rowLo .. rowHi are written (ymin .. ymax for the whole polygon),
 // so that bands of rows can be drawn on several threads at once.
-template <int N>
+// Banded false draws the whole polygon (rowLo = ymin, rowHi = ymax) without
+// the tests for the band.
+template <int N, bool Banded>
 void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
                      int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge, int rowLo,
                      int rowHi) {
     if constexpr (N > 0) count = N;
+    if (outlined) {
+        // Vertices within two columns and two rows (most cells of a fine
+        // mesh): each edge is at most one step long, so the outline is the
+        // vertices; the only row filled is ymin, from the crossing of one
+        // edge leaving it to before the other's, and those crossings are the
+        // x of vertices on that row, so a filled pixel is a vertex too. The
+        // polygon is its vertices in the outline's colour.
+        int xmin = points[0][0], xmax = points[0][0];
+        for (int k = 1; k < count; ++k) xmin = std::min(xmin, points[k][0]), xmax = std::max(xmax, points[k][0]);
+        if (xmax - xmin <= 1 && ymax - ymin <= 1) {
+            for (int k = 0; k < count; ++k)
+                if (!Banded || (points[k][1] >= rowLo && points[k][1] <= rowHi))
+                    bits[static_cast<std::size_t>(points[k][1]) * stride + points[k][0]] = edge;
+            return;
+        }
+    }
     // The filled rows of the band, counted from ymin.
-    const int bandFirst = std::max(rowLo, ymin) - ymin, bandLast = std::min(rowHi, ymax) - ymin;
+    const int bandFirst = Banded ? std::max(rowLo, ymin) - ymin : 0;
+    const int bandLast = Banded ? std::min(rowHi, ymax) - ymin : ymax - ymin;
     if (filled && monotoneInY<N>(points, count)) {
         // The edges going down tile the rows ymin .. ymax - 1 (edges are
         // half-open in y), and so do the edges going up: each of those rows
@@ -470,7 +489,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             const std::int32_t* a = points[k];
             const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
             const int top = std::min(a[1], b[1]), bottom = std::max(a[1], b[1]);
-            if (top >= rowLo && bottom <= rowHi)
+            if (!Banded || (top >= rowLo && bottom <= rowHi))
                 thinLineInside(bits, stride, a[0], a[1], b[0], b[1], edge);
             else if (bottom >= rowLo && top <= rowHi)
                 thinLineInRows(bits, stride, a[0], a[1], b[0], b[1], edge, rowLo, rowHi);
@@ -499,8 +518,8 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
     if (count > BucketWidth || DrawWidth > 1) return false;
     const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
     if (!inside || ymax - ymin >= BucketRows || width_ > SmallWidth) return false;
-    fillSmallInside<N>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor), FillStyle == 0 && count >= 3,
-                       true, toArgb(ForeColor), ymin, ymax);
+    fillSmallInside<N, false>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor),
+                              FillStyle == 0 && count >= 3, true, toArgb(ForeColor), ymin, ymax);
     return true;
 }
 
@@ -525,9 +544,11 @@ void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, 
     if (ymax < y0 || ymin > y1) return;
     const bool filled = FillStyle == 0 && count >= 3;
     if (count == 5)
-        fillSmallInside<5>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0, y1);
+        fillSmallInside<5, true>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0,
+                                 y1);
     else
-        fillSmallInside<0>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0, y1);
+        fillSmallInside<0, true>(bits_, stride_, points, count, ymin, ymax, toArgb(fill), filled, true, toArgb(edge), y0,
+                                 y1);
 }
 
 void PictureSurface::markDrawnBox(const PixelBox& box) {

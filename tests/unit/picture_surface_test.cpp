@@ -163,6 +163,46 @@ TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
         }
 }
 
+// Cells of a pixel or two, on the view and over its edges, against the fill
+// by definition (pixel centres inside, by the even-odd rule, edges half-open)
+// and the classic line for the outline.
+TEST(PictureSurface, TinyPolygonsAreFilledAndOutlinedAsByDefinition) {
+    std::uint32_t seed = 77;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int spread = trial % 3;  // vertices within 1, 2 or 3 pixels
+        const int cx = next(-1, 12), cy = next(-1, 10);
+        std::int32_t pts[5][2];
+        for (auto& p : pts) p[0] = cx + next(0, spread), p[1] = cy + next(0, spread);
+        PictureSurface fast, reference;
+        for (PictureSurface* s : {&fast, &reference}) s->resize(12, 10);
+        fast.FillColor = Red, fast.ForeColor = Blue;
+        fast.FillPolygon(pts, 5);
+        for (int y = 0; y < 10; ++y) {
+            std::vector<int> xs;
+            for (int k = 0; k < 5; ++k) {
+                const std::int32_t* a = pts[k];
+                const std::int32_t* b = pts[(k + 1) % 5];
+                if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
+                const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+                xs.push_back(static_cast<int>(std::ceil(x)));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+                for (int x = std::max(xs[k], 0); x < std::min(xs[k + 1], 12); ++x) reference.DrawLine(x, y, x, y, Red);
+        }
+        for (int k = 0; k < 5; ++k)
+            reference.DrawLine(pts[k][0], pts[k][1], pts[(k + 1) % 5][0], pts[(k + 1) % 5][1], Blue);
+        int differing = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) differing += fast.pixel(x, y) != reference.pixel(x, y);
+        ASSERT_EQ(differing, 0) << "trial " << trial << ", first vertex " << pts[0][0] << ", " << pts[0][1];
+    }
+}
+
 // Polygons drawn band of rows by band of rows, the bands cut anywhere
 // (through the middle of a polygon, one row high), leave the pixels that
 // FillPolygon leaves, in both fill styles and with polygons drawn one over
