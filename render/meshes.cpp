@@ -177,6 +177,28 @@ struct SharedCorners {
     ViewPoint p4, p3;
 };
 
+// The cached radii of points k = 1..5 of a cell, slot(k) giving each slot
+// (nullptr outside the cache); false when one is outside or not solved yet
+// (0). The caches lay a cell's five slots side by side: then two look-ups
+// (k = 1 and k = 5, which bound the others) find them all.
+template <class Slot>
+bool cachedCellRadii(Slot slot, double (&R)[5]) {
+    const double* first = slot(1);
+    const double* fifth = slot(5);
+    if (first != nullptr && fifth == first + 4) {
+        for (int k = 0; k < 5; ++k) R[k] = first[k];
+    } else {
+        for (int k = 1; k <= 5; ++k) {
+            const double* at = slot(k);
+            if (at == nullptr) return false;
+            R[k - 1] = *at;
+        }
+    }
+    for (const double r : R)
+        if (r == 0) return false;
+    return true;
+}
+
 // The five radii of a star cell that needs no solving (a sphere, or a Roche
 // surface whose radii are all cached); false when a radius is not cached.
 bool knownStarRadii(const SimState& s, int StarNum, const StarBand& b, int j, double (&R)[5]) {
@@ -184,12 +206,7 @@ bool knownStarRadii(const SimState& s, int StarNum, const StarBand& b, int j, do
     for (double& r : R) r = pole;
     if (!s.chkSpherical) return true;
     if (!s.TwoStarsCheck) return false;  // the spinning star is solved at every point
-    for (int k = 1; k <= 5; ++k) {
-        const double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
-        if (slot == nullptr || *slot == 0) return false;
-        R[k - 1] = *slot;
-    }
-    return true;
+    return cachedCellRadii([&](int k) { return s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum); }, R);
 }
 
 // A point of the star frame at radius R in direction d, in pixels, and on
@@ -1051,11 +1068,7 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
 bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
                      const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     double rho[5];
-    for (int k = 1; k <= 5; ++k) {
-        const double* slot = s.NeckCache.find(i, j, k);
-        if (slot == nullptr || *slot == 0) return false;
-        rho[k - 1] = *slot;
-    }
+    if (!cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho)) return false;
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
     const double scale = 2 * s.ZoomScale;
