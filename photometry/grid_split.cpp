@@ -87,20 +87,16 @@ std::vector<GridShare> SplitGrid(long points, int jobs) {
     return shares;
 }
 
-long GridChunkPoints(long points, int jobs) {
-    if (points <= 0 || jobs <= 0) return 1;
-    return std::max(1L, points / (static_cast<long>(jobs) * ChunksPerWorker));
-}
-
-GridShare GridChunk(const GridShare& range, long size, long chunk) {
-    if (size <= 0 || chunk < 0 || chunk >= GridChunkCount(range, size)) return {};
-    const long first = range.First + chunk * size;
-    return {first, std::min(first + size - 1, range.Last)};
-}
-
-long GridChunkCount(const GridShare& range, long size) {
-    if (size <= 0 || range.Last < range.First) return 0;
-    return (range.Last - range.First) / size + 1;
+std::vector<GridShare> GridChunks(const GridShare& range, int jobs) {
+    std::vector<GridShare> chunks;
+    const long parts = 2L * std::max(jobs, 1);
+    for (long first = range.First; first <= range.Last;) {
+        const long remaining = range.Last - first + 1;
+        const long size = (remaining + parts - 1) / parts;
+        chunks.push_back({first, first + size - 1});
+        first += size;
+    }
+    return chunks;
 }
 
 std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks) {

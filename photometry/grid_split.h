@@ -42,20 +42,17 @@ std::vector<GridShare> SplitGrid(long points, int jobs);
 // it skips (about a hundredth of a compared point each); the chunks are the
 // shares of the hand-over check.
 //
-// Points per chunk for a range of `points` over `jobs` workers: about
-// ChunksPerWorker chunks a worker (at least one point), so that the last
-// chunk to end, which the others do not wait for, is a small part of the run.
-constexpr long ChunksPerWorker = 16;
-// The counter's file, in the folder that the workers report to.
+// The chunks of a range taken by `jobs` workers, in order, covering it.
+// Each is a 1/(2 jobs) part of the points that remain before it (rounded up;
+// at least one point): large chunks first, so that there are few (about
+// 2 jobs ln(points / 2 jobs) + 2 jobs: 122 for 1 024 points over 15), and
+// chunks of a point or two at the end, so that the last one to finish, which
+// the others do not wait for, is short. Every worker computes the same list
+// from the same range and number of workers.
+std::vector<GridShare> GridChunks(const GridShare& range, int jobs);
+
+// The counter's file, beside the workers' report files.
 constexpr const char* GridClaimsFile = "claims";
-long GridChunkPoints(long points, int jobs);
-
-// Chunk number `chunk` (from 0) of `size` points of range: its points, the
-// last chunk cut at the range's end; empty (First > Last) past the range.
-GridShare GridChunk(const GridShare& range, long size, long chunk);
-
-// How many chunks of `size` points the range has.
-long GridChunkCount(const GridShare& range, long size);
 
 // One point as a worker wrote it: its cell (",value" or ","), and for the last
 // column the row's completion time.

@@ -421,8 +421,8 @@ private:
         } else if (option == "--worker-out") {
             if (!allowed({C::Grid}, option) || !value(option, "a file name", r_.workerOut)) return false;
         } else if (option == "--worker-chunks") {
-            if (!allowed({C::Grid}, option) || !value(option, "a number of points", v) ||
-                !wholeNumber(option, v, 1, 2000000000L, r_.workerChunk))
+            if (!allowed({C::Grid}, option) || !value(option, "a number of workers", v) ||
+                !wholeNumber(option, v, 1, 256, r_.workerJobs))
                 return false;
         } else {
             return fail("unknown option '" + option + "' (try 'orvande " + commandName(r_.command) +
@@ -467,7 +467,7 @@ private:
         if (r_.command == Command::Grid) {
             if (r_.p1.Name.empty()) return fail("grid needs --p1 NAME FROM TO STEPS (or --p1 NAME around)");
             if (r_.p2.Name.empty()) return fail("grid needs --p2 NAME FROM TO STEPS (or --p2 NAME around)");
-            if ((r_.workerFirst >= 0) != !r_.workerOut.empty() || (r_.workerChunk > 0) != !r_.workerOut.empty())
+            if ((r_.workerFirst >= 0) != !r_.workerOut.empty() || (r_.workerJobs > 0) != !r_.workerOut.empty())
                 return fail("--worker, --worker-out and --worker-chunks go together");
         }
         return true;
@@ -648,7 +648,7 @@ std::string CommandHelp(Command command) {
                        "puts a rank on each core; give such ranks their cores, for instance\n"
                        "with mpirun --map-by ppr:1:node --bind-to none). When a rank fails,\n"
                        "rank 0 names its share, keeps the finished points in FILE and stops.\n"
-                       "  --worker FIRST LAST, --worker-out FILE, --worker-chunks SIZE\n"
+                       "  --worker FIRST LAST, --worker-out FILE, --worker-chunks JOBS\n"
                        "              used by --jobs for its worker processes\n\n") +
                    SystemHelp;
         case Command::Atlas:

@@ -76,10 +76,10 @@ struct CommandRequest {
     // indexes, both ends included) and the file it reports to.
     long workerFirst = -1, workerLast = -1;
     std::string workerOut;
-    // --worker-chunks SIZE: the share is taken SIZE points at a time, in
-    // order, from the counter that every worker of the search shares
-    // (SharedCounter), its file "claims" beside the report file.
-    long workerChunk = 0;
+    // --worker-chunks JOBS: the share is taken a chunk at a time, in order,
+    // from the counter that the search's JOBS workers share (SharedCounter,
+    // its file "claims" beside the report file; the chunks: GridChunks).
+    long workerJobs = 0;
 
     // fold and fit: the observations as they come.
     ObserverRequest observer;

@@ -776,9 +776,14 @@ private:
                                   GridClaimsFile),
                          error))
             throw Stop{error};
-        const GridShare range{r_.workerFirst, r_.workerLast};
-        long number = static_cast<long>(claims.take());
-        GridShare chunk = GridChunk(range, r_.workerChunk, number);
+        const std::vector<GridShare> chunks =
+            GridChunks({r_.workerFirst, r_.workerLast}, static_cast<int>(r_.workerJobs));
+        auto chunkOf = [&chunks](std::int64_t number) {
+            return number >= 0 && number < static_cast<std::int64_t>(chunks.size())
+                       ? chunks[static_cast<std::size_t>(number)]
+                       : GridShare{};
+        };
+        GridShare chunk = chunkOf(claims.take());
         GridWorkerReport report;
         GridWorkerReportWriter writer(r_.workerOut);
         if (chunk.Last >= chunk.First) {
@@ -798,8 +803,7 @@ private:
                 }
                 std::fputs("point\n", stdout);
                 if (whole) {
-                    number = static_cast<long>(claims.take());
-                    chunk = GridChunk(range, r_.workerChunk, number);
+                    chunk = chunkOf(claims.take());
                     if (chunk.Last < chunk.First) {
                         // None left: the bounds stay at this point, and the
                         // search skips the rest of the grid.
@@ -858,9 +862,9 @@ private:
     }
 
     // The arguments a worker gets: the same system options and search, the
-    // range it takes chunks of `chunk` points from, and its report file
+    // range whose chunks it takes with jobs - 1 others, and its report file
     // (beside the counter).
-    QStringList workerArguments(const GridShare& share, long chunk, const std::string& reportFile) const {
+    QStringList workerArguments(const GridShare& share, int jobs, const std::string& reportFile) const {
         QStringList a{"grid"};
         for (const std::string& arg : r_.systemArgs) a << QString::fromStdString(arg);
         a << "--observed" << QString::fromStdString(observedFile());
@@ -869,7 +873,7 @@ private:
               << QString::fromStdString(p->From) << QString::fromStdString(p->To)
               << QString::fromStdString(p->Steps);
         a << "--worker" << QString::number(share.First) << QString::number(share.Last) << "--worker-out"
-          << QString::fromStdString(reportFile) << "--worker-chunks" << QString::number(chunk);
+          << QString::fromStdString(reportFile) << "--worker-chunks" << QString::number(jobs);
         return a;
     }
 
@@ -1033,7 +1037,6 @@ private:
     // take the chunks from, made afresh (a range run again starts at its
     // first chunk).
     std::vector<std::unique_ptr<QProcess>> startWorkers(const GridShare& range, int jobs) {
-        const long chunk = GridChunkPoints(range.Last - range.First + 1, jobs);
         const std::string folder = scratch_.path().toStdString();
         std::string error;
         if (!SharedCounter::Create(JoinPath(folder, GridClaimsFile), error)) throw Stop{error};
@@ -1051,7 +1054,7 @@ private:
             auto& p = workers[k];
             p = std::make_unique<QProcess>();
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(workerArguments(range, chunk, workerReports_[k]));
+            p->setArguments(workerArguments(range, jobs, workerReports_[k]));
             p->setProcessEnvironment(environment);
             p->setChildProcessModifier(PrepareWorkerProcess);
             p->start();

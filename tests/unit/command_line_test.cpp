@@ -208,23 +208,30 @@ TEST(GridSplitTest, SharesAreContiguousAndEven) {
     }
 }
 
-TEST(GridSplitTest, ChunksCoverTheRangeInOrder) {
-    // 1 024 points over 15 workers: 1024 / (15 x 16) = 4 points a chunk, 256 chunks.
-    EXPECT_EQ(GridChunkPoints(1024, 15), 4);
-    EXPECT_EQ(GridChunkPoints(9, 2), 1);  // fewer points than 16 chunks a worker
-    EXPECT_EQ(GridChunkPoints(0, 3), 1);
-    const GridShare range{5, 14};
-    EXPECT_EQ(GridChunkCount(range, 4), 3);
-    const struct {
-        long chunk;
-        long first, last;
-    } cases[] = {{0, 5, 8}, {1, 9, 12}, {2, 13, 14}, {3, 0, -1}, {-1, 0, -1}};
-    for (const auto& c : cases) {
-        const GridShare got = GridChunk(range, 4, c.chunk);
-        EXPECT_EQ(got.First, c.first) << "chunk " << c.chunk;
-        EXPECT_EQ(got.Last, c.last) << "chunk " << c.chunk;
+TEST(GridSplitTest, ChunksCoverTheRangeLargeFirst) {
+    // Points 5..14 over 2 workers: a quarter of what remains, rounded up:
+    // 10 -> 3, 7 -> 2, 5 -> 2, 3 -> 1, 2 -> 1, 1 -> 1.
+    const std::vector<GridShare> small = GridChunks({5, 14}, 2);
+    const std::vector<std::pair<long, long>> expected{{5, 7}, {8, 9}, {10, 11}, {12, 12}, {13, 13}, {14, 14}};
+    ASSERT_EQ(small.size(), expected.size());
+    for (std::size_t k = 0; k < small.size(); ++k) {
+        EXPECT_EQ(small[k].First, expected[k].first) << "chunk " << k;
+        EXPECT_EQ(small[k].Last, expected[k].second) << "chunk " << k;
     }
-    EXPECT_EQ(GridChunkCount({0, -1}, 4), 0);
+    EXPECT_TRUE(GridChunks({0, -1}, 3).empty());
+
+    // 1 024 points over 15: contiguous, never growing, one point at the end.
+    const std::vector<GridShare> grid = GridChunks({0, 1023}, 15);
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(grid.front().First, 0);
+    EXPECT_EQ(grid.front().Last, 34);  // 1024 / 30, rounded up
+    EXPECT_EQ(grid.back().Last, 1023);
+    EXPECT_EQ(grid.back().First, 1023);
+    for (std::size_t k = 1; k < grid.size(); ++k) {
+        EXPECT_EQ(grid[k].First, grid[k - 1].Last + 1) << k;
+        EXPECT_LE(grid[k].Last - grid[k].First, grid[k - 1].Last - grid[k - 1].First) << k;
+    }
+    EXPECT_LT(grid.size(), 150u);
 }
 
 // A 2 x 2 grid (one step each way) reported by two workers, the second starting
