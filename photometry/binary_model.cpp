@@ -988,7 +988,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         // either side (a search that stopped at its corner, too).
         const double atCorner = 1e-6 * K.extent;
         double anySide;
-        value = std::max(value, rimExtent(rim, e, w.v, value, &anySide));
+        value = std::max(value, rimExtent(rim, e, w.v, value - atCorner, &anySide));
         atRim = anySide >= value - atCorner;
         return value;
     };
