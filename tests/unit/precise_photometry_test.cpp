@@ -166,11 +166,13 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
-        // The halves of the envelope occult each other along the neck, where
-        // the limb of a half has an edge; ingress moves by up to about 55 ppm.
+        // The halves of the envelope occult each other along the neck; where
+        // the smaller half's limb crosses the larger's neck the pieces of the
+        // elements it cuts leave the most (over 400 phases the largest change
+        // is 56 ppm, at 0.0625 and 0.9375; +47 near the quadratures).
         {"contact", contactNoReflection, 60e-6},
     };
-    const double phases[] = {0, 0.03, 0.06, 0.25, 0.47};
+    const double phases[] = {0, 0.03, 0.0625, 0.0675, 0.235, 0.25, 0.395, 0.47};
     for (const Case& c : cases) {
         BinaryModel fine = c.m;
         fine.resolution = 2 * c.m.resolution;
