@@ -166,9 +166,17 @@ inline int wrapIndex(int k, int n) {
     return k;
 }
 
+// floor(x) for |x| < 2^31 (grid coordinates): the truncation, one lower for a
+// negative non-integer; the same value as std::floor but for the sign of a
+// zero, in a few instructions instead of the general sequence.
+inline double floorOfCoordinate(double x) {
+    const double t = static_cast<int>(x);
+    return t > x ? t - 1 : t;
+}
+
 double periodic(const std::vector<double>& v, double u) {
     const int n = static_cast<int>(v.size());
-    const double fl = std::floor(u);
+    const double fl = floorOfCoordinate(u);
     const double f = u - fl;
     const int k = wrapIndex(static_cast<int>(fl), n);
     double w[4];
@@ -225,7 +233,7 @@ struct GridWeights {
 GridWeights rowWeights(const Lobe& L, double s) {
     const double t = s * L.nA;
     GridWeights g;
-    g.index = static_cast<int>(std::floor(t));
+    g.index = static_cast<int>(floorOfCoordinate(t));
     if (g.index >= L.nA) g.index = L.nA - 1;
     if (g.index < 0) g.index = 0;
     lagrangeWeights(t - g.index, g.w);
@@ -234,8 +242,9 @@ GridWeights rowWeights(const Lobe& L, double s) {
 GridWeights columnWeights(const Lobe& L, double beta) {
     double u = beta / TwoPiD * L.nB;
     GridWeights g;
-    g.index = wrapIndex(static_cast<int>(std::floor(u)), L.nB);
-    u -= std::floor(u);
+    const double fl = floorOfCoordinate(u);
+    g.index = wrapIndex(static_cast<int>(fl), L.nB);
+    u -= fl;
     lagrangeWeights(u, g.w);
     return g;
 }
