@@ -653,10 +653,20 @@ private:
         const int jobs = splitJobs(points);
         if (jobs > 1) {
             std::string why;
-            if (splitSearch(rows, cols, jobs, why)) return;
+            if (splitSearch(rows, cols, jobs, why)) endAfterSplitSearch();
             std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
         }
         serialSearch(points);
+    }
+
+    // A split search has written its file and every worker has ended. Taking
+    // the window and the application down would only free what the process's
+    // end frees anyway (about 10 ms after the file, which the user waits
+    // for), so the process ends here, its scratch folder removed first.
+    [[noreturn]] void endAfterSplitSearch() {
+        std::fflush(nullptr);
+        scratch_.remove();
+        std::_Exit(ExitDone);
     }
 
     // The worker processes a search of this many points is split over (1: none).
