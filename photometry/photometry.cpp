@@ -66,6 +66,30 @@ void drawSample(SimState& s, const PlotArea& area, double k, double row, Color m
     }
 }
 
+// Replot's walk through the stored samples and the observed overlay's
+// colours, with nothing drawn: the link state, the walk's counters and the
+// plot view's colours end as Replot leaves them.
+void replotRecordOnly(SimState& s) {
+    s.PrevPlotX = -1;
+    s.PrevPlotY = -1;
+    const PlotArea area = curveArea(s);
+    for (int c = s.ChanFirst; c <= s.ChanLast; ++c) {
+        s.ReplotPrevX = -1;
+        s.ReplotPrevY = -1;
+        for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
+            if (!s.LightCurve.has(c, s.ReplotX)) continue;
+            if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
+            if (!RowOnPlot(area, s.ReplotY)) continue;
+            s.ReplotPrevX = s.ReplotX;
+            s.ReplotPrevY = s.ReplotY;
+        }
+    }
+    if (s.ObsCount > 0) {
+        s.PlotView.ForeColor = BlueMark;
+        s.PlotView.FillColor = White;
+    }
+}
+
 }  // namespace
 
 Color ChannelColor(int channel) {
@@ -117,10 +141,16 @@ void Photometry_Click(SimState& s) {
     // The sample into the stored light curve.
     if (stored) s.LightCurve(s.LCChannel, k) = s.FrameLight;
 
-    // The extremes: each extreme that moves rescales the plot and redraws it whole.
+    // The extremes: each extreme that moves rescales the plot and redraws it
+    // whole. When both move (the first frame after a reset), the redraw for
+    // the minimum clears and repaints all that the one for the maximum drew,
+    // so that one only leaves in the record what a redraw leaves there.
     if (s.FrameLight > s.LCMax) {
         s.LCMax = s.FrameLight;
-        Replot(s);
+        if (s.FrameLight < s.LCMin)
+            replotRecordOnly(s);
+        else
+            Replot(s);
     }
     if (s.FrameLight < s.LCMin) {
         s.LCMin = s.FrameLight;

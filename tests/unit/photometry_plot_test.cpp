@@ -231,5 +231,69 @@ TEST_F(PlotFixture, ObservedPointsAreBlueSquaresAtTheirPhaseInEachCycle) {
     EXPECT_EQ(s->LCIndex, 7);
 }
 
+// The first frame after a reset moves both extremes: the plot is redrawn for
+// the new maximum, then for the new minimum. The plot and the record must be
+// those of the two whole redraws in turn, whatever the first leaves behind
+// (an old plot, other colours, samples in three channels, observed points).
+TEST(PlotBothExtremes, LeaveThePlotAndRecordOfTwoRedrawsInTurn) {
+    const auto prepare = [](SimState& t, bool observed) {
+        t.StarView.resize(4, 3);
+        t.PlotView.resize(PlotWidth, PlotHeight);
+        t.PlotView.DrawLine(0, 0, 352, 290, Green);  // an old plot
+        t.PlotView.FillColor = Green, t.PlotView.ForeColor = Red;
+        t.chkMag = false;
+        ApplyFilter(t, "RGB");
+        ResetLightCurve(t, 400);
+        for (int c = 1; c <= 3; ++c)
+            for (int k = 0; k <= 400; k += 7) t.LightCurve(c, k) = 2 + c + (k % 5) * 0.5;
+        if (observed) {
+            t.ObsCount = 3, t.ObsMin = 1, t.ObsMax = 4;
+            const double phases[] = {0.1, 0.5, 0.9}, values[] = {1, 2.5, 4};
+            for (int j = 1; j <= 3; ++j) t.ObsPhase[j] = phases[j - 1], t.ObsPlot[j] = values[j - 1];
+        }
+        t.PrevPlotX = 10, t.PrevPlotY = 100, t.ReplotY = 77;
+        for (int i = 0; i < 5; ++i) t.StarView.DrawLine(i % 4, i / 4, i % 4, i / 4, Rgb(200, 150, 100));
+        t.Eta = 123.5 * TwoPi / 400;  // phase index 123
+        // Two samples equal to the frame's light, which the second redraw
+        // (its range that one value) puts on the plot, filled in the
+        // colour the first redraw left.
+        double light = 0;
+        ReadFrameLight(t, t.LCChannel, light);
+        t.LightCurve(1, 14) = t.LightCurve(2, 301) = light;
+    };
+    const auto recordOf = [](const SimState& t) {
+        const auto box = t.PlotView.drawnBox();
+        return std::vector<double>{t.PrevPlotX, t.PrevPlotY, t.ReplotX,  t.ReplotY,  t.ReplotPrevX,
+                                   t.ReplotPrevY, t.PlotY,  t.LCMax,    t.LCMin,    double(t.PlotColor),
+                                   double(t.PlotView.FillColor), double(t.PlotView.ForeColor),
+                                   double(box.x0), double(box.y0), double(box.x1), double(box.y1)};
+    };
+    const auto pixelsOf = [](const PictureSurface& view) {
+        std::vector<Color> v;
+        for (int y = 0; y < view.ScaleHeight(); ++y)
+            for (int x = 0; x < view.ScaleWidth(); ++x) v.push_back(view.pixel(x, y));
+        return v;
+    };
+    for (bool observed : {false, true}) {
+        auto expected = std::make_unique<SimState>(), s = std::make_unique<SimState>();
+        prepare(*expected, observed);
+        prepare(*s, observed);
+        // The sample stored and the redraw for the new maximum; the frame's
+        // measurement then moves the minimum alone.
+        double light = 0;
+        ReadFrameLight(*expected, expected->LCChannel, light);
+        expected->LightCurve(expected->LCChannel, 123) = light;
+        expected->LCMax = light;
+        Replot(*expected);
+        Photometry_Click(*expected);
+
+        Photometry_Click(*s);
+        EXPECT_EQ(s->LCMax, light);
+        EXPECT_EQ(s->LCMin, light);
+        EXPECT_EQ(recordOf(*s), recordOf(*expected)) << "observed " << observed;
+        EXPECT_EQ(pixelsOf(s->PlotView), pixelsOf(expected->PlotView)) << "observed " << observed;
+    }
+}
+
 }  // namespace
 }  // namespace orv

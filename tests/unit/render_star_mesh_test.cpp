@@ -96,7 +96,8 @@ struct MeshCase {
 };
 
 // Spheres and tidal shapes, whole stars and contact halves, both
-// hemispheres seen, a spotted and granulated star in "Grid" mode; and the
+// hemispheres seen, a spotted and granulated star in "Grid" mode, shades
+// below 0 (drawn as their absolute value, floored); and the
 // cells the shader must draw itself because they keep a value the cell
 // before left: horizontal vertices beyond the 32-bit range, a shade that
 // is not finite (limb darkening without bound), a spot at a latitude that is
@@ -109,6 +110,8 @@ const MeshCase Cases[] = {
     {"tidal, warm", true, false, true, false, false, false, 80, 120, 10, 2},
     {"tidal contact half, star 2, spot", true, true, true, false, false, true, 75, 15, 9, 2},
     {"contact half sphere, star 1", false, true, false, false, true, false, 95, 250, 7, 1},
+    {"limb darkening beyond 1 (shades below 0 at the limb)", false, false, true, false, false, false, 60, 10, 8, 2,
+     1.8},
     {"vertices out of range", false, false, true, false, false, false, 80, 35, 6, 1, 0.5, 0.3, 3e9},
     {"shade not finite", false, false, true, false, false, false, 80, 35, 6, 1,
      std::numeric_limits<double>::infinity()},
