@@ -397,21 +397,18 @@ void edgeCrossings(const std::int32_t* a, const std::int32_t* b, int ymin, Put p
 
 // Whether the rows of the vertices, followed round the polygon, go down once
 // and up once (horizontal steps aside): a y-monotone polygon, such as every
-// cell seen as a convex quadrilateral and most cells with their tooth.
+// cell seen as a convex quadrilateral and most cells with their tooth. Round
+// a closed polygon the rows go down as far as they go up, at least from ymin
+// to ymax and back; exactly that far when they turn only at the two ends. So
+// the polygon is monotone when its steps down add up to ymax - ymin. (A
+// polygon all in one row passes too: it crosses no scanline, and either fill
+// sets no pixel of it.)
 template <int N>
-bool monotoneInY(const std::int32_t points[][2], int count) {
+bool monotoneInY(const std::int32_t points[][2], int count, int ymin, int ymax) {
     if constexpr (N > 0) count = N;
-    int changes = 0, first = 0, prev = 0;
-    for (int k = 0; k < count; ++k) {
-        const int dy = points[k + 1 < count ? k + 1 : 0][1] - points[k][1];
-        if (dy == 0) continue;
-        const int d = dy > 0 ? 1 : -1;
-        if (first == 0) first = d;
-        changes += prev != 0 && d != prev;
-        prev = d;
-    }
-    changes += prev != first;
-    return changes == 2;
+    int descent = 0;
+    for (int k = 0; k < count; ++k) descent += std::max(points[k + 1 < count ? k + 1 : 0][1] - points[k][1], 0);
+    return descent == ymax - ymin;
 }
 
 // A polygon of at most BucketWidth points, every vertex inside the image
@@ -448,7 +445,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
     // The filled rows of the band, counted from ymin.
     const int bandFirst = Banded ? std::max(rowLo, ymin) - ymin : 0;
     const int bandLast = Banded ? std::min(rowHi, ymax) - ymin : ymax - ymin;
-    if (filled && monotoneInY<N>(points, count)) {
+    if (filled && monotoneInY<N>(points, count, ymin, ymax)) {
         // The edges going down tile the rows ymin .. ymax - 1 (edges are
         // half-open in y), and so do the edges going up: each of those rows
         // has exactly two crossings, one of each chain, and its span runs
@@ -462,7 +459,8 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
             edgeCrossings(a, b, ymin, [xs](int row, int x) { xs[row] = x; });
         }
         std::uint32_t* line = bits + static_cast<std::size_t>(ymin + bandFirst) * stride;
-        for (int row = bandFirst; row <= bandLast && row < ymax - ymin; ++row, line += stride) {
+        const int rowEnd = std::min(bandLast + 1, ymax - ymin);
+        for (int row = bandFirst; row < rowEnd; ++row, line += stride) {
             const int lo = std::min(down[row], up[row]), hi = std::max(down[row], up[row]);
             fillPixels(line + lo, hi - lo, fill);
         }
@@ -514,10 +512,18 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
         ymin = std::min(ymin, points[k][1]);
         ymax = std::max(ymax, points[k][1]);
     }
-    markPenBox(xmin, ymin, xmax, ymax);
-    if (count > BucketWidth || DrawWidth > 1) return false;
     const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
-    if (!inside || ymax - ymin >= BucketRows || width_ > SmallWidth) return false;
+    if (!inside || count > BucketWidth || DrawWidth > 1 || ymax - ymin >= BucketRows || width_ > SmallWidth) {
+        markPenBox(xmin, ymin, xmax, ymax);
+        return false;
+    }
+    // A thin pen inside the image: the box needs no widening or cutting.
+    if (drawn_.empty()) {
+        drawn_ = PixelBox{xmin, ymin, xmax, ymax};
+    } else {
+        drawn_.x0 = std::min(drawn_.x0, xmin), drawn_.y0 = std::min(drawn_.y0, ymin);
+        drawn_.x1 = std::max(drawn_.x1, xmax), drawn_.y1 = std::max(drawn_.y1, ymax);
+    }
     fillSmallInside<N, false>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor),
                               FillStyle == 0 && count >= 3, true, toArgb(ForeColor), ymin, ymax);
     return true;

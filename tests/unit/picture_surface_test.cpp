@@ -104,12 +104,15 @@ TEST(PictureSurface, CircleInsideIsFilledWithFillColor) {
 // rounded-up crossing of one pair to before the next are filled. Five-point
 // polygons as the cells draw them (convex, with a tooth, self-crossing), near
 // the view and with vertices far outside it; and long flat polygons on a
-// wide view, whose edges step up to thousands of pixels a scanline.
+// wide view, whose edges step up to thousands of pixels a scanline; and
+// degenerate ones.
 TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
     struct View {
         int width, height, trials, spreadX, spreadY;
     };
-    constexpr View views[] = {{200, 150, 400, 0, 0}, {4100, 140, 150, 4000, 60}};
+    // The last: five points within a few pixels, so that vertices coincide,
+    // edges lie flat and whole polygons fit in one or two rows.
+    constexpr View views[] = {{200, 150, 400, 0, 0}, {4100, 140, 150, 4000, 60}, {200, 150, 300, 4, 2}};
     std::uint32_t seed = 12345;
     auto next = [&seed](int lo, int hi) {
         seed = seed * 1664525u + 1013904223u;
