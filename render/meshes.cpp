@@ -266,18 +266,30 @@ struct ProjectedCell {
 
 // A star cell whose five radii need no solving projected in one go, reading
 // the record only (the same points as projectKnownStarCorners and
-// projectKnownStarTooth). False when a radius is not cached.
+// projectKnownStarTooth), corners 1 and 2 taken from shared, the cell before
+// in the band, where they are the same points. False when a radius is not
+// cached (shared is then no longer valid).
 bool projectStarCell(const SimState& s, const SurfaceView& view, int StarNum, const StarBand& b, int j,
-                     const std::array<CellPoint, 5>& points, ProjectedCell& out) {
+                     const std::array<CellPoint, 5>& points, SharedCorners& shared, ProjectedCell& out) {
     double R[5];
-    if (!knownStarRadii(s, StarNum, b, j, R)) return false;
-    const double scale = 2 * s.ZoomScale;  // pixels per separation
-    for (int k = 0; k < 5; ++k) {
-        const StarFramePoint f = projectStarPoint(view, scale, R[k], points[k].d);
-        out.corners.p[k][0] = f.p.XP, out.corners.p[k][1] = f.p.YP, out.corners.p[k][2] = f.p.ZP;
-        out.x = f.x, out.y = f.y, out.z = f.z, out.last = f.p;
+    if (!knownStarRadii(s, StarNum, b, j, R)) {
+        shared.valid = false;
+        return false;
     }
+    const double scale = 2 * s.ZoomScale;  // pixels per separation
+    const bool after = shared.valid;
+    const StarFramePoint tooth = projectStarPoint(view, scale, R[4], points[4].d);
+    const ViewPoint p[5] = {after && R[0] == shared.R4 ? shared.p4 : projectStarPoint(view, scale, R[0], points[0].d).p,
+                            after && R[1] == shared.R3 ? shared.p3 : projectStarPoint(view, scale, R[1], points[1].d).p,
+                            projectStarPoint(view, scale, R[2], points[2].d).p,
+                            projectStarPoint(view, scale, R[3], points[3].d).p, tooth.p};
+    for (int k = 0; k < 5; ++k) out.corners.p[k][0] = p[k].XP, out.corners.p[k][1] = p[k].YP, out.corners.p[k][2] = p[k].ZP;
+    out.x = tooth.x, out.y = tooth.y, out.z = tooth.z;
+    out.last = p[4];
     out.lastRadius = R[4];
+    shared.valid = true;
+    shared.R4 = R[3], shared.R3 = R[2];
+    shared.p4 = p[3], shared.p3 = p[2];
     return true;
 }
 
@@ -478,13 +490,14 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
     const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set above
     const CellLooks looks = [&](long first, long last, CellLook* out) {
         std::size_t band = bandOf(first);
+        SharedCorners shared;  // the cell before in the band
         for (long cell = first; cell < last; ++cell, ++out) {
-            while (band + 1 < bands.size() && starts[band + 1] <= cell) ++band;
+            while (band + 1 < bands.size() && starts[band + 1] <= cell) ++band, shared.valid = false;
             const StarBand& b = bands[band];
             const int j = b.jFirst + static_cast<int>(cell - starts[band]);
             const std::array<CellPoint, 5> points = cellPoints(b, j);
             ProjectedCell c;
-            if (!projectStarCell(s, view, StarNum, b, j, points, c)) {
+            if (!projectStarCell(s, view, StarNum, b, j, points, shared, c)) {
                 out->kind = CellLook::Kind::Irregular;  // a radius to solve
                 continue;
             }
