@@ -530,14 +530,18 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
 }
 
 bool PictureSurface::DrawsByRows(const std::int32_t points[][2], int count) const {
-    if (!bits_ || count < 2 || count > BucketWidth || DrawWidth > 1 || width_ > SmallWidth) return false;
-    int ymin = points[0][1], ymax = points[0][1];
-    for (int k = 0; k < count; ++k) {
-        if (points[k][0] < 0 || points[k][1] < 0 || points[k][0] >= width_ || points[k][1] >= height_) return false;
-        ymin = std::min(ymin, points[k][1]);
-        ymax = std::max(ymax, points[k][1]);
+    if (count < 2 || count > BucketWidth) return false;
+    PixelBox box{points[0][0], points[0][1], points[0][0], points[0][1]};
+    for (int k = 1; k < count; ++k) {
+        box.x0 = std::min(box.x0, points[k][0]), box.x1 = std::max(box.x1, points[k][0]);
+        box.y0 = std::min(box.y0, points[k][1]), box.y1 = std::max(box.y1, points[k][1]);
     }
-    return ymax - ymin < BucketRows;
+    return DrawsBoxByRows(box);
+}
+
+bool PictureSurface::DrawsBoxByRows(const PixelBox& vertices) const {
+    return bits_ && DrawWidth <= 1 && width_ <= SmallWidth && vertices.x0 >= 0 && vertices.y0 >= 0 &&
+           vertices.x1 < width_ && vertices.y1 < height_ && vertices.y1 - vertices.y0 < BucketRows;
 }
 
 void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, Color fill, Color edge, int y0,

@@ -94,6 +94,9 @@ public:
     // Adds the box to the drawn box, as drawing polygons with a thin pen whose
     // vertices span it does.
     void markDrawnBox(const PixelBox& box);
+    // DrawsByRows for a polygon of at most eight points whose vertices span
+    // the box.
+    bool DrawsBoxByRows(const PixelBox& vertices) const;
 
     // Called after operations that change what the window shows, so that it can
     // schedule a repaint.

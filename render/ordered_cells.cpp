@@ -32,15 +32,13 @@ struct PieceSummary {
     PictureSurface::PixelBox box;  // the vertices' bounding box of those cells
 };
 
-void addToBox(PictureSurface::PixelBox& box, const std::int32_t (&points)[5][2]) {
-    for (const auto& p : points) {
-        if (box.empty()) {
-            box = {p[0], p[1], p[0], p[1]};
-            continue;
-        }
-        box.x0 = std::min(box.x0, p[0]), box.x1 = std::max(box.x1, p[0]);
-        box.y0 = std::min(box.y0, p[1]), box.y1 = std::max(box.y1, p[1]);
+void addToBox(PictureSurface::PixelBox& box, const PictureSurface::PixelBox& more) {
+    if (box.empty()) {
+        box = more;
+        return;
     }
+    box.x0 = std::min(box.x0, more.x0), box.x1 = std::max(box.x1, more.x1);
+    box.y0 = std::min(box.y0, more.y0), box.y1 = std::max(box.y1, more.y1);
 }
 
 void paint(PictureSurface& view, Color fill, Color edge, const std::int32_t (&points)[5][2]) {
@@ -134,21 +132,23 @@ void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks
                 }
                 sum.lastVisible = cell;
                 if (!sum.byRows) continue;
-                if (!view.DrawsByRows(look.points, 5)) {
+                const auto& p = look.points;
+                PictureSurface::PixelBox vertices{p[0][0], p[0][1], p[0][0], p[0][1]};
+                for (int k = 1; k < 5; ++k) {
+                    vertices.x0 = std::min(vertices.x0, p[k][0]), vertices.x1 = std::max(vertices.x1, p[k][0]);
+                    vertices.y0 = std::min(vertices.y0, p[k][1]), vertices.y1 = std::max(vertices.y1, p[k][1]);
+                }
+                if (!view.DrawsBoxByRows(vertices)) {
                     sum.byRows = false;
                     continue;
                 }
-                addToBox(sum.box, look.points);
+                addToBox(sum.box, vertices);
                 RowCell& r = kept[sum.rowCells++];
                 r.fill = look.fill, r.edge = look.edge;
-                int ymin = look.points[0][1], ymax = ymin;
-                for (int k = 0; k < 5; ++k) {
-                    r.points[k][0] = static_cast<std::int16_t>(look.points[k][0]);
-                    r.points[k][1] = static_cast<std::int16_t>(look.points[k][1]);
-                    ymin = std::min(ymin, look.points[k][1]), ymax = std::max(ymax, look.points[k][1]);
-                }
-                r.ymin = static_cast<std::int16_t>(ymin), r.ymax = static_cast<std::int16_t>(ymax);
-                ++rows[ymin];
+                for (int k = 0; k < 5; ++k)
+                    r.points[k][0] = static_cast<std::int16_t>(p[k][0]), r.points[k][1] = static_cast<std::int16_t>(p[k][1]);
+                r.ymin = static_cast<std::int16_t>(vertices.y0), r.ymax = static_cast<std::int16_t>(vertices.y1);
+                ++rows[vertices.y0];
             }
             if (!sum.byRows) std::copy(piece, piece + (last - first), fullLooks + first);
         }
@@ -160,11 +160,7 @@ void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks
             const PieceSummary& sum = summaries[static_cast<std::size_t>(c)];
             if (sum.lastVisible >= 0) lastVisible = sum.lastVisible;
             byRows = byRows && sum.byRows;
-            if (!sum.box.empty()) {
-                if (box.empty()) box = sum.box;
-                box.x0 = std::min(box.x0, sum.box.x0), box.x1 = std::max(box.x1, sum.box.x1);
-                box.y0 = std::min(box.y0, sum.box.y0), box.y1 = std::max(box.y1, sum.box.y1);
-            }
+            if (!sum.box.empty()) addToBox(box, sum.box);
             if (sum.irregular >= 0) stop = sum.irregular;
         }
         if (!byRows) return;
