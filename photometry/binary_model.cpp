@@ -1224,8 +1224,9 @@ void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double d
 // A point of a subdivided element at grid coordinates (s, beta), its footprint
 // the grid steps ds x dbeta; the intensity bilinear through the element's four
 // Gauss points where the element has them (it is smooth there). From its
-// direction dir and radius r, and its footprint's edges when footprintEdges
-// has filled them in `edges`.
+// direction dir and radius r; `edges`, when given, holds its footprint's edges
+// (as footprintEdges makes them) and, for a piece of a parent, the normal's
+// change across them (the parent's share).
 SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga, const Vec3& dir,
                         double r, double ds, double db, const SubPoint* parent, const SubPoint* edges = nullptr) {
     double g;
@@ -1256,7 +1257,10 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
         const double n = norm(g);
         return Vec3{-g[0] / n, -g[1] / n, -g[2] / n};
     };
-    if (parent != nullptr) {
+    if (parent != nullptr && edges != nullptr) {
+        sp.dnA = edges->dnA;
+        sp.dnB = edges->dnB;
+    } else if (parent != nullptr) {
         // A piece of a subdivided footprint: its share of the parent's change.
         for (int x = 0; x < 3; ++x) {
             sp.dnA[x] = parent->dnA[x] / RefineSteps;
@@ -1411,6 +1415,15 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 piece[a][b] = g;
             }
         }
+        // What every piece takes of the point: its share of the normal's
+        // change across the footprint and, on a contact half, of the edges.
+        SubPoint share;
+        for (int x = 0; x < 3; ++x) {
+            share.dnA[x] = p.dnA[x] / RefineSteps;
+            share.dnB[x] = p.dnB[x] / RefineSteps;
+            share.tA[x] = p.tA[x] / RefineSteps;
+            share.tB[x] = p.tB[x] / RefineSteps;
+        }
         // The pieces: first where each lies and how much of it the limb
         // leaves uncovered, and only the pieces not wholly covered made in full.
         for (int a = 0; a < RefineSteps; ++a) {
@@ -1421,8 +1434,11 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
-                SubPoint edges;
-                footprintEdges(L, ga, at, ds2, db2, &p, edges);
+                SubPoint edges = share;
+                if (L.cutDistance > 0)
+                    edges.r = norm(sub3(at, L.centre));
+                else
+                    footprintEdges(L, ga, at, ds2, db2, &p, edges);
                 const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
