@@ -847,7 +847,7 @@ struct Limb {
         // Lagrange cubic through four samples, periodic (error of order step^4).
         const int n = static_cast<int>(samples.size());
         const double u = psi / TwoPiD * n;
-        const double fl = std::floor(u);
+        const double fl = floorOfCoordinate(u);
         double f = u - fl;
         const int k = wrapIndex(static_cast<int>(fl), n);
         int first = k - 1;
@@ -1082,17 +1082,20 @@ struct SkyDirection {
 // The position angle of the sky offset (dx, dy), in 0..2 pi give or take the
 // width of a neighbourhood: from a nearby direction's as psi + atan(t), t the
 // tangent of the angle between them, by the series of atan while |t| < 0.1
-// (t^23/23 < 1e-24), else atan2.
+// (to 1e-18), else atan2.
 double positionAngle(double dx, double dy, const SkyDirection* near) {
     if (near != nullptr) {
         const double along = near->ux * dx + near->uy * dy, across = near->ux * dy - near->uy * dx;
         if (along > 0 && std::fabs(across) < 0.1 * along) {
-            // 1/(2k + 1), k = 0..11
-            static constexpr double Odd[12] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
-                                               1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
+            // 1/(2k + 1), k = 0..7
+            static constexpr double Odd[8] = {1.0, 1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 1.0 / 13, 1.0 / 15};
+            // As many terms as can reach 1e-18 (the angle's last bit is 4e-16
+            // near 2 pi): the first one left out, t^(2n+1)/(2n+1), is below that
+            // with 4 terms while |t| < 0.01, 5 while |t| < 0.03, 8 while |t| < 0.1.
             const double t = across / along, t2 = t * t;
-            double series = Odd[11];
-            for (int k = 10; k >= 0; --k) series = Odd[k] - t2 * series;
+            const int terms = t2 < 1e-4 ? 4 : t2 < 9e-4 ? 5 : 8;
+            double series = Odd[terms - 1];
+            for (int k = terms - 2; k >= 0; --k) series = Odd[k] - t2 * series;
             return near->psi + t * series;
         }
     }
@@ -1113,7 +1116,7 @@ double uncovered(const Occulter* occ, double x, double y, const double ta[2], co
     const double psi = positionAngle(dx, dy, near);
     const double R = occ->limb.at(psi);
     if (rho <= 0) return R > 0 ? 0 : 1;
-    const double ux = dx / rho, uy = dy / rho;
+    const double toUnit = 1 / rho, ux = dx * toUnit, uy = dy * toUnit;
     // Half the extents of the footprint's two edges across the limb; the
     // uncovered fraction of the parallelogram is P(rho - R + U(-a, a) + U(-b, b) > 0).
     double a = 0.5 * std::fabs(ta[0] * ux + ta[1] * uy), b = 0.5 * std::fabs(tb[0] * ux + tb[1] * uy);
