@@ -336,12 +336,28 @@ void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
     if (n >= 4) {
         const __m128i v = _mm_set1_epi32(static_cast<int>(argb));
         std::uint32_t* const last = p + n - 4;
+        if (n <= 16) {
+            // A cell's span: four groups at min(4 i, n - 4), the later ones
+            // repeating the span's last pixels, and no loop whose end moves
+            // from row to row.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + std::min(4, n - 4)), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + std::min(8, n - 4)), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+            return;
+        }
         for (; p < last; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
         return;
     }
-#endif
+    if (n > 0) {
+        p[0] = argb;
+        p[std::min(1, n - 1)] = argb;
+        p[std::min(2, n - 1)] = argb;
+    }
+#else
     for (; n > 0; --n) *p++ = argb;
+#endif
 }
 
 // The pixels of thinLineInside(x0, y0, x1, y1) that lie in rows rowLo ..
