@@ -820,7 +820,7 @@ View viewAt(double inclination, double phase) {
 // the interval holding the corner has samples FineSteps times as dense, taken
 // linearly, and its neighbours a cubic through samples on their own side.
 struct Limb {
-    static constexpr int FineSteps = 4;
+    static constexpr int FineSteps = 2;
     bool circle = false;
     double radius = 0;
     double least = 0, largest = 0;  // bounds of the limb's distance from the centre
