@@ -674,15 +674,15 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     // Paints a cell that faces the observer (viewing cosine mu > 0) with its
     // points 1 to 5 at horizontal, vertical yz; false, with nothing painted,
     // for a cell the shader must draw itself.
-    const auto paintFacing = [&](int i, int j, int TB, double mu, const double (&yz)[5][2], double phi5,
-                                 double theta5) {
-        std::int32_t points[5][2];
-        bool inRange = true;
-        for (int k = 0; k < 5; ++k)
-            inRange = roundedVertex(yz[k][0], points[k][0]) && roundedVertex(yz[k][1], points[k][1]) && inRange;
+    // paintRounded takes the polygon's vertices rounded already. (The boxes
+    // are read once: the painting writes into the record's view, so they
+    // would otherwise be read again after every cell.)
+    const bool granulated = s.chkGran, grid = s.chkGrid;
+    const auto paintRounded = [&](int i, int j, int TB, double mu, const std::int32_t (&points)[5][2], double phi5,
+                                  double theta5) {
         double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
-        if (!inRange || !std::isfinite(shade)) return false;
-        if (s.chkGran) {
+        if (!std::isfinite(shade)) return false;
+        if (granulated) {
             const int ga = ((i % 100) + 100) % 100, gb = (((j + 111 * TB) % 100) + 100) % 100;
             if (s.GranTable.has(ga, gb)) {
                 const double g = shade * (0.95 + 0.05 * s.GranTable(ga, gb));
@@ -703,10 +703,18 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         const double green = shadedComponent(inSpot ? GS : G0, shade);
         const double blue = shadedComponent(inSpot ? BS : B0, shade);
         const Color colour = Rgb(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
-        surface.FillColor = s.chkGrid ? Black : colour;
+        surface.FillColor = grid ? Black : colour;
         surface.ForeColor = colour;
         surface.FillPolygon(points, 5);
         return true;
+    };
+    const auto paintFacing = [&](int i, int j, int TB, double mu, const double (&yz)[5][2], double phi5,
+                                 double theta5) {
+        std::int32_t points[5][2];
+        bool inRange = true;
+        for (int k = 0; k < 5; ++k)
+            inRange = roundedVertex(yz[k][0], points[k][0]) && roundedVertex(yz[k][1], points[k][1]) && inRange;
+        return inRange && paintRounded(i, j, TB, mu, points, phi5, theta5);
     };
 
     int paintedBand = -1, paintedCell = 0;  // the last cell painted
@@ -753,13 +761,26 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
                 if (!(area2[static_cast<std::size_t>(x)] > 0) || !std::isfinite(cosine)) continue;
                 if (b.TB == 0) cosine = -cosine;
                 if (!(cosine > 0)) continue;
-                const double yz[5][2] = {{YP[low + x], ZP[low + x]},
-                                         {YP[high + x], ZP[high + x]},
-                                         {YP[high + x + 1], ZP[high + x + 1]},
-                                         {YP[low + x + 1], ZP[low + x + 1]},
-                                         {YP[tooth + x], ZP[tooth + x]}};
+                const int at[5] = {low + x, high + x, high + x + 1, low + x + 1, tooth + x};
                 const int j = b.jFirst + x;
-                if (!paintFacing(b.i, j, b.TB, cosine, yz, b.phi5, thetas[x])) {
+#if defined(__SSE2__)
+                // Each vertex's horizontal and vertical coordinates rounded
+                // together (to nearest, halves to even, as roundedVertex).
+                std::int32_t points[5][2];
+                const __m128d lowest = _mm_set1_pd(-2147483648.5), beyond = _mm_set1_pd(2147483647.5);
+                int inside = 3;
+                for (int c = 0; c < 5; ++c) {
+                    const __m128d v = _mm_loadh_pd(_mm_load_sd(YP + at[c]), ZP + at[c]);
+                    inside &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lowest), _mm_cmplt_pd(v, beyond)));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(points[c]), _mm_cvtpd_epi32(v));
+                }
+                const bool painted = inside == 3 && paintRounded(b.i, j, b.TB, cosine, points, b.phi5, thetas[x]);
+#else
+                const double yz[5][2] = {{YP[at[0]], ZP[at[0]]}, {YP[at[1]], ZP[at[1]]}, {YP[at[2]], ZP[at[2]]},
+                                         {YP[at[3]], ZP[at[3]]}, {YP[at[4]], ZP[at[4]]}};
+                const bool painted = paintFacing(b.i, j, b.TB, cosine, yz, b.phi5, thetas[x]);
+#endif
+                if (!painted) {
                     stopped = true;
                     break;
                 }
