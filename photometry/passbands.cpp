@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -36,6 +37,50 @@ struct BandTable {
     std::array<double, TableNodes> lnB{};
 };
 
+// The photon-weighted band integral at 3 Gauss points on each interval of the
+// response (exact for the linear response times a polynomial of degree 4; the
+// Planck factor is smooth on 1-10 nm), with what does not depend on T taken
+// once: node i contributes
+//   A_i / expm1(C_i / T),  A_i = w_i half s(lambda_i) (lambda_i / h c) 2 h c^2 / lambda_i^5,
+//                          C_i = h c / (lambda_i k),
+// to the numerator and w_i half s(lambda_i) to the denominator. Both integrals
+// are over nm; the radiance stays per metre of wavelength.
+struct PlanckNodes {
+    std::vector<double> A, C;
+    double denominator = 0;
+};
+
+PlanckNodes planckNodes(std::span<const ResponsePoint> response) {
+    constexpr double nodes[3] = {-0.7745966692414834, 0, 0.7745966692414834};
+    constexpr double weights[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+    PlanckNodes out;
+    for (std::size_t i = 0; i + 1 < response.size(); ++i) {
+        const ResponsePoint& a = response[i];
+        const ResponsePoint& b = response[i + 1];
+        const double half = 0.5 * (b.wavelengthNm - a.wavelengthNm);
+        if (!(half > 0)) continue;
+        const double mid = 0.5 * (a.wavelengthNm + b.wavelengthNm);
+        for (int g = 0; g < 3; ++g) {
+            const double wl = mid + half * nodes[g];
+            const double s = a.response + (b.response - a.response) * (wl - a.wavelengthNm) /
+                                              (b.wavelengthNm - a.wavelengthNm);
+            const double lambda = wl * 1e-9;
+            const double photonsPerJoule = lambda / (PlanckH * LightC);
+            out.A.push_back(weights[g] * half * s * photonsPerJoule * 2 * PlanckH * LightC * LightC /
+                            std::pow(lambda, 5));
+            out.C.push_back(PlanckH * LightC / (lambda * BoltzmannK));
+            out.denominator += weights[g] * half * s;
+        }
+    }
+    return out;
+}
+
+double nodesRadiance(const PlanckNodes& n, double temperatureK) {
+    double numerator = 0;
+    for (std::size_t i = 0; i < n.A.size(); ++i) numerator += n.A[i] / std::expm1(n.C[i] / temperatureK);
+    return n.denominator > 0 ? numerator / n.denominator : 0;
+}
+
 double directRadiance(Passband band, double T) {
     if (band == Passband::Bolometric) return StefanBoltzmann * T * T * T * T / PiValue;
     return photonBandRadiance(passbandResponse(band), T);
@@ -50,8 +95,13 @@ const BandTable& tableOf(Passband band) {
         BandTable& t = tables[index];
         t.lnLow = std::log(TableLowK);
         t.step = (std::log(TableHighK) - t.lnLow) / (TableNodes - 1);
-        for (int n = 0; n < TableNodes; ++n)
-            t.lnB[n] = std::log(directRadiance(band, std::exp(t.lnLow + n * t.step)));
+        // The band's nodes made once for all the table's temperatures.
+        const PlanckNodes nodes =
+            band == Passband::Bolometric ? PlanckNodes{} : planckNodes(passbandResponse(band));
+        for (int n = 0; n < TableNodes; ++n) {
+            const double T = std::exp(t.lnLow + n * t.step);
+            t.lnB[n] = std::log(band == Passband::Bolometric ? directRadiance(band, T) : nodesRadiance(nodes, T));
+        }
     });
     return tables[index];
 }
@@ -77,28 +127,7 @@ double planckRadiance(double wavelengthNm, double temperatureK) {
 }
 
 double photonBandRadiance(std::span<const ResponsePoint> response, double temperatureK) {
-    // 3-point Gauss on each interval: exact for the linear response times a
-    // polynomial of degree 4, and the Planck factor is smooth on 1-10 nm.
-    constexpr double nodes[3] = {-0.7745966692414834, 0, 0.7745966692414834};
-    constexpr double weights[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
-    double numerator = 0, denominator = 0;
-    for (std::size_t i = 0; i + 1 < response.size(); ++i) {
-        const ResponsePoint& a = response[i];
-        const ResponsePoint& b = response[i + 1];
-        const double half = 0.5 * (b.wavelengthNm - a.wavelengthNm);
-        if (!(half > 0)) continue;
-        const double mid = 0.5 * (a.wavelengthNm + b.wavelengthNm);
-        for (int g = 0; g < 3; ++g) {
-            const double wl = mid + half * nodes[g];
-            const double s = a.response + (b.response - a.response) * (wl - a.wavelengthNm) /
-                                              (b.wavelengthNm - a.wavelengthNm);
-            const double photonsPerJoule = wl * 1e-9 / (PlanckH * LightC);
-            numerator += weights[g] * half * s * planckRadiance(wl, temperatureK) * photonsPerJoule;
-            denominator += weights[g] * half * s;
-        }
-    }
-    // Both integrals are over nm; the radiance stays per metre of wavelength.
-    return denominator > 0 ? numerator / denominator : 0;
+    return nodesRadiance(planckNodes(response), temperatureK);
 }
 
 double bandRadiance(Passband band, double temperatureK) {
