@@ -88,8 +88,10 @@ void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks
     thread_local std::vector<PieceSummary> summariesOfThread;
     thread_local std::vector<long> topRowsOfThread, countsOfThread;
     thread_local std::vector<int> bandsOfThread;
-    looksOfThread.resize(static_cast<std::size_t>(n));
-    rowCellsOfThread.resize(static_cast<std::size_t>(n));
+    // Grown only: the meshes of a frame differ in size, and growing back
+    // would clear the cells again.
+    if (looksOfThread.size() < static_cast<std::size_t>(n)) looksOfThread.resize(static_cast<std::size_t>(n));
+    if (rowCellsOfThread.size() < static_cast<std::size_t>(n)) rowCellsOfThread.resize(static_cast<std::size_t>(n));
     CellLook* const fullLooks = looksOfThread.data();
     RowCell* const rowCells = rowCellsOfThread.data();
     std::vector<PieceSummary>& summaries = summariesOfThread;
