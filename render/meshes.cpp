@@ -1099,10 +1099,10 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
 // A neck cell whose five radii are cached, projected in one go (points 1, 4
 // and 5 at angle(i + 1), points 1 and 2 at zFar), reading the record only.
 // False when a radius is not cached.
-bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
-                     const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
-    double rho[5];
-    if (!cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho)) return false;
+// A neck cell with radii rho onto the view (points 1, 4 and 5 at
+// angle(i + 1), points 1 and 2 at zFar).
+void projectNeckPoints(const SimState& s, const SurfaceView& view, const double (&rho)[5], const SineCosine& around0,
+                       const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
     const double scale = 2 * s.ZoomScale;
@@ -1112,7 +1112,32 @@ bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, c
         out.corners.p[k][0] = out.last.XP, out.corners.p[k][1] = out.last.YP, out.corners.p[k][2] = out.last.ZP;
     }
     out.lastRadius = rho[4];
+}
+
+bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
+                     const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
+    double rho[5];
+    if (!cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho)) return false;
+    projectNeckPoints(s, view, rho, around0, around1, zFar, zNear, out);
     return true;
+}
+
+// The radius slots of ring j's M cells where the cache lays each cell's five
+// side by side, cell i's at first + i step (the cache's index is affine in
+// i and k, so the ring's two ends and the step of each index settle it);
+// first is nullptr otherwise.
+struct RingSlots {
+    const double* first = nullptr;
+    std::ptrdiff_t step = 0;
+};
+
+RingSlots ringSlots(const SimState& s, int j, int M) {
+    const double* first = s.NeckCache.find(0, j, 1);
+    const double* last = s.NeckCache.find(M - 1, j, 5);
+    if (first == nullptr || last == nullptr || s.NeckCache.find(0, j, 2) != first + 1) return {};
+    const std::ptrdiff_t step = M > 1 ? s.NeckCache.find(1, j, 1) - first : 0;
+    if (last != first + (M - 1) * step + 4) return {};
+    return {first, step};
 }
 
 // projectNeckCell into the record: the same points, and the same values left
@@ -1225,12 +1250,25 @@ void MakeNeck(SimState& s, int threads) {
         const int starNum = static_cast<int>(s.NeckStarNum);
         const double theta = s.CurTheta;  // no cached neck cell changes it
         const CellLooks looks = [&](long first, long last, CellLook* out) {
+            int ring = -1;
+            RingSlots inRing;
             for (long cell = first; cell < last; ++cell, ++out) {
                 const int j = ringOf(cell), i = static_cast<int>(cell % M);
+                if (j != ring) ring = j, inRing = ringSlots(s, j, M);
                 const double zFar = neckFarZ(j, M), zNear = neckNearZ(j, M);
+                const SineCosine& around0 = around[static_cast<std::size_t>(i)];
+                const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
                 ProjectedCell c;
-                if (!projectNeckCell(s, view, i, j, around[static_cast<std::size_t>(i)],
-                                     around[static_cast<std::size_t>(i) + 1], zFar, zNear, c)) {
+                bool cached = false;
+                if (inRing.first != nullptr) {
+                    const double* at = inRing.first + i * inRing.step;
+                    const double rho[5] = {at[0], at[1], at[2], at[3], at[4]};
+                    cached = rho[0] != 0 && rho[1] != 0 && rho[2] != 0 && rho[3] != 0 && rho[4] != 0;
+                    if (cached) projectNeckPoints(s, view, rho, around0, around1, zFar, zNear, c);
+                } else {
+                    cached = projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c);
+                }
+                if (!cached) {
                     out->kind = CellLook::Kind::Irregular;  // a radius to solve
                     continue;
                 }
