@@ -331,7 +331,9 @@ void thinLineInside(std::uint32_t* bits, int stride, int x0, int y0, int x1, int
 // four pixels at a time, the last group ending at the span's last pixel (it
 // may overlap the one before): a short span costs a few stores and one
 // well-predicted loop instead of a loop and a tail of single pixels.
-void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
+// Built into each row loop that calls it: a cell's rows are a few pixels
+// long, and a call a row costs about as much as the row's stores.
+[[gnu::always_inline]] inline void fillPixels(std::uint32_t* p, int n, std::uint32_t argb) {
 #if defined(__SSE2__)
     if (n >= 4) {
         const __m128i v = _mm_set1_epi32(static_cast<int>(argb));
