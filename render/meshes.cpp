@@ -615,7 +615,7 @@ struct SphereMesh {
     std::vector<double> XP, YP, ZP;
 };
 
-const SphereMesh& sphereMesh(const SimState& s, int StarNum, bool contact, int N, double scale, double R) {
+SphereMesh& sphereMesh(const SimState& s, int StarNum, bool contact, int N, double scale, double R) {
     thread_local SphereMesh meshes[2];
     SphereMesh& m = meshes[StarNum == 1 ? 0 : 1];
     if (m.valid && m.starNum == StarNum && m.N == N && m.contact == contact && m.simAreas == s.chkSimAreas &&
@@ -720,12 +720,12 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     int paintedBand = -1, paintedCell = 0;  // the last cell painted
     if (!s.chkSpherical) {
         const double R = StarNum == 1 ? s.R1Pole : s.R2Pole;
-        const SphereMesh& m = sphereMesh(s, StarNum, contact, N, scale, R);
+        SphereMesh& m = sphereMesh(s, StarNum, contact, N, scale, R);
         // Every point onto the view (the arrays are the mesh's own, kept
         // from frame to frame).
-        double* XP = const_cast<double*>(m.XP.data());
-        double* YP = const_cast<double*>(m.YP.data());
-        double* ZP = const_cast<double*>(m.ZP.data());
+        double* XP = m.XP.data();
+        double* YP = m.YP.data();
+        double* ZP = m.ZP.data();
         const std::size_t count = m.x.size();
         std::size_t p = 0;
         for (; p + 2 <= count; p += 2) {
