@@ -6,7 +6,9 @@
 
 #include "atlas/atlas_data.h"
 #include "core/constants.h"
+#include "photometry/grid_split.h"
 #include "photometry/light_curve_file.h"
+#include "platform/shared_counter.h"
 #include "tests/test_files.h"
 #include "run_program.h"
 #include "window_fixture.h"
@@ -213,6 +215,58 @@ TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
     };
     EXPECT_NE(withoutTimes(row(bytes(path("fresh.csv")).toStdString(), " 0.3 ,") + "\r\n"),
               withoutTimes(row(serial, " 0.3 ,") + "\r\n"));
+}
+
+// A worker takes the chunks the counter hands it, each later than the one
+// before, and refreshes only the points it skips: started where three chunks
+// of the 4 x 2 "Auto" grid are already taken (by workers that never report),
+// it computes the last three points as one process does, then finds no chunk
+// left. One that finds none at once reports nothing.
+TEST_F(CommandLineTest, AWorkerTakesTheChunksLeftInOrder) {
+    writeObservedCurve();
+    const QStringList search{"grid", "--check", "auto=on", "--observed", "observed.csv",
+                             "--p1", "r1", "0.46", "0.30", "3", "--p2", "q", "0.5", "0.7", "1"};
+    const CliResult one = run(search + QStringList{"-o", "one.csv", "--jobs", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const QStringList serial = QString::fromLatin1(bytes(path("one.csv"))).split("\r\n");
+    ASSERT_GE(serial.size(), 9);  // heading, legend, parameters, blank, column header, 4 rows
+    auto serialCell = [&](int i, int j) { return "," + serial[5 + i].section(',', j + 1, j + 1).toStdString(); };
+
+    // Points 0..7 over two workers: chunks [0,1] [2,3] [4] [5] [6] [7].
+    std::string error;
+    const std::string claims = path(GridClaimsFile).toStdString();
+    ASSERT_TRUE(SharedCounter::Create(claims, error)) << error;
+    SharedCounter counter;
+    ASSERT_TRUE(counter.open(claims, error)) << error;
+    for (int k = 0; k < 3; ++k) counter.take();
+    const QStringList worker = search + QStringList{"--worker", "0", "7", "--worker-out", path("w.json"),
+                                                    "--worker-chunks", "2"};
+    const CliResult r = run(worker);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "point\npoint\npoint\ndone\n");
+    EXPECT_EQ(counter.take(), 7);  // chunks 3, 4, 5 taken, and 6 found past the end
+    std::vector<GridWorkerReport> chunks;
+    ASSERT_TRUE(ReadGridWorkerChunks(path("w.json").toStdString(), chunks, error)) << error;
+    const struct {
+        int i, j;
+    } expected[] = {{2, 1}, {3, 0}, {3, 1}};
+    ASSERT_EQ(chunks.size(), 3u);
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        ASSERT_EQ(chunks[c].points.size(), 1u) << c;
+        EXPECT_EQ(chunks[c].points[0].i, expected[c].i) << c;
+        EXPECT_EQ(chunks[c].points[0].j, expected[c].j) << c;
+        EXPECT_EQ(chunks[c].points[0].cell, serialCell(expected[c].i, expected[c].j)) << c;
+        EXPECT_FALSE(chunks[c].endBoxes.empty()) << c;
+        if (c > 0) {
+            EXPECT_EQ(chunks[c].startBoxes, chunks[c - 1].endBoxes) << c;  // one after the other
+        }
+    }
+
+    QFile::remove(path("w.json"));
+    const CliResult late = run(worker);  // the counter stands past the last chunk
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_EQ(late.out, "done\n");
+    EXPECT_FALSE(QFile::exists(path("w.json")));
 }
 
 // A parameter without a range is searched about the system's value: VW Cep
