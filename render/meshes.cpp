@@ -199,6 +199,33 @@ bool cachedCellRadii(Slot slot, double (&R)[5]) {
     return true;
 }
 
+// The radius slots of count cells where the cache lays each cell's five side
+// by side, cell c's at first + c step; first is nullptr otherwise. slot(c, k)
+// is cell c's slot k (nullptr outside the cache). The cache's index is affine
+// in each index, so the two ends of the run and the step of each index settle
+// it for every cell in between.
+struct CellSlots {
+    const double* first = nullptr;
+    std::ptrdiff_t step = 0;
+};
+
+template <class Slot>
+CellSlots cellSlots(Slot slot, int count) {
+    if (count < 1) return {};
+    const double* first = slot(0, 1);
+    const double* last = slot(count - 1, 5);
+    if (first == nullptr || last == nullptr || slot(0, 2) != first + 1) return {};
+    const std::ptrdiff_t step = count > 1 ? slot(1, 1) - first : 0;
+    if (last != first + (count - 1) * step + 4) return {};
+    return {first, step};
+}
+
+// Five radii from a cell's side-by-side slots; false when one is not solved yet.
+bool radiiAt(const double* at, double (&R)[5]) {
+    for (int k = 0; k < 5; ++k) R[k] = at[k];
+    return R[0] != 0 && R[1] != 0 && R[2] != 0 && R[3] != 0 && R[4] != 0;
+}
+
 // The five radii of a star cell that needs no solving (a sphere, or a Roche
 // surface whose radii are all cached); false when a radius is not cached.
 bool knownStarRadii(const SimState& s, int StarNum, const StarBand& b, int j, double (&R)[5]) {
@@ -264,18 +291,12 @@ struct ProjectedCell {
     ViewPoint last;
 };
 
-// A star cell whose five radii need no solving projected in one go, reading
-// the record only (the same points as projectKnownStarCorners and
+// A star cell with known radii R projected in one go, reading the record
+// only (the same points as projectKnownStarCorners and
 // projectKnownStarTooth), corners 1 and 2 taken from shared, the cell before
-// in the band, where they are the same points. False when a radius is not
-// cached (shared is then no longer valid).
-bool projectStarCell(const SimState& s, const SurfaceView& view, int StarNum, const StarBand& b, int j,
-                     const std::array<CellPoint, 5>& points, SharedCorners& shared, ProjectedCell& out) {
-    double R[5];
-    if (!knownStarRadii(s, StarNum, b, j, R)) {
-        shared.valid = false;
-        return false;
-    }
+// in the band, where they are the same points.
+void projectStarCell(const SimState& s, const SurfaceView& view, const std::array<CellPoint, 5>& points,
+                     const double (&R)[5], SharedCorners& shared, ProjectedCell& out) {
     const double scale = 2 * s.ZoomScale;  // pixels per separation
     const bool after = shared.valid;
     const StarFramePoint tooth = projectStarPoint(view, scale, R[4], points[4].d);
@@ -290,7 +311,6 @@ bool projectStarCell(const SimState& s, const SurfaceView& view, int StarNum, co
     shared.valid = true;
     shared.R4 = R[3], shared.R3 = R[2];
     shared.p4 = p[3], shared.p3 = p[2];
-    return true;
 }
 
 // The projected points into P1..P5 and the values the last point's CT call
@@ -486,6 +506,15 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
     const auto bandOf = [&](long cell) {
         return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell) - starts.begin()) - 1;
     };
+    // Each band's radius slots, where the cache lays them side by side.
+    std::vector<CellSlots> bandSlots(bands.size());
+    if (s.chkSpherical && s.TwoStarsCheck)
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            const StarBand& b = bands[k];
+            bandSlots[k] = cellSlots(
+                [&](int c, int point) { return s.ShapeCache.find(b.i, b.jFirst + c + b.keyShift, point, StarNum); },
+                b.n);
+        }
     const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
     const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set above
     const CellLooks looks = [&](long first, long last, CellLook* out) {
@@ -496,11 +525,17 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
             const StarBand& b = bands[band];
             const int j = b.jFirst + static_cast<int>(cell - starts[band]);
             const std::array<CellPoint, 5> points = cellPoints(b, j);
-            ProjectedCell c;
-            if (!projectStarCell(s, view, StarNum, b, j, points, shared, c)) {
+            double R[5];
+            const CellSlots& inBand = bandSlots[band];
+            const bool known = inBand.first != nullptr ? radiiAt(inBand.first + (j - b.jFirst) * inBand.step, R)
+                                                       : knownStarRadii(s, StarNum, b, j, R);
+            if (!known) {
+                shared.valid = false;
                 out->kind = CellLook::Kind::Irregular;  // a radius to solve
                 continue;
             }
+            ProjectedCell c;
+            projectStarCell(s, view, points, R, shared, c);
             *out = LookOfCell(s, c.corners, WW, T, b.TB, b.i, j + 111 * b.TB, StarNum, points[4].phi,
                               points[4].theta, false);
         }
@@ -1122,23 +1157,6 @@ bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, c
     return true;
 }
 
-// The radius slots of ring j's M cells where the cache lays each cell's five
-// side by side, cell i's at first + i step (the cache's index is affine in
-// i and k, so the ring's two ends and the step of each index settle it);
-// first is nullptr otherwise.
-struct RingSlots {
-    const double* first = nullptr;
-    std::ptrdiff_t step = 0;
-};
-
-RingSlots ringSlots(const SimState& s, int j, int M) {
-    const double* first = s.NeckCache.find(0, j, 1);
-    const double* last = s.NeckCache.find(M - 1, j, 5);
-    if (first == nullptr || last == nullptr || s.NeckCache.find(0, j, 2) != first + 1) return {};
-    const std::ptrdiff_t step = M > 1 ? s.NeckCache.find(1, j, 1) - first : 0;
-    if (last != first + (M - 1) * step + 4) return {};
-    return {first, step};
-}
 
 // projectNeckCell into the record: the same points, and the same values left
 // behind, as five CTN calls. False, with nothing changed, when a radius is
@@ -1251,19 +1269,18 @@ void MakeNeck(SimState& s, int threads) {
         const double theta = s.CurTheta;  // no cached neck cell changes it
         const CellLooks looks = [&](long first, long last, CellLook* out) {
             int ring = -1;
-            RingSlots inRing;
+            CellSlots inRing;
             for (long cell = first; cell < last; ++cell, ++out) {
                 const int j = ringOf(cell), i = static_cast<int>(cell % M);
-                if (j != ring) ring = j, inRing = ringSlots(s, j, M);
+                if (j != ring) ring = j, inRing = cellSlots([&](int c, int k) { return s.NeckCache.find(c, j, k); }, M);
                 const double zFar = neckFarZ(j, M), zNear = neckNearZ(j, M);
                 const SineCosine& around0 = around[static_cast<std::size_t>(i)];
                 const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
                 ProjectedCell c;
                 bool cached = false;
                 if (inRing.first != nullptr) {
-                    const double* at = inRing.first + i * inRing.step;
-                    const double rho[5] = {at[0], at[1], at[2], at[3], at[4]};
-                    cached = rho[0] != 0 && rho[1] != 0 && rho[2] != 0 && rho[3] != 0 && rho[4] != 0;
+                    double rho[5];
+                    cached = radiiAt(inRing.first + i * inRing.step, rho);
                     if (cached) projectNeckPoints(s, view, rho, around0, around1, zFar, zNear, c);
                 } else {
                     cached = projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c);
