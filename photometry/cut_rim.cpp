@@ -65,36 +65,37 @@ double rimExtent(const CutRim& rim, const Vec3& e, const Vec3& v, double atLeast
     const double mAcross = std::sqrt(mU * mU + mW * mW);
     if (std::fabs(mA) >= rim.tanMax * mAcross) return -1;  // the plane passes beside the rim
     const double phi = std::atan2(mW, mU);
+    // The round rim through the opening at phi gives both roots' first estimates.
+    double a0, slope;
+    openingAt(L, phi, a0, slope);
+    const double c = -mA / (std::tan(a0) * mAcross);
+    if (std::fabs(c) >= 1) return -1;
+    const double half = std::acos(c);
     double best = -1;
     for (int side = -1; side <= 1; side += 2) {
-        // Newton's method on g(beta), from the round rim through the opening
-        // at the root's first estimate.
-        double a0, slope;
-        openingAt(L, phi, a0, slope);
-        double t = std::tan(a0);
-        const double c = -mA / (t * mAcross);
-        if (std::fabs(c) >= 1) continue;
-        double beta = phi + side * std::acos(c);
+        // Newton's method on g(beta); once a step falls below 1e-10 radians the
+        // point where it was taken is within that of the root (the next step
+        // would be of order its square), and its extent within 1e-10 d.
+        double beta = phi + side * half;
         bool converged = false;
+        double t = 0, cb = 1, sb = 0;
         for (int it = 0; it < 8; ++it) {
             openingAt(L, beta, a0, slope);
             t = std::tan(a0);
-            const double cb = std::cos(beta), sb = std::sin(beta);
+            cb = std::cos(beta);
+            sb = std::sin(beta);
             const double ring = cb * mU + sb * mW;
             const double g = mA + t * ring;
             const double dg = slope * (1 + t * t) * ring + t * (cb * mW - sb * mU);
             if (!(std::fabs(dg) > 1e-12)) break;
             const double step = std::clamp(g / dg, -0.2, 0.2);
-            beta -= step;
-            if (std::fabs(step) < 1e-13) {
+            if (std::fabs(step) < 1e-10) {
                 converged = true;
                 break;
             }
+            beta -= step;
         }
         if (!converged) continue;
-        openingAt(L, beta, a0, slope);
-        t = std::tan(a0);
-        const double cb = std::cos(beta), sb = std::sin(beta);
         const double extent = d * (eA + t * (cb * eU + sb * eW));
         if (anySide != nullptr) *anySide = std::max(*anySide, extent);
         if (extent <= best) continue;
