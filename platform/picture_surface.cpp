@@ -429,6 +429,68 @@ bool monotoneInY(const std::int32_t points[][2], int count, int ymin, int ymax) 
     return descent == ymax - ymin;
 }
 
+// An edge of a monotone polygon's chain, from its upper end at row start
+// (counted from ymin) and x, to row end: its crossings stepped as in
+// edgeCrossings.
+struct ChainEdge {
+    int x, start, end, D, sq, sr;
+};
+
+ChainEdge chainEdge(const std::int32_t* top, const std::int32_t* bottom, int ymin) {
+    const int D = bottom[1] - top[1], S = bottom[0] - top[0];
+    const int absS = S < 0 ? -S : S;
+    const int qa = smallQuotient(absS, D), ra = absS - qa * D;
+    const int sq = S < 0 ? -qa - (ra != 0) : qa;
+    return ChainEdge{top[0], top[1] - ymin, bottom[1] - ymin, D, sq, S - sq * D};
+}
+
+// The fill of a y-monotone polygon (rows ymin .. ymax - 1) walked down both
+// chains at once, a row's span set as soon as its two crossings are known:
+// one loop over the rows instead of one an edge and one more for the spans.
+// The edges going down follow one another round the polygon from the one
+// leaving row ymin; those going up, the other way round from the one that
+// reaches it.
+template <int N>
+void fillMonotoneByChains(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
+                          int ymax, std::uint32_t fill) {
+    if constexpr (N > 0) count = N;
+    if (ymax == ymin) return;  // no row to fill, and no edge going down or up
+    ChainEdge downs[BucketWidth], ups[BucketWidth];
+    int nDown = 0, nUp = 0, d = 0, u = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::int32_t* a = points[k];
+        const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
+        if (a[1] < b[1]) {
+            if (a[1] == ymin) d = nDown;
+            downs[nDown++] = chainEdge(a, b, ymin);
+        } else if (a[1] > b[1]) {
+            if (b[1] == ymin) u = nUp;
+            ups[nUp++] = chainEdge(b, a, ymin);
+        }
+    }
+    ChainEdge down = downs[d], up = ups[u];
+    int cxDown = down.x, rDown = 0, cxUp = up.x, rUp = 0;
+    std::uint32_t* line = bits + static_cast<std::size_t>(ymin) * stride;
+    for (int row = 0; row < ymax - ymin; ++row, line += stride) {
+        if (row == down.end) {
+            d = d + 1 < nDown ? d + 1 : 0;
+            down = downs[d], cxDown = down.x, rDown = 0;
+        }
+        if (row == up.end) {
+            u = u > 0 ? u - 1 : nUp - 1;
+            up = ups[u], cxUp = up.x, rUp = 0;
+        }
+        const int lo = std::min(cxDown, cxUp), hi = std::max(cxDown, cxUp);
+        fillPixels(line + lo, hi - lo, fill);
+        cxDown += down.sq, rDown -= down.sr;
+        const int borrowDown = rDown >> 31;  // -1 when r went below zero
+        rDown += down.D & borrowDown, cxDown -= borrowDown;
+        cxUp += up.sq, rUp -= up.sr;
+        const int borrowUp = rUp >> 31;
+        rUp += up.D & borrowUp, cxUp -= borrowUp;
+    }
+}
+
 // A polygon of at most BucketWidth points, every vertex inside the image
 // and fewer than BucketRows scanlines tall (every cell of a star on the
 // view): filled and outlined with the pixels of the general path, with the
@@ -463,7 +525,9 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
     // The filled rows of the band, counted from ymin.
     const int bandFirst = Banded ? std::max(rowLo, ymin) - ymin : 0;
     const int bandLast = Banded ? std::min(rowHi, ymax) - ymin : ymax - ymin;
-    if (filled && monotoneInY<N>(points, count, ymin, ymax)) {
+    if (!Banded && filled && monotoneInY<N>(points, count, ymin, ymax)) {
+        fillMonotoneByChains<N>(bits, stride, points, count, ymin, ymax, fill);
+    } else if (filled && monotoneInY<N>(points, count, ymin, ymax)) {
         // The edges going down tile the rows ymin .. ymax - 1 (edges are
         // half-open in y), and so do the edges going up: each of those rows
         // has exactly two crossings, one of each chain, and its span runs
