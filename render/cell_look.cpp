@@ -49,6 +49,11 @@ CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T
     const double ax = P[0][0] - cenX, ay = P[0][1] - cenY, az = P[0][2] - cenZ;
     const double bx = P[3][0] - cenX, by = P[3][1] - cenY, bz = P[3][2] - cenZ;
     const double nx = ay * bz - az * by;
+    // Mu = nx / |a x b| (negated in the northern pass) takes the sign of nx,
+    // so a cell whose nx has the wrong sign (or is 0 or not a number) faces
+    // away whatever the norm: about half the cells, spared the root and the
+    // division.
+    if (TB == 0 ? !(nx < 0) : !(nx > 0)) return look;
     const double ny = az * bx - ax * bz;
     const double nz = ax * by - ay * bx;
     const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
