@@ -124,29 +124,53 @@ bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& repo
     return GridWorkerReportWriter(path).write(report);
 }
 
+namespace {
+
+std::string jsonLine(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() + '\n';
+}
+
+}  // namespace
+
 bool GridWorkerReportWriter::write(const GridWorkerReport& chunk) {
-    if (chunk.points.size() < converted_) {  // not the chunk of the earlier writes: start again
-        points_.clear();
-        converted_ = 0;
+    // Not the chunk of the earlier writes (fewer points, other boxes, points
+    // after its end): its lines are made again and the file written whole.
+    const bool again = chunk.points.size() < points_ || (started_ && chunk.startBoxes != startBoxes_) ||
+                       (!parameters_.empty() && chunk.parameters != parameters_) ||
+                       (ended_ && (chunk.endBoxes != endBoxes_ || chunk.points.size() != points_));
+    if (again) {
+        text_.resize(chunkStart_);
+        started_ = ended_ = false;
+        parameters_.clear();
+        points_ = 0;
     }
-    for (; converted_ < chunk.points.size(); ++converted_) {
-        if (converted_ > 0) points_ += ',';
-        points_ += QJsonDocument(pointJson(chunk.points[converted_])).toJson(QJsonDocument::Compact).toStdString();
+    std::string lines;
+    if (!started_) {
+        lines += jsonLine({{"startBoxes", q(chunk.startBoxes)}});
+        startBoxes_ = chunk.startBoxes;
+        started_ = true;
     }
-    // The head's three members, then the points as the last member.
-    current_ = QJsonDocument(reportHeadJson(chunk)).toJson(QJsonDocument::Compact).toStdString();
-    current_.pop_back();  // its closing brace
-    current_ += ",\"points\":[" + points_ + "]}";
+    if (parameters_.empty() && !chunk.parameters.empty()) {
+        lines += jsonLine({{"parameters", q(chunk.parameters)}});
+        parameters_ = chunk.parameters;
+    }
+    for (; points_ < chunk.points.size(); ++points_) lines += jsonLine(pointJson(chunk.points[points_]));
+    if (!ended_ && !chunk.endBoxes.empty()) {
+        lines += jsonLine({{"endBoxes", q(chunk.endBoxes)}});
+        endBoxes_ = chunk.endBoxes;
+        ended_ = true;
+    }
+    text_ += lines;
     std::string error;
-    return writeFileSafely(path_, "{\"chunks\":[" + chunks_ + current_ + "]}", error);
+    return again || !written_ ? (written_ = writeFileSafely(path_, text_, error))
+                              : appendFileSafely(path_, lines, error);
 }
 
 void GridWorkerReportWriter::nextChunk() {
-    if (current_.empty()) return;
-    chunks_ += current_ + ',';
-    current_.clear();
-    points_.clear();
-    converted_ = 0;
+    chunkStart_ = text_.size();
+    started_ = ended_ = false;
+    parameters_.clear();
+    points_ = 0;
 }
 
 bool ReadGridWorkerChunks(const std::string& path, std::vector<GridWorkerReport>& chunks, std::string& error) {
@@ -155,14 +179,30 @@ bool ReadGridWorkerChunks(const std::string& path, std::vector<GridWorkerReport>
         error = "the worker's report " + path + " cannot be read";
         return false;
     }
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject() || !doc.object()["chunks"].isArray()) {
-        error = "the worker's report " + path + " is not complete";
-        return false;
-    }
+    const QByteArray text = file.readAll();
     chunks.clear();
-    for (const QJsonValue& v : doc.object()["chunks"].toArray()) chunks.push_back(reportFromJson(v.toObject()));
+    // Whole lines only: a worker stopped while it appended leaves the last
+    // one cut.
+    for (qsizetype from = 0, end = text.indexOf('\n'); end >= 0; from = end + 1, end = text.indexOf('\n', from)) {
+        QJsonParseError parse{};
+        const QJsonDocument line = QJsonDocument::fromJson(text.sliced(from, end - from), &parse);
+        const QJsonObject o = line.object();
+        if (parse.error != QJsonParseError::NoError || !line.isObject() ||
+            (chunks.empty() && !o.contains("startBoxes"))) {
+            error = "the worker's report " + path + " is not complete";
+            return false;
+        }
+        if (o.contains("startBoxes")) {
+            chunks.push_back({});
+            chunks.back().startBoxes = s(o["startBoxes"]);
+        } else if (o.contains("parameters")) {
+            chunks.back().parameters = s(o["parameters"]);
+        } else if (o.contains("endBoxes")) {
+            chunks.back().endBoxes = s(o["endBoxes"]);
+        } else {
+            chunks.back().points.push_back({o["i"].toInt(), o["j"].toInt(), s(o["cell"]), s(o["completedAt"])});
+        }
+    }
     return true;
 }
 

@@ -84,31 +84,34 @@ bool WriteGridWorkerReport(const std::string& path, const GridWorkerReport& repo
 // MergeGridReports still refuses the split.
 std::vector<GridWorkerReport> JoinGridChunks(std::vector<GridWorkerReport> chunks);
 
-// Rewrites a worker's report after each of its points without converting the
-// points before it again: each point's JSON text is made once and kept, and
-// so is each chunk's once the next begins, so a write costs the file's bytes
-// rather than a conversion of every point so far (a share of 500 points
-// rewrote its whole report 500 times, which made a worker's points about half
-// as dear again as the same points in one process). The file reads back with
-// ReadGridWorkerChunks as one written whole does.
+// Writes a worker's report after each of its points by adding only what is
+// new at the end of the file: a line for a chunk's start boxes, for the
+// parameter line, for each point and for the end boxes (each point's JSON
+// made once, and no file replaced: replacing the report after every point
+// made this disk allocate and write it back each time, which held a worker
+// about 0.3 ms a point). A chunk that is not the one of the earlier writes
+// has its lines made again and the file written whole. The file reads back
+// with ReadGridWorkerChunks as one written whole does.
 class GridWorkerReportWriter {
 public:
     explicit GridWorkerReportWriter(std::string path) : path_(std::move(path)) {}
-    // Writes the file safely (temporary and rename): the chunks finished
-    // before, then `chunk`, whose points must hold those of the earlier
-    // writes of this chunk first, as a chunk's report does.
+    // Writes the chunks finished before, then `chunk`, whose points must hold
+    // those of the earlier writes of this chunk first, as a chunk's report does.
     bool write(const GridWorkerReport& chunk);
     // The chunk last written is finished: the next write begins another.
     void nextChunk();
 
 private:
     std::string path_;
-    std::string chunks_;          // the JSON of the finished chunks, each followed by a comma
-    std::string current_;         // the JSON of the chunk last written
-    std::string points_;          // the JSON of its points converted so far, comma-separated
-    std::size_t converted_ = 0;   // how many they are
+    bool written_ = false;        // the file has been written whole once
+    std::string text_;            // every line written
+    std::size_t chunkStart_ = 0;  // where the current chunk's lines begin in text_
+    bool started_ = false, ended_ = false;
+    std::string startBoxes_, endBoxes_, parameters_;  // of the current chunk, as written
+    std::size_t points_ = 0;                          // its points written
 };
-// The chunks of a worker's report file, in the order it took them.
+// The chunks of a worker's report file, in the order it took them; a line
+// left cut at the end (the worker stopped while it appended) is not read.
 bool ReadGridWorkerChunks(const std::string& path, std::vector<GridWorkerReport>& chunks, std::string& error);
 
 // What a share sends when it is split over MPI ranks: the share's number and

@@ -337,6 +337,25 @@ TEST(GridSplitTest, WorkerReportsReadBackWhole) {
     EXPECT_EQ(out.points[0].cell, ",0.25");
 
     EXPECT_FALSE(ReadGridWorkerChunks(dir.filePath("none.json").toStdString(), chunks, error));
+
+    // A worker stopped while it added a line leaves it cut: the lines before
+    // it read back as they were. What does not begin with a chunk is refused.
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("{\"i\":1,\"j\":0,\"ce");
+    }
+    ASSERT_TRUE(ReadGridWorkerChunks(path, chunks, error)) << error;
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].points.size(), 1u);
+    EXPECT_EQ(chunks[0].endBoxes, in.endBoxes);
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"i\":1,\"j\":0,\"cell\":\",\",\"completedAt\":\"\"}\n");
+    }
+    EXPECT_FALSE(ReadGridWorkerChunks(path, chunks, error));
+    EXPECT_NE(error.find("not complete"), std::string::npos) << error;
 }
 
 // A worker rewrites its report after every point, converting only the new
