@@ -1227,7 +1227,11 @@ void MakeNeck(SimState& s, int threads) {
     // The angles about the axis are the same in every ring: their sines and
     // cosines are worked out once per frame, angle(x) for x = 0 .. M.
     std::vector<SineCosine> around(static_cast<std::size_t>(M) + 1);
-    for (int x = 0; x <= M; ++x) around[static_cast<std::size_t>(x)] = sineCosine(neckAngle(x, M));
+    std::vector<double> angles(static_cast<std::size_t>(M) + 1);
+    for (int x = 0; x <= M; ++x) {
+        angles[static_cast<std::size_t>(x)] = neckAngle(x, M);
+        around[static_cast<std::size_t>(x)] = sineCosine(angles[static_cast<std::size_t>(x)]);
+    }
     // The cells of a ring lie far apart in the cache (a cell's slots are
     // 6 (M + 1) doubles after the previous cell's), too far for the hardware
     // to see the pattern: the slots of a cell a few ahead are asked for early.
@@ -1268,12 +1272,21 @@ void MakeNeck(SimState& s, int threads) {
         const int starNum = static_cast<int>(s.NeckStarNum);
         const double theta = s.CurTheta;  // no cached neck cell changes it
         const CellLooks looks = [&](long first, long last, CellLook* out) {
-            int ring = -1;
+            // Cell i of ring j, stepped along; what depends on the ring alone
+            // is worked out when the ring begins.
+            int i = static_cast<int>(first % M), j = ringOf(first), ring = -1;
             CellSlots inRing;
-            for (long cell = first; cell < last; ++cell, ++out) {
-                const int j = ringOf(cell), i = static_cast<int>(cell % M);
-                if (j != ring) ring = j, inRing = cellSlots([&](int c, int k) { return s.NeckCache.find(c, j, k); }, M);
-                const double zFar = neckFarZ(j, M), zNear = neckNearZ(j, M);
+            double zFar = 0, zNear = 0, T = 0, WW = 0;
+            for (long cell = first; cell < last; ++cell, ++out, ++i) {
+                if (i == M) i = 0, j = ringOf(cell);
+                if (j != ring) {
+                    ring = j;
+                    inRing = cellSlots([&](int c, int k) { return s.NeckCache.find(c, j, k); }, M);
+                    zFar = neckFarZ(j, M), zNear = neckNearZ(j, M);
+                    const bool star1Side = zNear <= s.XL1;
+                    T = neckCellTemperature(s, zNear, star1Side ? s.Temp1 : s.Temp2);
+                    WW = star1Side ? s.Limb1 : s.Limb2;
+                }
                 const SineCosine& around0 = around[static_cast<std::size_t>(i)];
                 const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
                 ProjectedCell c;
@@ -1289,10 +1302,8 @@ void MakeNeck(SimState& s, int threads) {
                     out->kind = CellLook::Kind::Irregular;  // a radius to solve
                     continue;
                 }
-                const bool star1Side = zNear <= s.XL1;
-                const double T = neckCellTemperature(s, zNear, star1Side ? s.Temp1 : s.Temp2);
-                *out = LookOfCell(s, c.corners, star1Side ? s.Limb1 : s.Limb2, T, 1, i, j, starNum,
-                                  neckAngle(i + 1, M), theta, true);
+                *out = LookOfCell(s, c.corners, WW, T, 1, i, j, starNum, angles[static_cast<std::size_t>(i) + 1], theta,
+                                  true);
             }
         };
         DrawCellsInOrder(s.StarView, static_cast<long>(M) * M, threads, looks, drawFrom);
