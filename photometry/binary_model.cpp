@@ -797,8 +797,15 @@ View viewAt(double inclination, double phase) {
     // Observer direction in the rotating frame; at phase 0 star 2 (at +x) is
     // in front, and the hemisphere below the orbital plane faces the observer
     // as in the window's drawing.
+    // The phase is taken into 0..1/2 first and the sine's sign restored, so
+    // that mirrored phases p and 1 - p see exactly mirrored views (y -> -y):
+    // at the quadratures, where the halves' depths along v tie, the same half
+    // is then taken to be in front.
     const double si = std::sin(inclination), ci = std::cos(inclination);
-    const double c = std::cos(TwoPiD * phase), s = std::sin(TwoPiD * phase);
+    const double u = phase - std::floor(phase);
+    const bool secondHalf = u > 0.5;
+    const double angle = TwoPiD * (secondHalf ? 1 - u : u);
+    const double c = std::cos(angle), s = secondHalf ? -std::sin(angle) : std::sin(angle);
     View w;
     w.v = {si * c, -si * s, -ci};
     // Sky axes: any orthonormal pair perpendicular to v.
@@ -1001,17 +1008,44 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         atRim = anySide >= value - atCorner;
         return value;
     };
+    // The order the planes are met in. The searches follow one of two
+    // extremes on a contact half's planes (the bulge, the corner at the cut)
+    // from the plane before, so the outline depends on that order. The mirror
+    // image of a view in the plane of the line of centres and the orbital
+    // axis takes plane psi to pi - psi, which holds the planes at pi/2 and
+    // 3 pi/2 (across the line of centres) where they are. So a contact half's
+    // sweep starts at pi/2 and runs both ways round to 3 pi/2, each arm the
+    // other's mirror image, and the two values there are the larger's: the
+    // mirrored view then finds the mirrored outline. Intervals on the rising
+    // arm (pi/2 .. 3 pi/2) are walked upwards in psi, the others downwards.
+    const bool twoArms = K.cutDistance > 0;
+    const int top = count / 4, bottom = 3 * count / 4;
+    auto rising = [&](int n) { return !twoArms || (n >= top && n < bottom); };
     Searches sr;
     std::array<Searches, ContactLimbSamples> after;
     std::array<bool, ContactLimbSamples> rimAt{};
     bool anyRim = false;
-    for (int n = 0; n < count; ++n) {
+    auto sweep = [&](int n, bool again) {
         double first;
-        const double value = plane(TwoPiD * n / count, sr, first, rimAt[n]);
+        bool atRim;
+        double value = plane(TwoPiD * n / count, sr, first, atRim);
+        if (again) {
+            first = std::max(first, limb.samples[n]);
+            if (whole != nullptr) value = std::max(value, whole->samples[n]);
+            atRim = atRim || rimAt[n];
+        }
         limb.samples[n] = whole != nullptr ? first : value;
         if (whole != nullptr) whole->samples[n] = value;
         after[n] = sr;
-        anyRim = anyRim || rimAt[n];
+        rimAt[n] = atRim;
+        anyRim = anyRim || atRim;
+    };
+    if (!twoArms) {
+        for (int n = 0; n < count; ++n) sweep(n, false);
+    } else {
+        for (int n = top; n <= bottom; ++n) sweep(n, false);
+        sr = after[top];
+        for (int n = top - 1; n >= bottom - count; --n) sweep(wrapIndex(n, count), n == bottom - count);
     }
     if (outline != nullptr && anyRim) {
         // Corners: where the rim takes over from the surface or gives way to
@@ -1026,16 +1060,23 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
             Limb& L = *outline;
             L.fineFirst.assign(count, -1);
             L.shift.assign(count, 0);
+            // The interval [n, n + 1] walked from its lower end in psi (from
+            // the upper one, swept the other way), from the searches' state
+            // at that end.
             auto refine = [&](int n) {
-                L.fineFirst[n] = static_cast<int>(L.fine.size());
-                L.fine.push_back(L.samples[n]);
-                Searches s = after[n];
+                const int from = static_cast<int>(L.fine.size());
+                L.fineFirst[n] = from;
+                L.fine.resize(from + Limb::FineSteps + 1);
+                L.fine[from] = L.samples[n];
+                L.fine[from + Limb::FineSteps] = L.samples[(n + 1) % count];
+                const bool up = rising(n);
+                Searches s = after[up ? n : (n + 1) % count];
                 for (int i = 1; i < Limb::FineSteps; ++i) {
+                    const int m = up ? i : Limb::FineSteps - i;
                     double first;
                     bool atRim;
-                    L.fine.push_back(plane(TwoPiD * (n + double(i) / Limb::FineSteps) / count, s, first, atRim));
+                    L.fine[from + m] = plane(TwoPiD * (n + double(m) / Limb::FineSteps) / count, s, first, atRim);
                 }
-                L.fine.push_back(L.samples[(n + 1) % count]);
             };
             for (int n = 0; n < count; ++n)
                 if (corner[n]) refine(n);
@@ -1048,13 +1089,15 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
                     if (corner[wrapIndex(j, count)]) return false;
                 return true;
             };
+            // (Walked downwards, -1 before +1: the mirror's choice.)
             for (int n = 0; n < count; ++n) {
                 if (corner[n]) continue;
+                const int ahead = rising(n) ? 1 : -1;
                 if (clear(n - 1, n + 1)) continue;
-                if (clear(n, n + 2)) {
-                    L.shift[n] = 1;
-                } else if (clear(n - 2, n)) {
-                    L.shift[n] = -1;
+                if (clear(ahead > 0 ? n : n - 2, ahead > 0 ? n + 2 : n)) {
+                    L.shift[n] = static_cast<signed char>(ahead);
+                } else if (clear(ahead > 0 ? n - 2 : n, ahead > 0 ? n : n + 2)) {
+                    L.shift[n] = static_cast<signed char>(-ahead);
                 } else {
                     refine(n);
                 }
@@ -1763,17 +1806,19 @@ double fluxAt(const PreciseSurface& surface, double phase) {
 // of centres and the orbital axis (y -> -y): shapes, gravity darkening and
 // reflection are all symmetric, and the view at phase -p is the mirror of the
 // view at p, so F(-p) = F(p). The grids are mirrored too (column k and nB - k),
-// and for closed lobes the sums at mirrored phases agree to the limb search's
-// tolerance (1e-10 of the light). Not so for a contact half or a star held on
-// its lobe: the limb search follows one of two extremes on each plane (the
-// bulge, and the corner of the cut or the cusp at L1) from its neighbour's,
-// the sweep runs the other way round in the mirror image, and mirrored phases
-// differ by up to 4e-5 of the light.
+// and the sums at mirrored phases agree to the limb search's tolerance (1e-10
+// of the light for closed lobes; a contact half's sweep runs in mirrored order
+// in the mirror image, so within 1e-12 of the light there, but for the exact
+// quadratures, where the cut is edge-on to rounding and which half is in front
+// ties). Not so for a star held on its lobe: its limb search follows one of
+// two extremes on each plane (the bulge, the cusp at L1) from its neighbour's
+// in one sense round the sky, and mirrored phases differ by up to 1.4e-5.
 namespace {
 bool mirroredPhasesAgree(const PreciseSurface& S) {
     const BinaryModel& m = S.model;
     if (m.spot.active && (m.spot.star == 1 || m.twoStars)) return false;
-    return std::none_of(S.lobes.begin(), S.lobes.end(), [](const Lobe& L) { return L.clustered; });
+    return std::none_of(S.lobes.begin(), S.lobes.end(),
+                        [](const Lobe& L) { return L.clustered && L.cutDistance <= 0; });
 }
 }  // namespace
 

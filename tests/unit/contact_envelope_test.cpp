@@ -93,5 +93,27 @@ TEST(ContactEnvelope, TheLightRunsSmoothlyThroughTheQuadratures) {
     }
 }
 
+// Without a spot the system is its own mirror image across the plane of the
+// line of centres and the orbital axis, so phases p and 1 - p give the same
+// light; with equal halves so do p and 1/2 - p (the halves trade places). The
+// outline of the half in front is followed from plane to plane round the sky,
+// and followed in one sense for all views it came out up to 40 ppm apart at
+// mirrored phases. (Not at the exact quadratures, where the cut is edge-on.)
+TEST(ContactEnvelope, MirroredPhasesGiveTheSameLight) {
+    const EnvelopeCase cases[] = {
+        {1.0, 0.9, 75, {}}, {1.0, 0.5, 90, {}}, {0.5, 0.4, 80, {}}, {0.25, 0.6, 70, {}}};
+    const double phases[] = {0.04, 0.085, 0.1, 0.2, 0.3, 0.42};
+    for (const EnvelopeCase& c : cases) {
+        const PreciseSurface S = buildSurface(envelope(c));
+        for (double p : phases) {
+            const double f = fluxAt(S, p);
+            EXPECT_NEAR(fluxAt(S, 1 - p) / f, 1, 1e-12) << "q " << c.q << " fill-out " << c.fillOut << " phase " << p;
+            if (c.q == 1) {
+                EXPECT_NEAR(fluxAt(S, 0.5 - p) / f, 1, 1e-12) << "fill-out " << c.fillOut << " phase " << p;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orv
