@@ -1030,8 +1030,12 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         bool atRim;
         double value = plane(TwoPiD * n / count, sr, first, atRim);
         if (again) {
-            first = std::max(first, limb.samples[n]);
-            if (whole != nullptr) value = std::max(value, whole->samples[n]);
+            if (whole != nullptr) {
+                first = std::max(first, limb.samples[n]);
+                value = std::max(value, whole->samples[n]);
+            } else {
+                value = std::max(value, limb.samples[n]);
+            }
             atRim = atRim || rimAt[n];
         }
         limb.samples[n] = whole != nullptr ? first : value;
