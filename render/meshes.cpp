@@ -1141,7 +1141,37 @@ void projectNeckPoints(const SimState& s, const SurfaceView& view, const double 
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
     const double scale = 2 * s.ZoomScale;
-    for (int k = 0; k < 5; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Points 1 and 2 (at zFar), then 3 and 4 (at zNear), two at a time: the
+    // same operations in the same order as ProjectPoint, lane by lane, so the
+    // same doubles.
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const auto broadcast = [](double v) { return _mm_set1_pd(v); };
+    for (; k < 4; k += 2) {
+        const __m128d x = broadcast(-scale * zc[k]);
+        const __m128d scaledRho = _mm_mul_pd(broadcast(scale), _mm_set_pd(rho[k + 1], rho[k]));
+        const __m128d y = _mm_mul_pd(scaledRho, _mm_set_pd(around[k + 1]->sin, around[k]->sin));
+        const __m128d z = _mm_mul_pd(scaledRho, _mm_set_pd(around[k + 1]->cos, around[k]->cos));
+        const __m128d u = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(x, sign), broadcast(view.cosA)),
+                                     _mm_mul_pd(y, broadcast(view.sinA)));
+        const __m128d w = _mm_add_pd(_mm_mul_pd(x, broadcast(view.sinA)), _mm_mul_pd(y, broadcast(view.cosA)));
+        const __m128d minusU = _mm_xor_pd(u, sign);
+        const __m128d XP = _mm_sub_pd(_mm_mul_pd(minusU, broadcast(view.sinIota)), _mm_mul_pd(z, broadcast(view.cosIota)));
+        const __m128d zInclined =
+            _mm_add_pd(_mm_mul_pd(minusU, broadcast(view.cosIota)), _mm_mul_pd(z, broadcast(view.sinIota)));
+        const __m128d horizontal = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(w, sign), broadcast(view.cosGamma)),
+                                              _mm_mul_pd(zInclined, broadcast(view.sinGamma)));
+        const __m128d vertical =
+            _mm_add_pd(_mm_mul_pd(w, broadcast(view.sinGamma)), _mm_mul_pd(zInclined, broadcast(view.cosGamma)));
+        const __m128d YP = _mm_add_pd(_mm_add_pd(horizontal, broadcast(view.halfWidth)), broadcast(view.shiftY));
+        const __m128d ZP = _mm_add_pd(_mm_add_pd(vertical, broadcast(view.halfHeight)), broadcast(view.shiftZ));
+        _mm_storel_pd(&out.corners.p[k][0], XP), _mm_storeh_pd(&out.corners.p[k + 1][0], XP);
+        _mm_storel_pd(&out.corners.p[k][1], YP), _mm_storeh_pd(&out.corners.p[k + 1][1], YP);
+        _mm_storel_pd(&out.corners.p[k][2], ZP), _mm_storeh_pd(&out.corners.p[k + 1][2], ZP);
+    }
+#endif
+    for (; k < 5; ++k) {
         out.x = -scale * zc[k], out.y = scale * rho[k] * around[k]->sin, out.z = scale * rho[k] * around[k]->cos;
         out.last = ProjectPoint(view, out.x, out.y, out.z);
         out.corners.p[k][0] = out.last.XP, out.corners.p[k][1] = out.last.YP, out.corners.p[k][2] = out.last.ZP;
