@@ -501,8 +501,12 @@ void fillMonotoneByChains(std::uint32_t* bits, int stride, const std::int32_t po
 // so that bands of rows can be drawn on several threads at once.
 // Banded false draws the whole polygon (rowLo = ymin, rowHi = ymax) without
 // the tests for the band.
-template <int N, bool Banded>
-void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
+// Skip >= 0 leaves the outline's edge from point Skip to the next one out of
+// the general loop (the caller draws it, or proves it drawn over); polygons
+// within two columns and two rows still set all their vertices, which are
+// every pixel of their edges.
+template <int N, bool Banded, int Skip = -1>
+[[gnu::always_inline]] inline void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[][2], int count, int ymin,
                      int ymax, std::uint32_t fill, bool filled, bool outlined, std::uint32_t edge, int rowLo,
                      int rowHi) {
     if constexpr (N > 0) count = N;
@@ -566,6 +570,7 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
     }
     if (outlined)
         for (int k = 0; k < count; ++k) {
+            if (k == Skip) continue;
             const std::int32_t* a = points[k];
             const std::int32_t* b = points[k + 1 < count ? k + 1 : 0];
             const int top = std::min(a[1], b[1]), bottom = std::max(a[1], b[1]);
@@ -578,12 +583,27 @@ void fillSmallInside(std::uint32_t* bits, int stride, const std::int32_t points[
 
 }  // namespace
 
+// Bresenham's line from a to b and from b to a: with M the longer and m the
+// shorter side, the pixel k steps along the long side is n_k = floor((k m +
+// floor(M/2)) / M) steps along the short side one way and M - n_{M-k} the other.
+// The two agree unless k m = M/2 (mod M) for some k (a tie, broken towards
+// the start both ways), which has a solution exactly when M is even and
+// gcd(m, M) divides M/2: when m has fewer factors two than M. So the pixels
+// are the same when m has no set bit below M's lowest (m = 0 included).
+namespace {
+bool reversedLineSamePixels(const std::int32_t a[2], const std::int32_t b[2]) {
+    const int adx = std::abs(b[0] - a[0]), ady = std::abs(b[1] - a[1]);
+    const int M = std::max(adx, ady), m = std::min(adx, ady);
+    return (m & ((M & -M) - 1)) == 0;
+}
+}  // namespace
+
 // Marks the polygon's box as drawn and, for the short path (a polygon of at
 // most BucketWidth points, every vertex inside the image, fewer than
 // BucketRows rows, a thin pen), fills and outlines it; false when the
 // general path must draw it. N as for fillSmallInside.
-template <int N>
-bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count) {
+template <int N, int Skip>
+bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count, HeldEdge* held) {
     if constexpr (N > 0) count = N;
     // The fill lies within the vertices' bounding box, the outline within it
     // widened by the pen.
@@ -595,7 +615,24 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
         ymax = std::max(ymax, points[k][1]);
     }
     const bool inside = xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_;
-    if (!inside || count > BucketWidth || DrawWidth > 1 || ymax - ymin >= BucketRows || width_ > SmallWidth) {
+    const bool small =
+        inside && count <= BucketWidth && DrawWidth <= 1 && ymax - ymin < BucketRows && width_ <= SmallWidth;
+    if (Skip >= 0 && held->held) {
+        // The held edge is every pixel of this polygon's first edge when
+        // that edge is the same two points the other way round with the same
+        // pixels, and the short path draws this polygon (its outline comes
+        // last): this polygon sets them all after anything the held edge
+        // could have changed. Otherwise it is drawn now, before this one.
+        // (All parts worked out, with no branch between them: the outcome
+        // varies from cell to cell and would often be mispredicted.)
+        const bool drawnOver = small & (points[0][0] == held->to[0]) & (points[0][1] == held->to[1]) &
+                               (points[1][0] == held->from[0]) & (points[1][1] == held->from[1]) &
+                               reversedLineSamePixels(held->from, held->to);
+        if (!drawnOver)
+            thinLineInside(bits_, stride_, held->from[0], held->from[1], held->to[0], held->to[1], held->argb);
+        held->held = false;
+    }
+    if (!small) {
         markPenBox(xmin, ymin, xmax, ymax);
         return false;
     }
@@ -606,7 +643,7 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count)
         drawn_.x0 = std::min(drawn_.x0, xmin), drawn_.y0 = std::min(drawn_.y0, ymin);
         drawn_.x1 = std::max(drawn_.x1, xmax), drawn_.y1 = std::max(drawn_.y1, ymax);
     }
-    fillSmallInside<N, false>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor),
+    fillSmallInside<N, false, Skip>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor),
                               FillStyle == 0 && count >= 3, true, toArgb(ForeColor), ymin, ymax);
     return true;
 }
@@ -645,6 +682,22 @@ void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, 
 
 void PictureSurface::markDrawnBox(const PixelBox& box) {
     if (!box.empty()) markDrawn(box.x0, box.y0, box.x1, box.y1);
+}
+
+
+void PictureSurface::FillCellHoldingEdge(const std::int32_t points[5][2], HeldEdge& held) {
+    if (!bits_) return;
+    if (!fillSmallPolygon<5, 2>(points, 5, &held)) {
+        FillPolygon(points, 5);
+        return;
+    }
+    held = HeldEdge{{points[2][0], points[2][1]}, {points[3][0], points[3][1]}, toArgb(ForeColor), true};
+}
+
+void PictureSurface::DrawHeldEdge(HeldEdge& held) {
+    if (held.held && bits_)
+        thinLineInside(bits_, stride_, held.from[0], held.from[1], held.to[0], held.to[1], held.argb);
+    held.held = false;
 }
 
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {

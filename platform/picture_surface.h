@@ -43,6 +43,23 @@ public:
     // One closed polygon of count integer points (x, y), filled with FillColor by
     // the even-odd rule and outlined in ForeColor at DrawWidth.
     void FillPolygon(const std::int32_t points[][2], int count);
+    // An outline edge of a cell drawn by FillCellHoldingEdge, not drawn yet:
+    // from, to in pixels, in the colour argb.
+    struct HeldEdge {
+        std::int32_t from[2] = {}, to[2] = {};
+        std::uint32_t argb = 0;
+        bool held = false;
+    };
+    // The pixels of FillPolygon(points, 5) for cells drawn one after another,
+    // with the outline's edge from points[2] to points[3] held back: a band's
+    // next cell draws the same edge the other way round last, so that the
+    // first copy can often be left out. Draws the edge held from the cell
+    // before first, unless this cell's outline is proven to cover it; holds
+    // this cell's edge when it is drawn by the short path. Nothing else may
+    // draw on or read the image while an edge is held: DrawHeldEdge first.
+    void FillCellHoldingEdge(const std::int32_t points[5][2], HeldEdge& held);
+    // Draws the held edge, if any, and holds none.
+    void DrawHeldEdge(HeldEdge& held);
     // Whether FillPolygon would draw this polygon inside the image, a few rows
     // at most and with a thin pen (every cell of a star on the view), so that
     // it can be drawn band of rows by band of rows with DrawPolygonRows.
@@ -115,8 +132,10 @@ private:
     // coordinates span x0..x1, y0..y1: the pen reaches (DrawWidth - 1) / 2
     // pixels up and left of a point and DrawWidth / 2 down and right.
     void markPenBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
-    template <int N>
-    bool fillSmallPolygon(const std::int32_t points[][2], int count);
+    // Skip >= 0: the edge held from the polygon before is drawn first (or
+    // left out, see FillCellHoldingEdge) and edge Skip is left out.
+    template <int N, int Skip = -1>
+    bool fillSmallPolygon(const std::int32_t points[][2], int count, HeldEdge* held = nullptr);
     void hline(int x0, int x1, int y, std::uint32_t argb);
     void penDot(int x, int y, std::uint32_t argb);
     void penLine(int x0, int y0, int x1, int y1, std::uint32_t argb);

@@ -713,6 +713,7 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     // are read once: the painting writes into the record's view, so they
     // would otherwise be read again after every cell.)
     const bool granulated = s.chkGran, grid = s.chkGrid;
+    PictureSurface::HeldEdge heldEdge;  // drawn before anything else draws
     const auto paintRounded = [&](int i, int j, int TB, double mu, const std::int32_t (&points)[5][2], double phi5,
                                   double theta5) {
         double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
@@ -740,7 +741,8 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         const Color colour = Rgb(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
         surface.FillColor = grid ? Black : colour;
         surface.ForeColor = colour;
-        surface.FillPolygon(points, 5);
+        // Cell x's edge from corner 3 to 4 is cell x + 1's from 1 to 2.
+        surface.FillCellHoldingEdge(points, heldEdge);
         return true;
     };
     const auto paintFacing = [&](int i, int j, int TB, double mu, const double (&yz)[5][2], double phi5,
@@ -864,6 +866,7 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         }
     }
 
+    surface.DrawHeldEdge(heldEdge);
     // The cell shader from the last cell painted (the mesh's start when
     // none was), to the end of the mesh.
     int fromBand = 0, fromCell = -1;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -247,6 +248,91 @@ TEST(PictureSurface, PolygonsDrawnByBandsOfRowsAreThePolygonsDrawnWhole) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 60; ++x) differing += whole.pixel(x, y) != banded.pixel(x, y);
         EXPECT_EQ(differing, 0) << "fill style " << fillStyle;
+    }
+}
+
+// Cells drawn with each one's edge from corner 3 to 4 held back leave the
+// pixels, and the drawn box, of the same cells drawn by FillPolygon: for two
+// cells sharing an edge of every short slope and direction (the later one's
+// outline may or may not cover the held edge pixel for pixel: a Bresenham
+// line and its reverse part at ties), and for bands of jittered cells, tiny
+// and large, some culled, some past the image's edge, fill and edge colours
+// apart so that any pixel left in the wrong colour shows.
+TEST(PictureSurface, CellsDrawnWithAnEdgeHeldBackAreTheCellsDrawnWhole) {
+    std::uint32_t seed = 1223;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    struct Cell {
+        std::int32_t pts[5][2];
+        Color fill, edge;
+    };
+    const auto expectSame = [](const std::vector<Cell>& cells, int width, int height, int fillStyle,
+                               const char* what) {
+        PictureSurface whole, held;
+        for (PictureSurface* s : {&whole, &held}) s->resize(width, height), s->FillStyle = fillStyle;
+        PictureSurface::HeldEdge edge;
+        for (const Cell& c : cells) {
+            whole.FillColor = held.FillColor = c.fill;
+            whole.ForeColor = held.ForeColor = c.edge;
+            whole.FillPolygon(c.pts, 5);
+            held.FillCellHoldingEdge(c.pts, edge);
+        }
+        held.DrawHeldEdge(edge);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) differing += whole.pixel(x, y) != held.pixel(x, y);
+        EXPECT_EQ(differing, 0) << what;
+        const PictureSurface::PixelBox a = whole.drawnBox(), b = held.drawnBox();
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1) << what;
+    };
+    const Color colours[4] = {Red, Green, Blue, White};
+    for (int fillStyle : {0, 1})
+        for (int dx = -12; dx <= 12; ++dx)
+            for (int dy = -12; dy <= 12; ++dy) {
+                // The shared edge from s + d to s; each cell's other corners
+                // on its own side of it.
+                const int sx = 20, sy = 20, nx = -dy, ny = dx;  // a normal of the edge
+                Cell a{{{sx - nx, sy - ny}, {sx + dx - nx, sy + dy - ny}, {sx + dx, sy + dy}, {sx, sy}, {sx, sy}},
+                       Red, Green};
+                // The later cell's first edge: the held one reversed, then
+                // the held one itself, then with one end moved by a pixel.
+                const int ends[][4] = {{0, 0, dx, dy}, {dx, dy, 0, 0}, {1, 0, dx, dy}, {0, 1, dx, dy},
+                                       {0, 0, dx + 1, dy}, {0, 0, dx, dy - 1}};
+                for (const auto& e : ends) {
+                    Cell b{{{sx + e[0], sy + e[1]},
+                            {sx + e[2], sy + e[3]},
+                            {sx + dx + nx, sy + dy + ny},
+                            {sx + nx, sy + ny},
+                            {sx, sy}},
+                           Blue,
+                           White};
+                    expectSame({a, b}, 48, 48, fillStyle, "shared edge");
+                }
+            }
+    for (int band = 0; band < 400; ++band) {
+        const int w = next(0, 7), h = next(1, 6), jitter = band % 3;
+        const int x0 = next(-10, 4), y0 = next(-2, 30);
+        const int n = next(1, 14);
+        std::vector<std::array<std::int32_t, 2>> low, high;
+        for (int x = 0; x <= n; ++x) {
+            low.push_back({x0 + x * w + next(-jitter, jitter), y0 + next(-jitter, jitter)});
+            high.push_back({x0 + x * w + next(-jitter, jitter), y0 + h + next(-jitter, jitter)});
+        }
+        std::vector<Cell> cells;
+        for (int x = 0; x < n; ++x) {
+            if (next(0, 5) == 0) continue;  // facing away
+            Cell c{{{low[x][0], low[x][1]},
+                    {high[x][0], high[x][1]},
+                    {high[x + 1][0], high[x + 1][1]},
+                    {low[x + 1][0], low[x + 1][1]},
+                    {(low[x][0] + low[x + 1][0]) / 2, low[x][1] - next(0, 1)}},
+                   colours[next(0, 3)], colours[next(0, 3)]};
+            if (c.fill == c.edge && band % 2) c.edge = static_cast<Color>(next(0, 0xFFFFFF));
+            cells.push_back(c);
+        }
+        expectSame(cells, 50, 40, band % 5 == 0 ? 1 : 0, "band");
     }
 }
 
