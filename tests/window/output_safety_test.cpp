@@ -155,13 +155,20 @@ protected:
                      {"grid", "--observed", "observed.csv", "--p1", "q", "0.2", "0.3", "14", "--p2", "incl", "80",
                       "85", "14", "--jobs", "3", "-o", "grid.csv"});
         ASSERT_TRUE(search.waitForStarted());
-        // A worker's report appears after its first finished point.
-        for (int k = 0; k < 600 && !firstReportWritten(); ++k) QThread::msleep(50);
-        ASSERT_TRUE(firstReportWritten());
+        // A worker's report appears after its first finished point. The
+        // workers take chunks of the grid as they come, so the grid's first
+        // point is finished only once the worker that took the first chunk has
+        // reported, which is sure once every worker has.
+        for (int k = 0; k < 600 && !everyWorkerReported(); ++k) QThread::msleep(50);
+        ASSERT_TRUE(everyWorkerReported());
     }
-    bool firstReportWritten() const {
-        for (const QString& scratch : QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (QFile::exists(path("tmp") + "/" + scratch + "/worker0.json")) return true;
+    bool everyWorkerReported() const {
+        for (const QString& scratch : QDir(path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = path("tmp") + "/" + scratch + "/";
+            if (QFile::exists(folder + "worker0.json") && QFile::exists(folder + "worker1.json") &&
+                QFile::exists(folder + "worker2.json"))
+                return true;
+        }
         return false;
     }
     // The processes whose command line names the test's folder: the workers.
