@@ -2,33 +2,11 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "render/cell_rounding.h"
 #include "render/star_color.h"
 
 namespace orv {
 namespace {
-
-// A pixel coordinate rounded to a vertex (halves to even); false when the
-// rounding lies outside the 32-bit range or the value is not a number.
-bool roundedVertex(double value, std::int32_t& vertex) {
-    if (!(value >= -2147483648.5 && value < 2147483647.5)) return false;
-#if defined(__SSE2__)
-    vertex = _mm_cvtsd_si32(_mm_set_sd(value));
-#else
-    vertex = static_cast<std::int32_t>(roundHalfEven(value));
-#endif
-    return true;
-}
-
-// |floor(Shade x c)|, kept at c when not finite; outside 0..255 it is 0.
-double shadedComponent(double c, double shade) {
-    const double v = std::fabs(std::floor(shade * c));
-    if (std::isfinite(v)) c = v;
-    return (c < 0 || c > 255) ? 0 : c;
-}
 
 void scaleFinite(double& c, double f) {
     const double v = c * f;
@@ -78,11 +56,7 @@ CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T
 
     bool inSpot = false;
     if (starNum == s.SpotStar && s.chkSpot1) {
-        const double dPhi = phi - s.SpotPhi;
-        double dLongitude = std::remainder(theta - s.SpotTheta, TwoPi);
-        if (!std::isfinite(dLongitude)) dLongitude = theta - s.SpotTheta;
-        const double dTheta = std::cos(phi) * dLongitude;
-        const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
+        const double dist = SpotDistance(phi, theta, s.SpotPhi, s.SpotTheta);
         if (!std::isfinite(dist)) return look;
         inSpot = dist < s.SpotRadius;
     }

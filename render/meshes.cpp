@@ -14,6 +14,7 @@
 #endif
 
 #include "core/parallel_range.h"
+#include "render/cell_rounding.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/ordered_cells.h"
@@ -563,27 +564,6 @@ inline ViewPoint projectDirection(const SurfaceView& view, double scale, double 
     return ProjectPoint(view, scale * R * lat.cos * lon.cos, scale * R * lat.cos * lon.sin, scale * R * lat.sin);
 }
 
-// |floor(Shade x c)| as the cell shader takes it: kept at c when not finite,
-// drawn as 0 outside 0..255.
-inline double shadedComponent(double c, double shade) {
-    const double v = std::fabs(std::floor(shade * c));
-    if (std::isfinite(v)) c = v;
-    return (c < 0 || c > 255) ? 0 : c;
-}
-
-// A pixel coordinate rounded to a vertex (halves to even, the current
-// rounding mode); false when the rounding lies outside the 32-bit range or
-// the value is not a number, where the cell shader would keep the vertex
-// the cell before left.
-inline bool roundedVertex(double value, std::int32_t& vertex) {
-    if (!(value >= -2147483648.5 && value < 2147483647.5)) return false;
-#if defined(__SSE2__)
-    vertex = _mm_cvtsd_si32(_mm_set_sd(value));
-#else
-    vertex = static_cast<std::int32_t>(roundHalfEven(value));
-#endif
-    return true;
-}
 
 // Two doubles at once: the same IEEE operations as the scalar code, lane by
 // lane (SSE2 on x86-64), so each lane holds exactly the scalar's result.
@@ -727,11 +707,7 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         }
         bool inSpot = false;
         if (spotted) {
-            const double dPhi = phi5 - s.SpotPhi;
-            double dLongitude = std::remainder(theta5 - s.SpotTheta, TwoPi);
-            if (!std::isfinite(dLongitude)) dLongitude = theta5 - s.SpotTheta;
-            const double dTheta = std::cos(phi5) * dLongitude;
-            const double dist = std::sqrt(dPhi * dPhi + dTheta * dTheta);
+            const double dist = SpotDistance(phi5, theta5, s.SpotPhi, s.SpotTheta);
             if (!std::isfinite(dist)) return false;
             inSpot = dist < s.SpotRadius;
         }

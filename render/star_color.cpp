@@ -7,18 +7,12 @@ namespace orv {
 // Temperature of a surface point: inside the spot the spot temperature,
 // everywhere else T. The spot is a circle of angular radius SpotRadius about
 // (SpotPhi, SpotTheta) on star SpotStar, its distance measured on the sphere
-// as sqrt(dPhi^2 + (cos Phi dTheta)^2) with the longitude difference brought
-// within -Pi .. Pi (the meshes run over different longitude ranges); a point
-// at exactly SpotRadius is outside. The neck passes a star number of neither.
+// by SpotDistance; a point at exactly SpotRadius is outside. The neck passes a star number of neither.
 void StarColor(SimState& s, double T, double& RR, double& GG, double& BB, int StarNum, double Phi,
                double Theta) {
     bool inSpot = false;
     if (StarNum == s.SpotStar && s.chkSpot1) {
-        const double dPhi = Phi - s.SpotPhi;
-        double dLongitude = std::remainder(Theta - s.SpotTheta, TwoPi);
-        if (!std::isfinite(dLongitude)) dLongitude = Theta - s.SpotTheta;
-        const double dTheta = std::cos(Phi) * dLongitude;
-        assignFinite(s.SpotDist, std::sqrt(dPhi * dPhi + dTheta * dTheta));
+        assignFinite(s.SpotDist, SpotDistance(Phi, Theta, s.SpotPhi, s.SpotTheta));
         inSpot = s.SpotDist < s.SpotRadius;
     }
     StarColorTemp(s, inSpot ? s.SpotTemp : T, RR, GG, BB);

@@ -18,18 +18,10 @@
 #include "roche/neck_shape.h"
 #include "roche/roche_potential.h"
 #include "roche/star_shape.h"
+#include "tests/unit/surface_pixels.h"
 
 namespace orv {
 namespace {
-
-std::vector<std::uint32_t> pixelsOf(const PictureSurface& view) {
-    std::vector<std::uint32_t> all;
-    for (int y = 0; y < view.ScaleHeight(); ++y) {
-        const std::uint32_t* row = view.scanLine(y);
-        all.insert(all.end(), row, row + view.ScaleWidth());
-    }
-    return all;
-}
 
 void paintLook(PictureSurface& view, const CellLook& look) {
     if (look.kind != CellLook::Kind::Visible) return;

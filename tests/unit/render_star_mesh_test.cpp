@@ -20,6 +20,7 @@
 #include "render/meshes.h"
 #include "render/viewing_transform.h"
 #include "roche/roche_potential.h"
+#include "tests/unit/surface_pixels.h"
 
 namespace orv {
 namespace {
@@ -60,15 +61,6 @@ void referenceStar(SimState& s, int StarNum, bool contact) {
     };
     for (int i = N - 1; i >= 0; --i) band(i, true);
     for (int i = 0; i < N; ++i) band(i, false);
-}
-
-std::vector<std::uint32_t> pixelsOf(const PictureSurface& view) {
-    std::vector<std::uint32_t> all;
-    for (int y = 0; y < view.ScaleHeight(); ++y) {
-        const std::uint32_t* row = view.scanLine(y);
-        all.insert(all.end(), row, row + view.ScaleWidth());
-    }
-    return all;
 }
 
 // Everything a mesh leaves in the record for what follows it.
