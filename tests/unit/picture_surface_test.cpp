@@ -26,6 +26,27 @@ int countPixels(const PictureSurface& s, Color c) {
     return n;
 }
 
+// A five-point polygon filled by definition: on each row the pixels whose
+// centres lie inside by the even-odd rule, edges half-open (a crossing at x
+// fills from ceil(x)), clipped to the view.
+void fillByDefinition(PictureSurface& s, const std::int32_t (&pts)[5][2], int width, int height, Color c) {
+    for (int y = 0; y < height; ++y) {
+        std::vector<int> xs;
+        for (int k = 0; k < 5; ++k) {
+            const std::int32_t* a = pts[k];
+            const std::int32_t* b = pts[(k + 1) % 5];
+            if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
+            const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            xs.push_back(static_cast<int>(std::ceil(x)));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const int x0 = std::max(xs[k], 0), x1 = std::min(xs[k + 1] - 1, width - 1);
+            if (x0 <= x1) s.DrawLine(x0, y, x1, y, c);
+        }
+    }
+}
+
 TEST(Colour, ComponentsAboveFullCountAsFull) {
     EXPECT_EQ(Rgb(255, 0, 0), 255u);
     EXPECT_EQ(Rgb(0, 255, 0), 65280u);
@@ -141,21 +162,7 @@ TEST(PictureSurface, PolygonFillMatchesTheScanlineDefinition) {
             }
             fast.FillPolygon(pts, 5);
 
-            for (int y = 0; y < v.height; ++y) {
-                std::vector<int> xs;
-                for (int k = 0; k < 5; ++k) {
-                    const std::int32_t* a = pts[k];
-                    const std::int32_t* b = pts[(k + 1) % 5];
-                    if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
-                    const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-                    xs.push_back(static_cast<int>(std::ceil(x)));
-                }
-                std::sort(xs.begin(), xs.end());
-                for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                    const int x0 = std::max(xs[k], 0), x1 = std::min(xs[k + 1] - 1, v.width - 1);
-                    if (x0 <= x1) reference.DrawLine(x0, y, x1, y, Red);
-                }
-            }
+            fillByDefinition(reference, pts, v.width, v.height, Red);
             reference.FillStyle = 1;  // the outline alone, over the reference fill
             reference.FillPolygon(pts, 5);
 
@@ -185,19 +192,7 @@ TEST(PictureSurface, TinyPolygonsAreFilledAndOutlinedAsByDefinition) {
         for (PictureSurface* s : {&fast, &reference}) s->resize(12, 10);
         fast.FillColor = Red, fast.ForeColor = Blue;
         fast.FillPolygon(pts, 5);
-        for (int y = 0; y < 10; ++y) {
-            std::vector<int> xs;
-            for (int k = 0; k < 5; ++k) {
-                const std::int32_t* a = pts[k];
-                const std::int32_t* b = pts[(k + 1) % 5];
-                if (a[1] == b[1] || y < std::min(a[1], b[1]) || y >= std::max(a[1], b[1])) continue;
-                const double x = a[0] + static_cast<double>(y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-                xs.push_back(static_cast<int>(std::ceil(x)));
-            }
-            std::sort(xs.begin(), xs.end());
-            for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-                for (int x = std::max(xs[k], 0); x < std::min(xs[k + 1], 12); ++x) reference.DrawLine(x, y, x, y, Red);
-        }
+        fillByDefinition(reference, pts, 12, 10, Red);
         for (int k = 0; k < 5; ++k)
             reference.DrawLine(pts[k][0], pts[k][1], pts[(k + 1) % 5][0], pts[(k + 1) % 5][1], Blue);
         int differing = 0;
