@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace orv {
@@ -54,10 +55,15 @@ struct Decimal15 {
     int exp10;
 };
 
+// std::to_chars with a precision rounds the exact binary value to nearest,
+// ties to even, as printf's "%.14e" does in the default rounding mode, and
+// writes the same d.dddddddddddddde[+-]xx form, at a fraction of printf's cost
+// (no locale, no stream, no arbitrary-precision division for ordinary values).
 Decimal15 toDecimal15(double ax) {
     Decimal15 d{};
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", ax);  // d.dddddddddddddde[+-]xx
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     int n = 0;
     for (const char* p = buf; *p && *p != 'e'; ++p)
         if (isDigit(*p)) d.digits[n++] = *p;

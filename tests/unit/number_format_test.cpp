@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 namespace orv {
 namespace {
 
@@ -53,6 +60,53 @@ TEST(GeneralNumberForm, ShortestDecimalWithFifteenDigits) {
         {0.0001, "0.0001"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+}
+
+// The 15 digits are the exact binary value rounded to nearest, ties to even.
+// Exact ties: x.5 integers of 16 digits (exactly representable below 2^53),
+// one rounding up through every digit into the next power of ten; and the
+// ends of the double range.
+TEST(GeneralNumberForm, RoundsTheExactValueTiesToEven) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {100000000000000.5, "100000000000000"},
+        {100000000000001.5, "100000000000002"},
+        {-100000000000002.5, "-100000000000002"},
+        {999999999999999.5, "1E+15"},
+        {4.9406564584124654e-324, "4.94065645841247E-324"},  // the least subnormal
+        {1.7976931348623157e308, "1.79769313486232E+308"},   // the largest double
+        {0.125, "0.125"},
+        {-0.000030517578125, "-3.0517578125E-05"},  // 2^-15
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+}
+
+// Against the C library's own correctly rounded "%.15g" over doubles of every
+// exponent: two different 15-digit decimals are further apart than two
+// neighbouring normal doubles, so they read back equal only when the digits are.
+TEST(GeneralNumberForm, SameFifteenDigitsAsTheCLibrary) {
+    std::mt19937_64 bits(6048106);
+    int mismatches = 0;
+    for (int k = 0; k < 200000 && mismatches < 5; ++k) {
+        const double x = std::bit_cast<double>(bits());
+        if (!std::isnormal(x)) continue;
+        char reference[40];
+        std::snprintf(reference, sizeof reference, "%.15g", x);
+        const std::string text = formatGeneral(x);
+        if (std::strtod(text.c_str(), nullptr) != std::strtod(reference, nullptr)) {
+            ++mismatches;
+            ADD_FAILURE() << text << " against " << reference;
+        }
+    }
+    // The phases and normalised values of a light curve: short decimals.
+    for (int k = 0; k <= 2000; ++k) {
+        const double x = k / 2000.0 - 0.25;
+        char reference[40];
+        std::snprintf(reference, sizeof reference, "%.15g", x);
+        EXPECT_EQ(std::strtod(formatGeneral(x).c_str(), nullptr), std::strtod(reference, nullptr)) << reference;
+    }
 }
 
 TEST(PicturePatterns, DigitsPointAndRounding) {
