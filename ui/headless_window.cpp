@@ -160,6 +160,10 @@ struct KeptGridRows {
     std::string scratch;     // the scratch folder, removed on a stop
     std::string text;        // the finished points as the search's file holds them
     long points = 0;
+    // Points finished that are not kept: the file holds the grid from its
+    // first point on, and workers taking chunks can finish points further on
+    // before the points ahead of them.
+    long notKept = 0;
     std::string unfinished;  // the shares whose results had not come in
     std::vector<qint64> workers;  // the worker processes running (--jobs)
     std::string serialFile;       // a search in this process: its own file, in the scratch folder
@@ -173,14 +177,21 @@ struct KeptGridRows {
 // Writes what rank 0 has finished; says where it went, for the message.
 std::string writeKeptRows(KeptGridRows& kept) {
     std::lock_guard<std::mutex> hold(kept.lock);
-    if (kept.points == 0) return "no point of the grid was finished";
+    const std::string lost = kept.notKept == 0 ? std::string()
+                             : kept.notKept == 1 ? "; 1 point finished further on, ahead of unfinished ones, was lost"
+                                                 : "; " + std::to_string(kept.notKept) +
+                                                       " points finished further on, ahead of unfinished ones, were lost";
+    if (kept.points == 0) {
+        if (kept.notKept == 0) return "no point of the grid was finished";
+        return "no point was finished from the grid's first point on, so none was kept" + lost;
+    }
     try {
         writeFile(kept.output, QByteArray::fromStdString(kept.text));
     } catch (const Stop& stop) {
         return "the " + std::to_string(kept.points) + " finished points could not be kept: " + stop.why;
     }
     return "the " + std::to_string(kept.points) + " finished points (in the grid's order) were kept in " +
-           kept.output;
+           kept.output + lost;
 }
 
 // This process, as its workers' parent; set before the first worker starts.
@@ -930,6 +941,7 @@ private:
                         std::lock_guard<std::mutex> hold(kept_->lock);
                         kept_->text = text;
                         kept_->points = points;
+                        kept_->notKept = 0;
                     }
                     try {
                         writeFile(r_.output, QByteArray::fromStdString(text));
@@ -1133,12 +1145,15 @@ private:
             if (!ReadGridWorkerChunks(file, taken, error)) continue;
             chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
         }
+        long finished = 0;
+        for (const GridWorkerReport& chunk : chunks) finished += static_cast<long>(chunk.points.size());
         const std::vector<GridWorkerReport> reports = JoinGridChunks(std::move(chunks));
         std::string text;
         const long points = ComposeFinishedGridPoints(reports, rows, cols, start, text);
         std::lock_guard<std::mutex> hold(kept_->lock);
         kept_->text = text;
         kept_->points = points;
+        kept_->notKept = std::max(0L, finished - points);
     }
 
     // ---- The search over the ranks of mpirun ----
