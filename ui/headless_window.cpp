@@ -783,7 +783,7 @@ private:
     // of the points workerFirst..workerLast from the counter its parent made
     // beside the report file workerOut, each later than the one before, and
     // computes them; the points between two of its chunks are set and
-    // refreshed only. The report (its chunks) is rewritten (safely) after each
+    // refreshed only. The report (its chunks) grows by what is new after each
     // point, so that the parent keeps the points finished when the search is
     // stopped. A line on standard output after each point
     // for the parent's progress bar, and "done" once no chunk is left: every
@@ -813,10 +813,7 @@ private:
             w().setOnGridHandOff([&] { report.startBoxes = boxes(); });
             w().setOnGridPoint([&](int i, int j, const std::string& parameters, const std::string& cell,
                                   const std::string& completedAt) {
-                if (i == 0 && j == 0) report.parameters = parameters;
-                report.points.push_back({i, j, cell, completedAt});
-                const bool whole = static_cast<long>(report.points.size()) == chunk.Last - chunk.First + 1;
-                if (whole) report.endBoxes = boxes();
+                const bool whole = recordPoint(report, chunk, i, j, parameters, cell, completedAt);
                 if (!writer.write(report)) {
                     printError("cannot write the worker's report " + r_.workerOut);
                     std::fflush(nullptr);
@@ -852,6 +849,19 @@ private:
         std::_Exit(ExitDone);
     }
 
+    // A finished point of share (or chunk), recorded in its report; true when
+    // it is the share's last. Only the last point hands over to the next
+    // share: a report read part-way has no end boxes and its neighbour's
+    // points are not taken after it, as they would not be in order.
+    bool recordPoint(GridWorkerReport& report, const GridShare& share, int i, int j, const std::string& parameters,
+                     const std::string& cell, const std::string& completedAt) {
+        if (i == 0 && j == 0) report.parameters = parameters;
+        report.points.push_back({i, j, cell, completedAt});
+        const bool whole = static_cast<long>(report.points.size()) == share.Last - share.First + 1;
+        if (whole) report.endBoxes = boxes();
+        return whole;
+    }
+
     // One share of the search in this process, its points recorded in report
     // as they finish (so that a share stopped part-way keeps them); onPoint
     // runs after each.
@@ -862,13 +872,7 @@ private:
         w().setOnGridHandOff([&] { report.startBoxes = boxes(); });
         w().setOnGridPoint([&](int i, int j, const std::string& parameters, const std::string& cell,
                               const std::string& completedAt) {
-            if (i == 0 && j == 0) report.parameters = parameters;
-            report.points.push_back({i, j, cell, completedAt});
-            // Only the share's last point hands over to the next share; a
-            // report read part-way has no end boxes and its neighbour's
-            // points are not taken after it, as they would not be in order.
-            if (static_cast<long>(report.points.size()) == share.Last - share.First + 1)
-                report.endBoxes = boxes();
+            recordPoint(report, share, i, j, parameters, cell, completedAt);
             onPoint();
         });
         if (!runSearch()) throw Stop{"the search did not complete"};
