@@ -425,7 +425,6 @@ double localT4(const StarLaw& law, double g, bool spot, double tp4) {
     if (law.beta == 0) return tp4;
     return tp4 * std::pow(std::max(g, 0.0) / law.gPole, law.beta);
 }
-double localT4(const StarLaw& law, double g, bool spot) { return localT4(law, g, spot, std::pow(law.tPole, 4)); }
 
 double normalIntensity(const Builder& b, const StarLaw& law, double t4) {
     return bandRadiance(b.m.passband, std::pow(t4, 0.25)) / b.bRef / law.fluxFactor;
@@ -1214,6 +1213,7 @@ struct RefineContext {
     Field field;
     StarLaw law;
     double bRef = 1;
+    double tPole4 = 1;  // the polar T^4
     Passband band = Passband::Bolometric;
     // sin and cos of the beta step between the pieces of a subdivision point.
     double sinPieceStep = 0, cosPieceStep = 1;
@@ -1232,6 +1232,7 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
     rc.law.tPole = L.tPole;
     rc.law.gPole = L.gPole;
     rc.law.beta = L.beta;
+    rc.tPole4 = std::pow(rc.law.tPole, 4);
     rc.bRef = bandRadiance(m.passband, ReferenceK);
     rc.band = m.passband;
     const double pieceStep = TwoPiD / L.nB / RefineSteps / RefineSteps;
@@ -1244,8 +1245,7 @@ using SubPoint = PreciseSurface::SubPoint;
 
 // The edges tA, tB of the footprint of a subdivision point at p (and its
 // distance r from the centre), the grid steps ds x dbeta at ga.
-void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double ds, double db, const SubPoint* parent,
-                    SubPoint& sp) {
+void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double ds, double db, SubPoint& sp) {
     const double s = ga.s, a0 = ga.a0;
     sp.r = norm(sub3(p, L.centre));
     const double sa = ga.sa, ca = ga.ca, cb = ga.cb, sb = ga.sb;
@@ -1253,14 +1253,8 @@ void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double d
     // changes fast along the grid, so the sphere-like edges below are far from
     // the footprint's true image on the sky; at the conjunctions the other
     // half's limb runs along the grid's rows, where that error does not
-    // average out (at phase 0 it was ~500 ppm of the light). A piece of a
-    // subdivided footprint takes its share of the parent's.
-    if (L.cutDistance > 0 && parent != nullptr) {
-        for (int x = 0; x < 3; ++x) {
-            sp.tA[x] = parent->tA[x] / RefineSteps;
-            sp.tB[x] = parent->tB[x] / RefineSteps;
-        }
-    } else if (L.cutDistance > 0) {
+    // average out (at phase 0 it was ~500 ppm of the light).
+    if (L.cutDistance > 0) {
         surfaceTangents(L, ga, sp.r, ds, db, sp.tA, sp.tB);
     } else {
         const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
@@ -1278,7 +1272,7 @@ void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double d
 // (as footprintEdges makes them) and, for a piece of a parent, the normal's
 // change across them (the parent's share).
 SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga, const Vec3& dir,
-                        double r, double ds, double db, const SubPoint* parent, const SubPoint* edges = nullptr) {
+                        double r, double ds, double db, const SubPoint* edges = nullptr) {
     double g;
     const Point P = surfacePointAt(L, rc.field, ga, dir, r, ds * db, g);
     const double s = ga.s, beta = ga.beta;
@@ -1288,7 +1282,7 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
         sp.tA = edges->tA;
         sp.tB = edges->tB;
     } else {
-        footprintEdges(L, ga, P.p, ds, db, parent, sp);
+        footprintEdges(L, ga, P.p, ds, db, sp);
     }
     sp.p = P.p;
     sp.n = P.n;
@@ -1307,15 +1301,9 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
         const double n = norm(g);
         return Vec3{-g[0] / n, -g[1] / n, -g[2] / n};
     };
-    if (parent != nullptr && edges != nullptr) {
+    if (edges != nullptr) {
         sp.dnA = edges->dnA;
         sp.dnB = edges->dnB;
-    } else if (parent != nullptr) {
-        // A piece of a subdivided footprint: its share of the parent's change.
-        for (int x = 0; x < 3; ++x) {
-            sp.dnA[x] = parent->dnA[x] / RefineSteps;
-            sp.dnB[x] = parent->dnB[x] / RefineSteps;
-        }
     } else {
         sp.dnA = sub3(normalAt(add(sp.p, sp.tA, 0.5)), normalAt(add(sp.p, sp.tA, -0.5)));
         sp.dnB = sub3(normalAt(add(sp.p, sp.tB, 0.5)), normalAt(add(sp.p, sp.tB, -0.5)));
@@ -1328,16 +1316,16 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
         const double y = ((beta / cellDb - c.k) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
         sp.i0 = (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
     } else {
-        sp.i0 = bandRadiance(rc.band, std::pow(localT4(law, g, inSpot(law, dir)) + c.heatT4, 0.25)) /
+        sp.i0 = bandRadiance(rc.band, std::pow(localT4(law, g, inSpot(law, dir), rc.tPole4) + c.heatT4, 0.25)) /
                 rc.bRef / law.fluxFactor;
     }
     return sp;
 }
 
 SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, const GridAngles& ga, double ds,
-                      double db, const SubPoint* parent = nullptr) {
+                      double db) {
     const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
-    return makeSubPointAt(rc, L, c, ga, dir, radiusAt(L, ga.s, ga.beta), ds, db, parent);
+    return makeSubPointAt(rc, L, c, ga, dir, radiusAt(L, ga.s, ga.beta), ds, db);
 }
 
 // The horizon's share of a subdivision point: its visible part's mean mu (over
@@ -1367,27 +1355,11 @@ double subPointLightSeen(const SubPoint& sp, const LimbDarkening& ld, const View
     return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
 }
 
-// The light of a subdivision point, with the horizon and, when an occulter is
-// given, the eclipsing limb integrated over its footprint.
-double subPointLight(const SubPoint& sp, const LimbDarkening& ld, const View& w, const Occulter* occ,
-                     const SkyDirection* near = nullptr) {
-    double visibleMu, limbMu;
-    if (!visibleFootprint(sp, w, visibleMu, limbMu)) return 0;
-    double seen = 1;
-    if (occ != nullptr) {
-        const double ta[2] = {dot(sp.tA, w.e1), dot(sp.tA, w.e2)};
-        const double tb[2] = {dot(sp.tB, w.e1), dot(sp.tB, w.e2)};
-        seen = uncovered(occ, dot(sp.p, w.e1), dot(sp.p, w.e2), ta, tb, near);
-        if (seen <= 0) return 0;
-    }
-    return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
-}
-
 // An element cut by the horizon: its stored subdivision.
 double horizonCell(const Lobe& L, const Cell& c, const View& w) {
     double sum = 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
-    for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLight(sp[i], L.limb, w, nullptr);
+    for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLightSeen(sp[i], L.limb, w, 1.0);
     return sum;
 }
 
@@ -1488,12 +1460,12 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 if (L.cutDistance > 0)
                     edges.r = norm(sub3(at, L.centre));
                 else
-                    footprintEdges(L, ga, at, ds2, db2, &p, edges);
+                    footprintEdges(L, ga, at, ds2, db2, edges);
                 const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
                 if (pieceSeen <= 0) continue;
-                const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &p, &edges);
+                const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &edges);
                 sum += subPointLightSeen(q, L.limb, w, pieceSeen);
             }
         }
