@@ -1,7 +1,7 @@
 #pragma once
-// The two roundings a painted cell goes through, shared by the cell shader's
-// fast paths (the walked star meshes and the looks worked out ahead on
-// threads) so that both give the pixels the cell shader gives.
+// The two roundings a painted cell goes through, shared by the cell shader
+// and its fast paths (the walked star meshes and the looks worked out ahead
+// on threads), so that all give the same pixels.
 
 #include <cmath>
 #include <cstdint>

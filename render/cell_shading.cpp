@@ -3,11 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/random.h"
+#include "render/cell_rounding.h"
 #include "render/star_color.h"
 
 namespace orv {
@@ -21,17 +18,7 @@ constexpr Color DotHidden = Rgb(0x55, 0x55, 0x55);   // never drawn: hidden cell
 // statement and the vertex keeps its previous content: the rounding lies
 // inside exactly for values from -2^31 - 1/2 (which rounds to the even
 // -2^31) up to, not including, 2^31 - 1/2 (which rounds to the even 2^31).
-// Ten vertices a cell: with SSE2 the rounding is one conversion in the
-// current rounding mode (to nearest, halves to even, as roundHalfEven),
-// not a library call.
-void assignVertex(std::int32_t& target, double value) {
-    if (!(value >= -2147483648.5 && value < 2147483647.5)) return;
-#if defined(__SSE2__)
-    target = _mm_cvtsd_si32(_mm_set_sd(value));
-#else
-    target = static_cast<std::int32_t>(roundHalfEven(value));
-#endif
-}
+void assignVertex(std::int32_t& target, double value) { (void)roundedVertex(value, target); }
 
 // Centre of corners 1 to 4 and the viewing cosine
 //   Mu = (a x b)_depth / |a x b|,  a = P1 - centre, b = P4 - centre,
@@ -85,10 +72,7 @@ void granulate(SimState& s, int a, int b) {
 
 // A colour component after shading: |floor(Shade x c)|; anything outside
 // 0..255 is drawn as 0 (not as 255).
-void shadeComponent(double& c, double Shade) {
-    assignFinite(c, std::fabs(std::floor(Shade * c)));
-    if (c < 0 || c > 255) c = 0;
-}
+void shadeComponent(double& c, double Shade) { c = shadedComponent(c, Shade); }
 
 // Shades the colour in CellR/G/B and paints the polygon in the display mode:
 // "Paint" fills and outlines in the cell's colour, "Grid" outlines a black

@@ -178,6 +178,12 @@ struct SharedCorners {
     ViewPoint p4, p3;
 };
 
+// Five radii from a cell's side-by-side slots; false when one is not solved yet.
+bool radiiAt(const double* at, double (&R)[5]) {
+    for (int k = 0; k < 5; ++k) R[k] = at[k];
+    return R[0] != 0 && R[1] != 0 && R[2] != 0 && R[3] != 0 && R[4] != 0;
+}
+
 // The cached radii of points k = 1..5 of a cell, slot(k) giving each slot
 // (nullptr outside the cache); false when one is outside or not solved yet
 // (0). The caches lay a cell's five slots side by side: then two look-ups
@@ -186,14 +192,11 @@ template <class Slot>
 bool cachedCellRadii(Slot slot, double (&R)[5]) {
     const double* first = slot(1);
     const double* fifth = slot(5);
-    if (first != nullptr && fifth == first + 4) {
-        for (int k = 0; k < 5; ++k) R[k] = first[k];
-    } else {
-        for (int k = 1; k <= 5; ++k) {
-            const double* at = slot(k);
-            if (at == nullptr) return false;
-            R[k - 1] = *at;
-        }
+    if (first != nullptr && fifth == first + 4) return radiiAt(first, R);
+    for (int k = 1; k <= 5; ++k) {
+        const double* at = slot(k);
+        if (at == nullptr) return false;
+        R[k - 1] = *at;
     }
     for (const double r : R)
         if (r == 0) return false;
@@ -219,12 +222,6 @@ CellSlots cellSlots(Slot slot, int count) {
     const std::ptrdiff_t step = count > 1 ? slot(1, 1) - first : 0;
     if (last != first + (count - 1) * step + 4) return {};
     return {first, step};
-}
-
-// Five radii from a cell's side-by-side slots; false when one is not solved yet.
-bool radiiAt(const double* at, double (&R)[5]) {
-    for (int k = 0; k < 5; ++k) R[k] = at[k];
-    return R[0] != 0 && R[1] != 0 && R[2] != 0 && R[3] != 0 && R[4] != 0;
 }
 
 // The five radii of a star cell that needs no solving (a sphere, or a Roche
