@@ -66,27 +66,36 @@ void drawSample(SimState& s, const PlotArea& area, double k, double row, Color m
     }
 }
 
-// Replot's walk through the stored samples and the observed overlay's
-// colours, with nothing drawn: the link state, the walk's counters and the
-// plot view's colours end as Replot leaves them.
-void replotRecordOnly(SimState& s) {
+// Replot's walk: with draw, the plot cleared and every stored sample drawn
+// with the observed overlay; without, nothing drawn, and the link state, the
+// walk's counters and the plot view's colours end as the drawing leaves them.
+void replotWalk(SimState& s, bool draw) {
+    if (draw) s.PlotView.Clear();
     s.PrevPlotX = -1;
     s.PrevPlotY = -1;
     const PlotArea area = curveArea(s);
     for (int c = s.ChanFirst; c <= s.ChanLast; ++c) {
-        s.ReplotPrevX = -1;
+        const Color mark = ChannelColor(c);
+        s.ReplotPrevX = -1;  // no previous point in this channel yet
         s.ReplotPrevY = -1;
         for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
             if (!s.LightCurve.has(c, s.ReplotX)) continue;
             if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
             if (!RowOnPlot(area, s.ReplotY)) continue;
+            const bool join = s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
+                              s.ReplotX - s.ReplotPrevX < MaxJoinedGap;
+            if (draw) drawSample(s, area, s.ReplotX, s.ReplotY, mark, join, s.ReplotPrevX, s.ReplotPrevY);
             s.ReplotPrevX = s.ReplotX;
             s.ReplotPrevY = s.ReplotY;
         }
     }
     if (s.ObsCount > 0) {
-        s.PlotView.ForeColor = BlueMark;
-        s.PlotView.FillColor = White;
+        if (draw) {
+            Replot2(s);
+        } else {
+            s.PlotView.ForeColor = BlueMark;
+            s.PlotView.FillColor = White;
+        }
     }
 }
 
@@ -148,7 +157,7 @@ void Photometry_Click(SimState& s) {
     if (s.FrameLight > s.LCMax) {
         s.LCMax = s.FrameLight;
         if (s.FrameLight < s.LCMin)
-            replotRecordOnly(s);
+            replotWalk(s, false);
         else
             Replot(s);
     }
@@ -173,28 +182,7 @@ void Photometry_Click(SimState& s) {
     s.PrevPlotY = s.PlotY;
 }
 
-void Replot(SimState& s) {
-    s.PlotView.Clear();
-    s.PrevPlotX = -1;
-    s.PrevPlotY = -1;
-    const PlotArea area = curveArea(s);
-    for (int c = s.ChanFirst; c <= s.ChanLast; ++c) {
-        const Color mark = ChannelColor(c);
-        s.ReplotPrevX = -1;  // no previous point in this channel yet
-        s.ReplotPrevY = -1;
-        for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
-            if (!s.LightCurve.has(c, s.ReplotX)) continue;
-            if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
-            if (!RowOnPlot(area, s.ReplotY)) continue;
-            const bool join = s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
-                              s.ReplotX - s.ReplotPrevX < MaxJoinedGap;
-            drawSample(s, area, s.ReplotX, s.ReplotY, mark, join, s.ReplotPrevX, s.ReplotPrevY);
-            s.ReplotPrevX = s.ReplotX;
-            s.ReplotPrevY = s.ReplotY;
-        }
-    }
-    if (s.ObsCount > 0) Replot2(s);
-}
+void Replot(SimState& s) { replotWalk(s, true); }
 
 void Replot2(SimState& s) {
     s.PlotView.FillColor = BlueMark;
