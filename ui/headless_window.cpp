@@ -664,17 +664,19 @@ private:
         const int jobs = splitJobs(points);
         if (jobs > 1) {
             std::string why;
-            if (splitSearch(rows, cols, jobs, why)) endAfterSplitSearch();
+            if (splitSearch(rows, cols, jobs, why)) endNow();
             std::fprintf(stderr, "orvande: %s; the search is run again in one process.\n", why.c_str());
         }
         serialSearch(points);
     }
 
-    // A split search has written its file and every worker has ended. Taking
-    // the window and the application down would only free what the process's
-    // end frees anyway (about 10 ms after the file, which the user waits
-    // for), so the process ends here, its scratch folder removed first.
-    [[noreturn]] void endAfterSplitSearch() {
+    // A split search has written its file and every worker has ended, or a
+    // worker has reported its last chunk: the process has done all that is
+    // asked of it. Taking the window, the application and the thread pool
+    // down would only free what the process's end frees anyway (about 10 ms,
+    // which the user or the parent waits for), so the process ends here, its
+    // own scratch folder removed first.
+    [[noreturn]] void endNow() {
         std::fflush(nullptr);
         scratch_.remove();
         std::_Exit(ExitDone);
@@ -839,14 +841,7 @@ private:
         } else {
             std::fputs("done\n", stdout);  // started after every chunk was taken
         }
-        // The parent has all it needs from this process. Taking the window,
-        // the application and the thread pool down would only free what the
-        // process's end frees anyway (about 15 ms, the tenth of a worker's
-        // life, that the parent waits for), so the process ends here; only its
-        // own scratch folder is removed first.
-        std::fflush(nullptr);
-        scratch_.remove();
-        std::_Exit(ExitDone);
+        endNow();  // the parent has all it needs from this process
     }
 
     // A finished point of share (or chunk), recorded in its report; true when
@@ -1024,17 +1019,7 @@ private:
         }
         std::vector<GridWorkerReport> reports;
         try {
-            std::vector<GridWorkerReport> chunks;
-            for (const std::string& file : workerReports_) {
-                std::vector<GridWorkerReport> taken;
-                std::string error;
-                // A worker that started after every chunk was taken wrote no report.
-                if (!QFile::exists(QString::fromStdString(file))) continue;
-                if (!ReadGridWorkerChunks(file, taken, error)) throw Stop{error};
-                chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()),
-                              std::make_move_iterator(taken.end()));
-            }
-            reports = JoinGridChunks(std::move(chunks));
+            reports = JoinGridChunks(workersChunks(true));
             if (whileEnding) whileEnding(reports);
         } catch (...) {
             stopWorkers(workers);
@@ -1137,18 +1122,31 @@ private:
         kept_->keepWorkersPoints = nullptr;
     }
 
+    // The chunks in the workers' report files, in the workers' order. A worker
+    // that started after every chunk was taken wrote no report. With strict,
+    // a report that cannot be read stops the run; without (a search being
+    // stopped), it counts as none.
+    std::vector<GridWorkerReport> workersChunks(bool strict) const {
+        std::vector<GridWorkerReport> chunks;
+        for (const std::string& file : workerReports_) {
+            if (strict && !QFile::exists(QString::fromStdString(file))) continue;
+            std::vector<GridWorkerReport> taken;
+            std::string error;
+            if (!ReadGridWorkerChunks(file, taken, error)) {
+                if (strict) throw Stop{error};
+                continue;
+            }
+            chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+        }
+        return chunks;
+    }
+
     // The points the workers have finished, in the grid's order, as the
     // file to keep if the search stops now: every chunk reported (a report
     // not yet written counts as none; one killed while written keeps its
     // earlier write), as far as they run on from the first point.
     void keepWorkersPoints(const GridAxis& rows, const GridAxis& cols, const std::tm& start) {
-        std::vector<GridWorkerReport> chunks;
-        for (const std::string& file : workerReports_) {
-            std::vector<GridWorkerReport> taken;
-            std::string error;
-            if (!ReadGridWorkerChunks(file, taken, error)) continue;
-            chunks.insert(chunks.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-        }
+        std::vector<GridWorkerReport> chunks = workersChunks(false);
         long finished = 0;
         for (const GridWorkerReport& chunk : chunks) finished += static_cast<long>(chunk.points.size());
         const std::vector<GridWorkerReport> reports = JoinGridChunks(std::move(chunks));
