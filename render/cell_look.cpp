@@ -19,26 +19,12 @@ CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T
                     int starNum, double phi, double theta, bool neckBlend) {
     CellLook look;
     const auto& P = c.p;
-    // Viewing cosine: the depth component of the unit normal spanned by the
-    // half-diagonals P1 - centre and P4 - centre of corners 1 to 4.
-    const double cenX = (P[0][0] + P[1][0] + P[2][0] + P[3][0]) / 4;
-    const double cenY = (P[0][1] + P[1][1] + P[2][1] + P[3][1]) / 4;
-    const double cenZ = (P[0][2] + P[1][2] + P[2][2] + P[3][2]) / 4;
-    const double ax = P[0][0] - cenX, ay = P[0][1] - cenY, az = P[0][2] - cenZ;
-    const double bx = P[3][0] - cenX, by = P[3][1] - cenY, bz = P[3][2] - cenZ;
-    const double nx = ay * bz - az * by;
-    // Mu = nx / |a x b| (negated in the northern pass) takes the sign of nx,
-    // so a cell whose nx has the wrong sign (or is 0 or not a number) faces
-    // away whatever the norm: about half the cells, spared the root and the
-    // division.
-    if (TB == 0 ? !(nx < 0) : !(nx > 0)) return look;
-    const double ny = az * bx - ax * bz;
-    const double nz = ax * by - ay * bx;
-    const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
-    double mu = nx / area2;
-    if (!(area2 > 0) || !std::isfinite(mu)) return look;  // edge-on or no area: not drawn
-    if (TB == 0) mu = -mu;
-    if (!(mu > 0)) return look;
+    const CellNormal<double> n =
+        NormalOfCell(P[0][0], P[0][1], P[0][2], P[1][0], P[1][1], P[1][2], P[2][0], P[2][1], P[2][2], P[3][0], P[3][1], P[3][2]);
+    if (!MayFaceObserver(n.nx, TB)) return look;  // about half the cells
+    double area2 = 0, mu = 0;
+    const double unsignedMu = ViewingCosine(n, area2);
+    if (!SignedViewingCosine(area2, unsignedMu, TB, mu) || !(mu > 0)) return look;
 
     look.kind = CellLook::Kind::Irregular;
     for (int k = 0; k < 5; ++k)

@@ -10,11 +10,65 @@
 // record (a vertex outside the 32-bit range, a shade or a spot distance that
 // is not finite, each of which keeps the earlier value) is marked Irregular:
 // it can only be drawn in order by the cell shader itself.
+#include <cmath>
 #include <cstdint>
 
 #include "core/sim_state.h"
+#include "render/viewing_transform.h"
 
 namespace orv {
+
+// The facing test of a projected cell, from its corners 1 to 4 as depth X,
+// horizontal Y and vertical Z (pixels): their centre, and the viewing cosine
+//   mu = (a x b)_depth / |a x b|,  a = P1 - centre, b = P4 - centre,
+// the depth component of the unit normal spanned by the two half-diagonals
+// (positive towards the observer in the southern pass). V is a double, or
+// Double2 for two cells at once with the same operations lane by lane.
+template <class V>
+struct CellNormal {
+    V cenX{}, cenY{}, cenZ{};  // the centre of corners 1 to 4
+    V nx{}, ny{}, nz{};        // a x b, nx its depth component
+};
+
+template <class V>
+inline CellNormal<V> NormalOfCell(V x1, V y1, V z1, V x2, V y2, V z2, V x3, V y3, V z3, V x4, V y4, V z4) {
+    CellNormal<V> n;
+    n.cenX = (x1 + x2 + x3 + x4) / 4;
+    n.cenY = (y1 + y2 + y3 + y4) / 4;
+    n.cenZ = (z1 + z2 + z3 + z4) / 4;
+    const V ax = x1 - n.cenX, ay = y1 - n.cenY, az = z1 - n.cenZ;
+    const V bx = x4 - n.cenX, by = y4 - n.cenY, bz = z4 - n.cenZ;
+    n.nx = ay * bz - az * by;
+    n.ny = az * bx - ax * bz;
+    n.nz = ax * by - ay * bx;
+    return n;
+}
+
+inline double sqrtLanes(double v) { return std::sqrt(v); }
+inline Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
+
+// mu = nx / |a x b|, before the hemisphere's sign; area2 = |a x b|.
+template <class V>
+inline V ViewingCosine(const CellNormal<V>& n, V& area2) {
+    area2 = sqrtLanes(n.nx * n.nx + n.ny * n.ny + n.nz * n.nz);
+    return n.nx / area2;
+}
+
+// The viewing cosine of a cell of hemisphere TB: the corners of the northern
+// pass (TB = 0) turn the other way round, so mu's sign is flipped there. False,
+// with signedMu untouched, for a cell seen edge-on or with no projected area
+// (a x b = 0: the division fails and the cell is not drawn); the cell faces
+// the observer when signedMu > 0.
+inline bool SignedViewingCosine(double area2, double mu, int TB, double& signedMu) {
+    if (!(area2 > 0) || !std::isfinite(mu)) return false;
+    signedMu = TB == 0 ? -mu : mu;
+    return true;
+}
+
+// Whether a cell can face the observer, judged by nx alone: mu takes the
+// sign of nx, so a cell whose nx has the wrong sign (or is 0 or not a
+// number) faces away whatever the norm, without the root and the division.
+inline bool MayFaceObserver(double nx, int TB) { return TB == 0 ? nx < 0 : nx > 0; }
 
 struct CellLook {
     enum class Kind : std::uint8_t { Hidden, Visible, Irregular };

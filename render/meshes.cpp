@@ -157,7 +157,7 @@ struct CellPoint {
     SurfaceDirection d;
 };
 
-std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
+[[gnu::always_inline]] inline std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
     const Longitude& e0 = b.longitudes->edges[j - b.jFirst];
     const Longitude& e1 = b.longitudes->edges[j - b.jFirst + 1];
     const Longitude& mid = b.longitudes->middles[j - b.jFirst];
@@ -169,9 +169,7 @@ std::array<CellPoint, 5> cellPoints(const StarBand& b, int j) {
 }
 
 // Corners 4 and 3 of the cell drawn before in a band, as projected, with
-// their radii: corners 1 and 2 of the next cell lie in the same directions
-// (the same sines and cosines), so where the radii are the same too they
-// are the same points, with the same arithmetic.
+// their radii (starCellCorners).
 struct SharedCorners {
     bool valid = false;
     double R4 = 0, R3 = 0;
@@ -241,32 +239,41 @@ struct StarFramePoint {
     ViewPoint p;
 };
 
-StarFramePoint projectStarPoint(const SurfaceView& view, double scale, double R, const SurfaceDirection& d) {
+[[gnu::always_inline]] inline StarFramePoint projectStarPoint(const SurfaceView& view, double scale, double R, const SurfaceDirection& d) {
     StarFramePoint f;
     f.x = scale * R * d.cosPhi * d.cosTheta, f.y = scale * R * d.cosPhi * d.sinTheta, f.z = scale * R * d.sinPhi;
     f.p = ProjectPoint(view, f.x, f.y, f.z);
     return f;
 }
 
-// Corners 1 to 4 of a star cell with known radii R onto the view (points 1
-// to 4 of the shared record), corners 1 and 2 taken from the cell before
-// where they are the same points; point 5's angles and radius are set as
-// the five CT calls would set them.
-void projectKnownStarCorners(SimState& s, const SurfaceView& view, const std::array<CellPoint, 5>& points,
-                             const double (&R)[5], double pole, SharedCorners& shared) {
-    const double scale = 2 * s.ZoomScale;  // pixels per separation
+// Corners 1 to 4 of a star cell with known radii R on the view (scale
+// pixels per separation). Corners 1 and 2 lie in the directions of corners 4
+// and 3 of the cell before in the band (the same sines and cosines), so where
+// their radii are the same too they are the same points, with the same
+// arithmetic: they are taken from shared, which then holds this cell's.
+[[gnu::always_inline]] inline std::array<ViewPoint, 4> starCellCorners(const SurfaceView& view, double scale, const std::array<CellPoint, 5>& points,
+                                         const double (&R)[5], SharedCorners& shared) {
     const bool after = shared.valid;
-    const ViewPoint c1 = after && R[0] == shared.R4 ? shared.p4 : projectStarPoint(view, scale, R[0], points[0].d).p;
-    const ViewPoint c2 = after && R[1] == shared.R3 ? shared.p3 : projectStarPoint(view, scale, R[1], points[1].d).p;
-    const ViewPoint c3 = projectStarPoint(view, scale, R[2], points[2].d).p;
-    const ViewPoint c4 = projectStarPoint(view, scale, R[3], points[3].d).p;
-    s.P1X = c1.XP, s.P1Y = c1.YP, s.P1Z = c1.ZP;
-    s.P2X = c2.XP, s.P2Y = c2.YP, s.P2Z = c2.ZP;
-    s.P3X = c3.XP, s.P3Y = c3.YP, s.P3Z = c3.ZP;
-    s.P4X = c4.XP, s.P4Y = c4.YP, s.P4Z = c4.ZP;
+    const std::array<ViewPoint, 4> c = {
+        after && R[0] == shared.R4 ? shared.p4 : projectStarPoint(view, scale, R[0], points[0].d).p,
+        after && R[1] == shared.R3 ? shared.p3 : projectStarPoint(view, scale, R[1], points[1].d).p,
+        projectStarPoint(view, scale, R[2], points[2].d).p, projectStarPoint(view, scale, R[3], points[3].d).p};
     shared.valid = true;
     shared.R4 = R[3], shared.R3 = R[2];
-    shared.p4 = c4, shared.p3 = c3;
+    shared.p4 = c[3], shared.p3 = c[2];
+    return c;
+}
+
+// Corners 1 to 4 of a star cell with known radii R onto the view (points 1
+// to 4 of the shared record); point 5's angles and radius are set as the
+// five CT calls would set them.
+void projectKnownStarCorners(SimState& s, const SurfaceView& view, const std::array<CellPoint, 5>& points,
+                             const double (&R)[5], double pole, SharedCorners& shared) {
+    const std::array<ViewPoint, 4> c = starCellCorners(view, 2 * s.ZoomScale, points, R, shared);
+    s.P1X = c[0].XP, s.P1Y = c[0].YP, s.P1Z = c[0].ZP;
+    s.P2X = c[1].XP, s.P2Y = c[1].YP, s.P2Z = c[1].ZP;
+    s.P3X = c[2].XP, s.P3Y = c[2].YP, s.P3Z = c[2].ZP;
+    s.P4X = c[3].XP, s.P4Y = c[3].YP, s.P4Z = c[3].ZP;
     s.CurPhi = points[4].phi, s.CurTheta = points[4].theta;
     s.CurRadius = pole;
     s.SurfRadius = R[4];
@@ -296,19 +303,13 @@ struct ProjectedCell {
 void projectStarCell(const SimState& s, const SurfaceView& view, const std::array<CellPoint, 5>& points,
                      const double (&R)[5], SharedCorners& shared, ProjectedCell& out) {
     const double scale = 2 * s.ZoomScale;  // pixels per separation
-    const bool after = shared.valid;
+    const std::array<ViewPoint, 4> c = starCellCorners(view, scale, points, R, shared);
     const StarFramePoint tooth = projectStarPoint(view, scale, R[4], points[4].d);
-    const ViewPoint p[5] = {after && R[0] == shared.R4 ? shared.p4 : projectStarPoint(view, scale, R[0], points[0].d).p,
-                            after && R[1] == shared.R3 ? shared.p3 : projectStarPoint(view, scale, R[1], points[1].d).p,
-                            projectStarPoint(view, scale, R[2], points[2].d).p,
-                            projectStarPoint(view, scale, R[3], points[3].d).p, tooth.p};
-    for (int k = 0; k < 5; ++k) out.corners.p[k][0] = p[k].XP, out.corners.p[k][1] = p[k].YP, out.corners.p[k][2] = p[k].ZP;
+    for (int k = 0; k < 4; ++k) out.corners.p[k][0] = c[k].XP, out.corners.p[k][1] = c[k].YP, out.corners.p[k][2] = c[k].ZP;
+    out.corners.p[4][0] = tooth.p.XP, out.corners.p[4][1] = tooth.p.YP, out.corners.p[4][2] = tooth.p.ZP;
     out.x = tooth.x, out.y = tooth.y, out.z = tooth.z;
-    out.last = p[4];
+    out.last = tooth.p;
     out.lastRadius = R[4];
-    shared.valid = true;
-    shared.R4 = R[3], shared.R3 = R[2];
-    shared.p4 = p[3], shared.p3 = p[2];
 }
 
 // The projected points into P1..P5 and the values the last point's CT call
@@ -553,58 +554,13 @@ struct BandInOrder {
 };
 BandInOrder bandInOrder(int N, int k) { return k < N ? BandInOrder{N - 1 - k, true} : BandInOrder{k - N, false}; }
 
-// A point of the star frame at radius R in the direction of latitude
-// (sin, cos) `lat` and longitude `lon`, projected: the arithmetic of
-// projectStarPoint, term for term.
-inline ViewPoint projectDirection(const SurfaceView& view, double scale, double R, const SineCosine& lat,
-                                  const SineCosine& lon) {
-    return ProjectPoint(view, scale * R * lat.cos * lon.cos, scale * R * lat.cos * lon.sin, scale * R * lat.sin);
-}
-
-
-// Two doubles at once: the same IEEE operations as the scalar code, lane by
-// lane (SSE2 on x86-64), so each lane holds exactly the scalar's result.
-using Double2 = double __attribute__((vector_size(16)));
-
+// Two neighbouring doubles of an array as one Double2, and back.
 inline Double2 load2(const double* p) {
     Double2 v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 inline void store2(double* p, Double2 v) { __builtin_memcpy(p, &v, sizeof v); }
-
-// ProjectPoint's arithmetic, term for term, for a double or two at once.
-template <class V>
-inline void projectOnto(const SurfaceView& v, V x, V y, V z, V& XP, V& YP, V& ZP) {
-    const V u = -x * v.cosA + y * v.sinA;
-    const V w = x * v.sinA + y * v.cosA;
-    XP = -u * v.sinIota - z * v.cosIota;
-    const V zInclined = -u * v.cosIota + z * v.sinIota;
-    const V horizontal = -w * v.cosGamma + zInclined * v.sinGamma;
-    const V vertical = w * v.sinGamma + zInclined * v.cosGamma;
-    YP = horizontal + v.halfWidth + v.shiftY;
-    ZP = vertical + v.halfHeight + v.shiftZ;
-}
-
-inline double sqrtLanes(double v) { return std::sqrt(v); }
-inline Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
-
-// The facing test's centre and viewing cosine (cellFacesObserver), for one
-// cell or two at once, from corners 1 to 4 as depth X, horizontal Y and
-// vertical Z; area2 = |a x b| and mu = (a x b)_depth / |a x b|, unsigned.
-template <class V>
-inline void facingOf(V x1, V y1, V z1, V x2, V y2, V z2, V x3, V y3, V z3, V x4, V y4, V z4, V& area2, V& mu) {
-    const V cenX = (x1 + x2 + x3 + x4) / 4;
-    const V cenY = (y1 + y2 + y3 + y4) / 4;
-    const V cenZ = (z1 + z2 + z3 + z4) / 4;
-    const V ax = x1 - cenX, ay = y1 - cenY, az = z1 - cenZ;
-    const V bx = x4 - cenX, by = y4 - cenY, bz = z4 - cenZ;
-    const V nx = ay * bz - az * by;
-    const V ny = az * bx - ax * bz;
-    const V nz = ax * by - ay * bx;
-    area2 = sqrtLanes(nx * nx + ny * ny + nz * nz);
-    mu = nx / area2;
-}
 
 // The points of a sphere's mesh in the star frame, in pixels, as
 // projectStarPoint forms them (scale R cos phi cos theta, scale R cos phi
@@ -739,11 +695,13 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         const std::size_t count = m.x.size();
         std::size_t p = 0;
         for (; p + 2 <= count; p += 2) {
-            Double2 X, Y, Z;
-            projectOnto(view, load2(&m.x[p]), load2(&m.y[p]), load2(&m.z[p]), X, Y, Z);
-            store2(XP + p, X), store2(YP + p, Y), store2(ZP + p, Z);
+            const ViewPointOf<Double2> q = ProjectPoint(view, load2(&m.x[p]), load2(&m.y[p]), load2(&m.z[p]));
+            store2(XP + p, q.XP), store2(YP + p, q.YP), store2(ZP + p, q.ZP);
         }
-        for (; p < count; ++p) projectOnto(view, m.x[p], m.y[p], m.z[p], XP[p], YP[p], ZP[p]);
+        for (; p < count; ++p) {
+            const ViewPoint q = ProjectPoint(view, m.x[p], m.y[p], m.z[p]);
+            XP[p] = q.XP, YP[p] = q.YP, ZP[p] = q.ZP;
+        }
 
         thread_local std::vector<double> area2, mu;
         bool stopped = false;
@@ -754,23 +712,27 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
             // Cell x has corners 1, 4 at low edges x, x + 1 and 2, 3 at high edges x, x + 1.
             int x = 0;
             for (; x + 2 <= b.n; x += 2) {
-                Double2 a, u;
-                facingOf(load2(XP + low + x), load2(YP + low + x), load2(ZP + low + x), load2(XP + high + x),
-                         load2(YP + high + x), load2(ZP + high + x), load2(XP + high + x + 1),
-                         load2(YP + high + x + 1), load2(ZP + high + x + 1), load2(XP + low + x + 1),
-                         load2(YP + low + x + 1), load2(ZP + low + x + 1), a, u);
+                const CellNormal<Double2> n = NormalOfCell(
+                    load2(XP + low + x), load2(YP + low + x), load2(ZP + low + x), load2(XP + high + x),
+                    load2(YP + high + x), load2(ZP + high + x), load2(XP + high + x + 1), load2(YP + high + x + 1),
+                    load2(ZP + high + x + 1), load2(XP + low + x + 1), load2(YP + low + x + 1), load2(ZP + low + x + 1));
+                Double2 a;
+                const Double2 u = ViewingCosine(n, a);
                 store2(&area2[static_cast<std::size_t>(x)], a), store2(&mu[static_cast<std::size_t>(x)], u);
             }
-            for (; x < b.n; ++x)
-                facingOf(XP[low + x], YP[low + x], ZP[low + x], XP[high + x], YP[high + x], ZP[high + x],
-                         XP[high + x + 1], YP[high + x + 1], ZP[high + x + 1], XP[low + x + 1], YP[low + x + 1],
-                         ZP[low + x + 1], area2[static_cast<std::size_t>(x)], mu[static_cast<std::size_t>(x)]);
+            for (; x < b.n; ++x) {
+                const CellNormal<double> n =
+                    NormalOfCell(XP[low + x], YP[low + x], ZP[low + x], XP[high + x], YP[high + x], ZP[high + x],
+                                 XP[high + x + 1], YP[high + x + 1], ZP[high + x + 1], XP[low + x + 1],
+                                 YP[low + x + 1], ZP[low + x + 1]);
+                mu[static_cast<std::size_t>(x)] = ViewingCosine(n, area2[static_cast<std::size_t>(x)]);
+            }
             const double* thetas = m.toothTheta.data() + b.firstTooth;
             for (x = 0; x < b.n; ++x) {
-                double cosine = mu[static_cast<std::size_t>(x)];
-                if (!(area2[static_cast<std::size_t>(x)] > 0) || !std::isfinite(cosine)) continue;
-                if (b.TB == 0) cosine = -cosine;
-                if (!(cosine > 0)) continue;
+                double cosine = 0;
+                if (!SignedViewingCosine(area2[static_cast<std::size_t>(x)], mu[static_cast<std::size_t>(x)], b.TB, cosine) ||
+                    !(cosine > 0))
+                    continue;
                 const int at[5] = {low + x, high + x, high + x + 1, low + x + 1, tooth + x};
                 const int j = b.jFirst + x;
 #if defined(__SSE2__)
@@ -802,35 +764,24 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         for (int k = 0; k < 2 * N && !stopped; ++k) {
             const BandInOrder at = bandInOrder(N, k);
             const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
-            const LongitudeTable& lon = *b.longitudes;
-            bool shared = false;
-            double R4 = 0, R3 = 0;
-            ViewPoint p4, p3;
+            SharedCorners shared;
             for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
                 double R[5];
                 if (!knownStarRadii(s, StarNum, b, j, R)) {
                     stopped = true;
                     break;
                 }
-                const int x = j - b.jFirst;
-                const SineCosine& e0 = lon.edges[x].sc;
-                const SineCosine& e1 = lon.edges[x + 1].sc;
-                const ViewPoint c1 = shared && R[0] == R4 ? p4 : projectDirection(view, scale, R[0], b.low, e0);
-                const ViewPoint c2 = shared && R[1] == R3 ? p3 : projectDirection(view, scale, R[1], b.high, e0);
-                const ViewPoint c3 = projectDirection(view, scale, R[2], b.high, e1);
-                const ViewPoint c4 = projectDirection(view, scale, R[3], b.low, e1);
-                shared = true, R4 = R[3], R3 = R[2], p4 = c4, p3 = c3;
-
+                const std::array<CellPoint, 5> points = cellPoints(b, j);
+                const std::array<ViewPoint, 4> c = starCellCorners(view, scale, points, R, shared);
+                const CellNormal<double> n = NormalOfCell(c[0].XP, c[0].YP, c[0].ZP, c[1].XP, c[1].YP, c[1].ZP, c[2].XP,
+                                                          c[2].YP, c[2].ZP, c[3].XP, c[3].YP, c[3].ZP);
                 double area2 = 0, mu = 0;
-                facingOf(c1.XP, c1.YP, c1.ZP, c2.XP, c2.YP, c2.ZP, c3.XP, c3.YP, c3.ZP, c4.XP, c4.YP, c4.ZP, area2,
-                         mu);
-                if (!(area2 > 0) || !std::isfinite(mu)) continue;
-                if (b.TB == 0) mu = -mu;
-                if (!(mu > 0)) continue;
+                const double unsignedMu = ViewingCosine(n, area2);
+                if (!SignedViewingCosine(area2, unsignedMu, b.TB, mu) || !(mu > 0)) continue;
 
-                const ViewPoint c5 = projectDirection(view, scale, R[4], b.tooth, lon.middles[x].sc);
-                const double yz[5][2] = {{c1.YP, c1.ZP}, {c2.YP, c2.ZP}, {c3.YP, c3.ZP}, {c4.YP, c4.ZP}, {c5.YP, c5.ZP}};
-                if (!paintFacing(b.i, j, b.TB, mu, yz, b.phi5, lon.middles[x].theta)) {
+                const ViewPoint c5 = projectStarPoint(view, scale, R[4], points[4].d).p;
+                const double yz[5][2] = {{c[0].YP, c[0].ZP}, {c[1].YP, c[1].ZP}, {c[2].YP, c[2].ZP}, {c[3].YP, c[3].ZP}, {c5.YP, c5.ZP}};
+                if (!paintFacing(b.i, j, b.TB, mu, yz, b.phi5, points[4].theta)) {
                     stopped = true;
                     break;
                 }
@@ -1117,36 +1068,18 @@ void projectNeckPoints(const SimState& s, const SurfaceView& view, const double 
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
     const double scale = 2 * s.ZoomScale;
+    // Points 1 and 2 (at zFar), then 3 and 4 (at zNear), two at a time.
     int k = 0;
-#if defined(__SSE2__)
-    // Points 1 and 2 (at zFar), then 3 and 4 (at zNear), two at a time: the
-    // same operations in the same order as ProjectPoint, lane by lane, so the
-    // same doubles.
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const auto broadcast = [](double v) { return _mm_set1_pd(v); };
     for (; k < 4; k += 2) {
-        const __m128d x = broadcast(-scale * zc[k]);
-        const __m128d scaledRho = _mm_mul_pd(broadcast(scale), _mm_set_pd(rho[k + 1], rho[k]));
-        const __m128d y = _mm_mul_pd(scaledRho, _mm_set_pd(around[k + 1]->sin, around[k]->sin));
-        const __m128d z = _mm_mul_pd(scaledRho, _mm_set_pd(around[k + 1]->cos, around[k]->cos));
-        const __m128d u = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(x, sign), broadcast(view.cosA)),
-                                     _mm_mul_pd(y, broadcast(view.sinA)));
-        const __m128d w = _mm_add_pd(_mm_mul_pd(x, broadcast(view.sinA)), _mm_mul_pd(y, broadcast(view.cosA)));
-        const __m128d minusU = _mm_xor_pd(u, sign);
-        const __m128d XP = _mm_sub_pd(_mm_mul_pd(minusU, broadcast(view.sinIota)), _mm_mul_pd(z, broadcast(view.cosIota)));
-        const __m128d zInclined =
-            _mm_add_pd(_mm_mul_pd(minusU, broadcast(view.cosIota)), _mm_mul_pd(z, broadcast(view.sinIota)));
-        const __m128d horizontal = _mm_add_pd(_mm_mul_pd(_mm_xor_pd(w, sign), broadcast(view.cosGamma)),
-                                              _mm_mul_pd(zInclined, broadcast(view.sinGamma)));
-        const __m128d vertical =
-            _mm_add_pd(_mm_mul_pd(w, broadcast(view.sinGamma)), _mm_mul_pd(zInclined, broadcast(view.cosGamma)));
-        const __m128d YP = _mm_add_pd(_mm_add_pd(horizontal, broadcast(view.halfWidth)), broadcast(view.shiftY));
-        const __m128d ZP = _mm_add_pd(_mm_add_pd(vertical, broadcast(view.halfHeight)), broadcast(view.shiftZ));
-        _mm_storel_pd(&out.corners.p[k][0], XP), _mm_storeh_pd(&out.corners.p[k + 1][0], XP);
-        _mm_storel_pd(&out.corners.p[k][1], YP), _mm_storeh_pd(&out.corners.p[k + 1][1], YP);
-        _mm_storel_pd(&out.corners.p[k][2], ZP), _mm_storeh_pd(&out.corners.p[k + 1][2], ZP);
+        const double along = -scale * zc[k];  // the pair's common axial position
+        const Double2 x = {along, along};
+        const Double2 scaledRho = scale * Double2{rho[k], rho[k + 1]};
+        const Double2 y = scaledRho * Double2{around[k]->sin, around[k + 1]->sin};
+        const Double2 z = scaledRho * Double2{around[k]->cos, around[k + 1]->cos};
+        const ViewPointOf<Double2> q = ProjectPoint(view, x, y, z);
+        for (int lane = 0; lane < 2; ++lane)
+            out.corners.p[k + lane][0] = q.XP[lane], out.corners.p[k + lane][1] = q.YP[lane], out.corners.p[k + lane][2] = q.ZP[lane];
     }
-#endif
     for (; k < 5; ++k) {
         out.x = -scale * zc[k], out.y = scale * rho[k] * around[k]->sin, out.z = scale * rho[k] * around[k]->cos;
         out.last = ProjectPoint(view, out.x, out.y, out.z);

@@ -42,18 +42,27 @@ SurfaceView ViewOfSurface(const SimState& s, double Eta, double Iota, double Gam
 //   placement:    YP += ScaleWidth/2 + ShiftY',  ZP' += ScaleHeight/2 + ShiftZ'
 // XP is the depth (larger is nearer the observer), YP runs to the right and
 // ZP downwards; u and w are the turned coordinates (RotU, RotV).
-struct ViewPoint {
-    double XP = 0, YP = 0, ZP = 0, u = 0, w = 0;
-};
+//
+// V is a double, or Double2 for two points at once: the vector extension
+// applies the same IEEE operations lane by lane (SSE2 on x86-64), so each
+// lane holds exactly the one-point result.
+using Double2 = double __attribute__((vector_size(16)));
 
-inline ViewPoint ProjectPoint(const SurfaceView& v, double x, double y, double z) {
-    ViewPoint p;
+template <class V>
+struct ViewPointOf {
+    V XP{}, YP{}, ZP{}, u{}, w{};
+};
+using ViewPoint = ViewPointOf<double>;
+
+template <class V>
+inline ViewPointOf<V> ProjectPoint(const SurfaceView& v, V x, V y, V z) {
+    ViewPointOf<V> p;
     p.u = -x * v.cosA + y * v.sinA;
     p.w = x * v.sinA + y * v.cosA;
     p.XP = -p.u * v.sinIota - z * v.cosIota;
-    const double zInclined = -p.u * v.cosIota + z * v.sinIota;
-    const double horizontal = -p.w * v.cosGamma + zInclined * v.sinGamma;
-    const double vertical = p.w * v.sinGamma + zInclined * v.cosGamma;
+    const V zInclined = -p.u * v.cosIota + z * v.sinIota;
+    const V horizontal = -p.w * v.cosGamma + zInclined * v.sinGamma;
+    const V vertical = p.w * v.sinGamma + zInclined * v.cosGamma;
     p.YP = horizontal + v.halfWidth + v.shiftY;
     p.ZP = vertical + v.halfHeight + v.shiftZ;
     return p;

@@ -3,6 +3,7 @@
 // threads must leave the pixels and the shared record of the plain loop.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -120,6 +121,69 @@ TEST(CellsAhead, CellsWhoseLookDependsOnTheCellBeforeAreIrregular) {
     // A spot distance that is not finite keeps the one before.
     s.chkSpot1 = true, s.SpotStar = 1;
     EXPECT_EQ(LookOfCell(s, corners, 0.5, 5000, 1, 0, 0, 1, std::nan(""), 0, false).kind, CellLook::Kind::Irregular);
+}
+
+// The corners of a parallelogram centred on (0, 50, 50) with half-diagonals
+// a = (0, 0, 10) to corner 1 and b to corner 4 (corners c + a, c - b, c - a,
+// c + b), as depth, horizontal, vertical of corners 1 to 4.
+std::array<double, 12> parallelogram(const double (&b)[3]) {
+    const double c[3] = {0, 50, 50}, a[3] = {0, 0, 10};
+    std::array<double, 12> k{};
+    for (int d = 0; d < 3; ++d) k[d] = c[d] + a[d], k[3 + d] = c[d] - b[d], k[6 + d] = c[d] - a[d], k[9 + d] = c[d] + b[d];
+    return k;
+}
+
+template <class V>
+CellNormal<V> normalOf(const std::array<V, 12>& k) {
+    return NormalOfCell(k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11]);
+}
+
+// The facing test, mu = (a x b)_depth / |a x b| with a x b = (ay bz - az by,
+// az bx - ax bz, ax by - ay bx) worked out by hand per case; two cells at once
+// must give each lane the one-cell result.
+TEST(CellFacing, ViewingCosineAndItsHemisphereSign) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        double b[3];  // depth, horizontal, vertical
+        int TB;
+        bool valid;       // neither without area nor undefined
+        double signedMu;  // when valid
+    };
+    const Case cases[] = {
+        {"b = (8, -6, 0): a x b = (60, 80, 0), mu 0.6", {8, -6, 0}, 1, true, 0.6},
+        {"the same cell in the northern pass", {8, -6, 0}, 0, true, -0.6},
+        {"b = (-6, 8, 0): a x b = (-80, -60, 0), facing away", {-6, 8, 0}, 1, true, -0.8},
+        {"edge-on, b = (10, 0, 0): a x b = (0, 100, 0)", {10, 0, 0}, 1, true, 0},
+        {"no area, b parallel to a", {0, 0, 5}, 1, false, 0},
+        {"a corner not a number", {nan, 0, 0}, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        const CellNormal<double> n = normalOf(parallelogram(c.b));
+        double area2 = 0;
+        const double mu = ViewingCosine(n, area2);
+        double signedMu = 7;
+        EXPECT_EQ(SignedViewingCosine(area2, mu, c.TB, signedMu), c.valid) << c.name;
+        if (!c.valid) {
+            EXPECT_EQ(signedMu, 7) << c.name;  // left as it was
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(signedMu, c.signedMu) << c.name;
+        EXPECT_DOUBLE_EQ(n.cenY, 50) << c.name;
+        // The sign of nx alone tells whether the cell can face the observer.
+        EXPECT_EQ(MayFaceObserver(n.nx, c.TB), c.signedMu > 0) << c.name;
+    }
+    // The first and the third case side by side in the lanes.
+    const std::array<double, 12> first = parallelogram(cases[0].b), third = parallelogram(cases[2].b);
+    std::array<Double2, 12> both{};
+    for (int k = 0; k < 12; ++k) both[k] = Double2{first[k], third[k]};
+    Double2 areas;
+    const Double2 mus = ViewingCosine(normalOf(both), areas);
+    double area2 = 0;
+    EXPECT_EQ(mus[0], ViewingCosine(normalOf(first), area2));
+    EXPECT_EQ(areas[0], area2);
+    EXPECT_EQ(mus[1], ViewingCosine(normalOf(third), area2));
+    EXPECT_EQ(areas[1], area2);
 }
 
 // A contact pair at 30 latitude lines (fine enough for the threads) on a view
