@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "core/constants.h"
 #include "core/main_window.h"
@@ -110,6 +112,14 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     setCheckWithoutHandler(CheckBox::chkPhotometry, true);  // a box without handler
     Text1->show();
 
+    // A window whose updates are off (the command line's) is seen by nobody
+    // and clicked by nobody: the phase box, whose every text is laid out
+    // anew, is written once with the last phase rendered, and events run once
+    // after the points instead of after each. Together that was about a tenth
+    // of a grid point beside its frames. A frame hook may read the box, so
+    // with one every phase is written.
+    const bool eachPoint = updatesEnabled() || onFrameDrawn;
+    std::optional<std::string> lastPhase;  // the box's text when it waits for the end
     for (const ObservedPoint& p : points) {
         ++s.ObsCount;
         const int n = s.ObsCount;
@@ -119,13 +129,21 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
         if (p.Value < s.ObsMin) s.ObsMin = p.Value;
         if (s.chkError) {
             assignFinite(s.Eta, TwoPi * (p.Phase + 0.25));
-            setText(txtEta, formatGeneral(WholeDegrees(s.Eta)) + "\u00B0");
+            std::string phase = formatGeneral(WholeDegrees(s.Eta)) + "\u00B0";
+            if (eachPoint)
+                setText(txtEta, phase);
+            else
+                lastPhase = std::move(phase);
             renderFrame();
             s.ObsModel[n] = s.FrameLight;
             if (s.FrameLight > s.ModelMax) s.ModelMax = s.FrameLight;
             if (s.FrameLight < s.ModelMin) s.ModelMin = s.FrameLight;
         }
-        letEventsRun();  // events run: a key or click may refresh between two points
+        if (eachPoint) letEventsRun();  // events run: a key or click may refresh between two points
+    }
+    if (!eachPoint && !points.empty()) {
+        if (lastPhase) setText(txtEta, *lastPhase);
+        letEventsRun();  // events run: whatever came during the points
     }
     MirrorObservedValues(s);
 
