@@ -1173,9 +1173,10 @@ private:
         const int k = mpi.rank();
         const GridShare share = shares[static_cast<std::size_t>(k)];
         // One process per rank unless --jobs says otherwise: mpirun puts a
-        // rank on each core it is given and binds it there.
+        // rank on each core it is given and binds it there. Never more
+        // workers than the share has points, as SplitGrid would cut it.
         const int jobs = r_.jobs > 0 ? r_.jobs : 1;
-        const std::vector<GridShare> parts = SplitGrid(share.Last - share.First + 1, jobs);
+        const int workers = static_cast<int>(std::min<long>(jobs, share.Last - share.First + 1));
         const std::tm start = CurrentDateTime();
         {
             std::lock_guard<std::mutex> hold(kept_->lock);
@@ -1184,7 +1185,7 @@ private:
         }
 
         std::unique_ptr<GridShareGatherer> gather;
-        if (k == 0) gather = std::make_unique<GridShareGatherer>(mpi, shares, cols, static_cast<int>(parts.size()));
+        if (k == 0) gather = std::make_unique<GridShareGatherer>(mpi, shares, cols, workers);
         GridShareResult own{k, share, {}, {}};
         Progress bar("Grid search");
         long ownDone = 0;
@@ -1202,11 +1203,11 @@ private:
             bar.update(static_cast<double>(ownDone + gather->pointsDone()) / points, true);
         };
         try {
-            if (parts.size() == 1) {
+            if (workers == 1) {
                 own.reports.resize(1);
                 computeShare(share, own.reports[0], [&] { afterPoints(1); });
             } else {
-                own.reports = runWorkers(share, static_cast<int>(parts.size()), afterPoints);
+                own.reports = runWorkers(share, workers, afterPoints);
             }
         } catch (const Stop& stop) {
             own.failure = stop.why;
