@@ -1008,16 +1008,17 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         return value;
     };
     // The order the planes are met in. The searches follow one of two
-    // extremes on a contact half's planes (the bulge, the corner at the cut)
-    // from the plane before, so the outline depends on that order. The mirror
-    // image of a view in the plane of the line of centres and the orbital
-    // axis takes plane psi to pi - psi, which holds the planes at pi/2 and
-    // 3 pi/2 (across the line of centres) where they are. So a contact half's
-    // sweep starts at pi/2 and runs both ways round to 3 pi/2, each arm the
-    // other's mirror image, and the two values there are the larger's: the
-    // mirrored view then finds the mirrored outline. Intervals on the rising
-    // arm (pi/2 .. 3 pi/2) are walked upwards in psi, the others downwards.
-    const bool twoArms = K.cutDistance > 0;
+    // extremes on the planes of a contact half (the bulge, the corner at the
+    // cut) or of a star held on its lobe (the bulge, the cusp at L1) from the
+    // plane before, so the outline depends on that order. The mirror image of
+    // a view in the plane of the line of centres and the orbital axis takes
+    // plane psi to pi - psi, which holds the planes at pi/2 and 3 pi/2 (across
+    // the line of centres) where they are. So such a lobe's sweep starts at
+    // pi/2 and runs both ways round to 3 pi/2, each arm the other's mirror
+    // image, and the two values there are the larger's: the mirrored view
+    // then finds the mirrored outline. Intervals on the rising arm
+    // (pi/2 .. 3 pi/2) are walked upwards in psi, the others downwards.
+    const bool twoArms = K.cutDistance > 0 || K.clustered;
     const int top = count / 4, bottom = 3 * count / 4;
     auto rising = [&](int n) { return !twoArms || (n >= top && n < bottom); };
     Searches sr;
@@ -1786,15 +1787,13 @@ double fluxAt(const PreciseSurface& surface, double phase) {
 // of the light for closed lobes; a contact half's sweep runs in mirrored order
 // in the mirror image, so within 1e-12 of the light there, but for the exact
 // quadratures, where the cut is edge-on to rounding and which half is in front
-// ties). Not so for a star held on its lobe: its limb search follows one of
-// two extremes on each plane (the bulge, the cusp at L1) from its neighbour's
-// in one sense round the sky, and mirrored phases differ by up to 1.4e-5.
+// ties). So is a star held on its lobe, whose limb search follows one of two
+// extremes on each plane (the bulge, the cusp at L1) and is swept in mirrored
+// order like a contact half's.
 namespace {
 bool mirroredPhasesAgree(const PreciseSurface& S) {
     const BinaryModel& m = S.model;
-    if (m.spot.active && (m.spot.star == 1 || m.twoStars)) return false;
-    return std::none_of(S.lobes.begin(), S.lobes.end(),
-                        [](const Lobe& L) { return L.clustered && L.cutDistance <= 0; });
+    return !(m.spot.active && (m.spot.star == 1 || m.twoStars));
 }
 }  // namespace
 

@@ -220,7 +220,7 @@ TEST(PrecisePhotometry, ACurveGivesEachPhaseItsOwnLight) {
     BinaryModel contactWithSpot = contactPair();
     contactWithSpot.spot = spotted.spot;
     const std::vector<double> phases = {0.1, 0.9, 0.3, 1.1, -0.1, 0.7, 0.04, 0.96, 0.5, 0.0, 1.0};
-    for (const BinaryModel& m : {detachedPair(0.22), spotted, contactPair(), contactWithSpot}) {
+    for (const BinaryModel& m : {detachedPair(0.22), detachedPair(0.31), spotted, contactPair(), contactWithSpot}) {
         const PreciseSurface S = buildSurface(m);
         const std::vector<double> curve = flux(m, phases);
         for (std::size_t n = 0; n < phases.size(); ++n)
@@ -230,6 +230,32 @@ TEST(PrecisePhotometry, ACurveGivesEachPhaseItsOwnLight) {
     // The spot at longitude 60 breaks the mirror symmetry by far more.
     const std::vector<double> f = flux(spotted, std::vector<double>{0.1, 0.9});
     EXPECT_GT(std::fabs(f[0] / f[1] - 1), 1e-4);
+}
+
+// A star held on its lobe has a cusp at L1, and its outline's search follows
+// either the bulge or the cusp from plane to plane: swept in one sense round
+// the sky it found a different outline for the mirrored view, and mirrored
+// phases came apart by up to 7e-7 (equal masses, star 2 on its lobe, i 60).
+// Without a spot the system is its own mirror image: p and 1 - p must agree
+// to the limb search's tolerance, for either star on its lobe.
+TEST(PrecisePhotometry, AStarHeldOnItsLobeGivesTheSameLightAtMirroredPhases) {
+    struct Case {
+        double q, r1, r2, inclinationDeg;
+    };
+    const Case cases[] = {{1, 0.3, 0.6, 60}, {1, 0.3, 0.6, 80}, {0.2, 0.3, 0.31, 80}, {3, 0.6, 0.2, 80}};
+    for (const Case& c : cases) {
+        BinaryModel m = detachedPair(c.r2);
+        m.q = c.q;
+        m.star1.polarRadius = c.r1;
+        m.inclinationDeg = c.inclinationDeg;
+        const PreciseSurface S = buildSurface(m);
+        ASSERT_TRUE(S.star1AtLobe || S.star2AtLobe) << "q " << c.q;
+        for (int n = 1; n < 40; ++n) {
+            const double p = n / 80.0 + 0.0013;
+            EXPECT_NEAR(fluxAt(S, 1 - p) / fluxAt(S, p), 1, 1e-10) << "q " << c.q << " i " << c.inclinationDeg
+                                                                  << " phase " << p;
+        }
+    }
 }
 
 // With beta = 0 there is no temperature structure: the curve of a hotter copy
