@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -551,6 +552,18 @@ private:
     // A refresh run by the phase box or its arrows keeps the phase they set
     // instead of restarting the orbit at 0.
     bool holdPhase_ = false;
+
+    // The comparison table in "Text1". A search in an unseen window (updates
+    // off, as the command line runs it) compares at every point and nobody
+    // sees the box, so the table waits aside and the box gets the last one
+    // when the search ends, or when a driver reaches the box before that:
+    // each table built the box's document anew, about 9 000 instructions a
+    // line (2 M a point at 200 observed points). Any other text written into
+    // the box drops the table waiting.
+    void showErrorTable(const std::string& table);
+    void writeHeldErrorTable();
+    bool holdErrorTable_ = false;
+    std::optional<std::string> heldErrorTable_;
 
     // The eclipse labels: the linear light of the frame drawn last and the
     // brightest frame of the revolution.

@@ -73,7 +73,20 @@ void MainWindow::chkDC_Click() {
     chkDC->update();
     if (!startGridFile(run)) return;
     run.outcome = startGridOutcome(run.rows, run.cols, run.box1, run.box2, run.name);
-    finishGridSearch(run, visitGridPoints(run));
+    std::string failure;
+    {
+        // In an unseen window only the last comparison table is ever read.
+        struct HeldTables {
+            MainWindow& w;
+            explicit HeldTables(MainWindow& window) : w(window) { w.holdErrorTable_ = !w.updatesEnabled(); }
+            ~HeldTables() {
+                w.holdErrorTable_ = false;
+                w.writeHeldErrorTable();
+            }
+        } held(*this);
+        failure = visitGridPoints(run);
+    }
+    finishGridSearch(run, failure);
 }
 
 MainWindow::GridRun MainWindow::readGridRun() const {

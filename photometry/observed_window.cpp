@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/constants.h"
 #include "core/main_window.h"
@@ -154,16 +155,32 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     frameMessage->hide();
 }
 
+void MainWindow::showErrorTable(const std::string& table) {
+    if (holdErrorTable_) {
+        heldErrorTable_ = table;
+        return;
+    }
+    heldErrorTable_.reset();
+    Text1->setPlainText(QString::fromStdString(table));
+}
+
+void MainWindow::writeHeldErrorTable() {
+    if (!heldErrorTable_) return;
+    const std::string table = std::move(*heldErrorTable_);
+    heldErrorTable_.reset();
+    Text1->setPlainText(QString::fromStdString(table));
+}
+
 void MainWindow::RelativeError() {
     RelErrorComputed = false;
-    Text1->setPlainText("");
+    showErrorTable("");
     lblError->setText("Relative Error: Loading...");
     lblError->show();
     std::string table;
     // Without a range on either side the label keeps "Loading...": there is no
     // relative error to show.
     if (!CompareObservedCurve(s, table)) return;
-    Text1->setPlainText(QString::fromStdString(table));
+    showErrorTable(table);
     lblError->setText(QString::fromStdString(RelativeErrorText(s.RelError)));
     RelErrorComputed = true;
     letEventsRun();  // events run: a key or click may refresh here

@@ -69,6 +69,7 @@ void MainWindow::ShowError(long eNumber, const std::string& eDesc, const std::st
 // panel, which is brought into view so that the report is seen.
 void MainWindow::mnuEquator_Click() {
     Text1->show();
+    heldErrorTable_.reset();  // the report replaces any comparison table
     Text1->setPlainText(QString::fromStdString(EquatorReport(s)));
     HelpButton_Click();
 }

@@ -34,7 +34,12 @@ QPushButton* WindowDriver::button(const QString& name) const { return find<QPush
 QLabel* WindowDriver::label(const QString& name) const { return find<QLabel>(name); }
 QGroupBox* WindowDriver::group(const QString& name) const { return find<QGroupBox>(name); }
 QFrame* WindowDriver::frame(const QString& name) const { return find<QFrame>(name); }
-QPlainTextEdit* WindowDriver::textArea(const QString& name) const { return find<QPlainTextEdit>(name); }
+// A comparison table held aside by a search in an unseen window is written
+// first, so that a caller always reads the box's true text.
+QPlainTextEdit* WindowDriver::textArea(const QString& name) const {
+    w_->writeHeldErrorTable();
+    return find<QPlainTextEdit>(name);
+}
 QAction* WindowDriver::action(const QString& name) const { return find<QAction>(name); }
 QMenu* WindowDriver::menu(const QString& name) const { return find<QMenu>(name); }
 QTimer* WindowDriver::timer(const QString& name) const { return find<QTimer>(name); }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "core/number_format.h"
 #include "photometry/grid_search.h"
 #include "platform/clock.h"
+#include "window_end.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -86,11 +88,12 @@ class GridSearchTest : public WindowTest {
     }
 
     // Inclination 80 and 85 by mass ratio 0.3 and 0.4: four points.
-    void twoByTwo() {
-        setAxis(w->combo("cmbParameter"), "Inclination", w->box("txtInitial"), "80", w->box("txtFinal"), "85",
-                w->box("txtSteps"), "1");
-        setAxis(w->combo("cmbParameter2"), "Mass Ratio", w->box("txtInitial2"), "0.3", w->box("txtFinal2"), "0.4",
-                w->box("txtSteps2"), "1");
+    void twoByTwo() { twoByTwo(*w); }
+    void twoByTwo(const WindowDriver& d) {
+        setAxis(d.combo("cmbParameter"), "Inclination", d.box("txtInitial"), "80", d.box("txtFinal"), "85",
+                d.box("txtSteps"), "1");
+        setAxis(d.combo("cmbParameter2"), "Mass Ratio", d.box("txtInitial2"), "0.3", d.box("txtFinal2"), "0.4",
+                d.box("txtSteps2"), "1");
     }
 
     // What the event loop sees while the search runs: every new text of the
@@ -309,6 +312,54 @@ TEST_F(GridSearchTest, TwoByTwoSearchWritesTheTableAndReportsProgress) {
             EXPECT_EQ(at.Q, j ? 0.4 : 0.3);
         }
     }
+}
+
+// A search in an unseen window (updates off, as the command line runs it)
+// keeps each comparison table aside and writes only the last into "Text1",
+// and lets events run once per point's frames: it ends exactly as a seen
+// window does, and a driver that reads the box between points still finds
+// that point's own table.
+TEST_F(GridSearchTest, AnUnseenWindowEndsTheSearchAsASeenOneDoes) {
+    const std::string curve = dir.path().toStdString() + "/eclipse.csv";
+    std::ofstream(curve, std::ios::binary) << "0,12\n0.1,11.5\n0.25,11\n0.5,11.6\n0.6,11.2\n0.75,11\n";
+    struct Search {
+        WindowEnd end;
+        std::vector<std::string> lines;
+        std::vector<double> cells, tables;  // per point: the file's cell, the RMS of the table read then
+    };
+    auto search = [&](bool seen, bool readTables) {
+        Search run;
+        SetClockForTesting(startTime(), 600);
+        MainWindow window;
+        window.setUpdatesEnabled(seen);
+        WindowDriver d(window);
+        d.start();
+        d.timer("Timer1")->stop();
+        WindowDriver::setText(d.box("txtN1"), "4");
+        WindowDriver::setText(d.box("txtLCName"), curve);
+        d.runClick("cmdLoadLight");
+        twoByTwo(d);
+        if (readTables)
+            d.setOnGridPoint([&](int, int, const std::string&, const std::string& cell, const std::string&) {
+                run.cells.push_back(std::stod(cell.substr(1)));
+                run.tables.push_back(rootMeanSquare(d.textArea("Text1")->toPlainText().toStdString()));
+            });
+        d.check("chkDC")->click();
+        d.setOnGridPoint(nullptr);
+        run.end = windowEnd(d);
+        run.lines = gridLines();
+        std::filesystem::remove(gridPath());  // the next search writes a file of the same name
+        return run;
+    };
+    const Search seen = search(true, false), unseen = search(false, false);
+    ASSERT_EQ(seen.lines.size(), 7u);
+    EXPECT_EQ(unseen.lines, seen.lines);
+    ExpectSameEnd(unseen.end, seen.end);
+
+    const Search read = search(false, true);
+    ASSERT_EQ(read.cells.size(), 4u);
+    for (std::size_t k = 0; k < read.cells.size(); ++k) EXPECT_NEAR(read.tables[k], read.cells[k], 1e-12) << k;
+    ExpectSameEnd(read.end, seen.end);
 }
 
 TEST_F(GridSearchTest, TheSameParameterTwiceWritesTheSameBox) {

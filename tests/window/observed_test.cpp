@@ -15,6 +15,7 @@
 #include "photometry/light_curve_file.h"
 #include "platform/color.h"
 #include "tests/test_files.h"
+#include "window_end.h"
 #include "window_fixture.h"
 
 namespace orv {
@@ -297,48 +298,11 @@ TEST_F(ObservedTest, AFlatCurveHasNoRelativeError) {
     EXPECT_FALSE(w->frame("frameMessage")->isVisible());
 }
 
-// What a grid point leaves behind for anyone who reads the window: the text
-// of every box, label, list and text area and the state of every check box,
-// the curve compared, the frames drawn and the two pictures.
-struct PointEnd {
-    std::vector<std::string> texts;
-    std::vector<double> model;
-    double relError = 0;
-    long frames = 0;
-    QImage star, plot;
-};
-
-PointEnd pointEnd(const WindowDriver& w) {
-    PointEnd end;
-    const QWidget& window = w.window();
-    auto add = [&](const QObject* o, const QString& text) {
-        if (!o->objectName().isEmpty()) end.texts.push_back((o->objectName() + "=" + text).toStdString());
-    };
-    for (const QLineEdit* box : window.findChildren<QLineEdit*>()) add(box, box->text());
-    for (const QLabel* label : window.findChildren<QLabel*>()) add(label, label->text());
-    for (const QPlainTextEdit* area : window.findChildren<QPlainTextEdit*>()) add(area, area->toPlainText());
-    for (const QAbstractButton* box : window.findChildren<QAbstractButton*>())
-        if (box->isCheckable()) add(box, box->isChecked() ? "on" : "off");
-    for (const QListWidget* list : window.findChildren<QListWidget*>())
-        add(list, QString::fromStdString([&] {
-                std::string all;
-                for (const std::string& item : WindowDriver::items(list)) all += item + "\n";
-                return all;
-            }()));
-    std::sort(end.texts.begin(), end.texts.end());
-    for (int j = 1; j <= w.state().ObsCount; ++j) end.model.push_back(w.state().ObsModel[j]);
-    end.relError = w.state().RelError;
-    end.frames = w.framesDrawn();
-    end.star = w.state().StarView.image();
-    end.plot = w.state().PlotView.image();
-    return end;
-}
-
 // One grid point as the search runs it, on a window of its own, seen (its
 // updates on, as on the screen) or unseen (off, as the command line runs it):
 // the curve loaded, a parameter set, the refresh, then "Compute Light Curve
 // Relative Error" checked. A frame hook, when given, runs after every frame.
-PointEnd runGridPoint(const std::string& curve, bool seen, const std::function<void(WindowDriver)>& onFrame = {}) {
+WindowEnd runGridPoint(const std::string& curve, bool seen, const std::function<void(WindowDriver)>& onFrame = {}) {
     MainWindow window;
     window.setUpdatesEnabled(seen);
     WindowDriver w(window);
@@ -353,7 +317,7 @@ PointEnd runGridPoint(const std::string& curve, bool seen, const std::function<v
     w.check("chkError")->setChecked(true);
     w.setOnFrameDrawn(nullptr);
     EXPECT_TRUE(w.relativeErrorComputed());
-    return pointEnd(w);
+    return windowEnd(w);
 }
 
 // An unseen window writes the phase box once, with the last phase, and lets
@@ -368,14 +332,9 @@ TEST_F(ObservedTest, AnUnseenWindowEndsAGridPointAsASeenOneDoes) {
         if (n % 40 == 0) curve += line + "\n";
     const std::string path = writeFile("twenty.csv", curve);
 
-    const PointEnd seen = runGridPoint(path, true), unseen = runGridPoint(path, false);
+    const WindowEnd seen = runGridPoint(path, true), unseen = runGridPoint(path, false);
     ASSERT_EQ(seen.model.size(), 20u);
-    EXPECT_EQ(unseen.texts, seen.texts);
-    EXPECT_EQ(unseen.model, seen.model);
-    EXPECT_EQ(unseen.relError, seen.relError);
-    EXPECT_EQ(unseen.frames, seen.frames);
-    EXPECT_EQ(unseen.star, seen.star);
-    EXPECT_EQ(unseen.plot, seen.plot);
+    ExpectSameEnd(unseen, seen);
 }
 
 // A frame hook reads the window between frames, so an unseen window with one
