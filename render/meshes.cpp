@@ -232,15 +232,29 @@ bool knownStarRadii(const SimState& s, int StarNum, const StarBand& b, int j, do
     return cachedCellRadii([&](int k) { return s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum); }, R);
 }
 
-// A point of the star frame at radius R in direction d, in pixels, and on
-// the view.
-struct StarFramePoint {
+// The radius slots of band b's cells, where the cache lays them side by side
+// (a Roche surface's; a sphere needs none).
+CellSlots bandSlots(const SimState& s, int StarNum, const StarBand& b) {
+    if (!(s.chkSpherical && s.TwoStarsCheck)) return {};
+    return cellSlots([&](int c, int point) { return s.ShapeCache.find(b.i, b.jFirst + c + b.keyShift, point, StarNum); },
+                     b.n);
+}
+
+// The five radii of cell j of band b (knownStarRadii), read from the band's
+// slots where the cache lays them side by side.
+bool bandCellRadii(const SimState& s, int StarNum, const StarBand& b, const CellSlots& radiusSlots, int j, double (&R)[5]) {
+    return radiusSlots.first != nullptr ? radiiAt(radiusSlots.first + (j - b.jFirst) * radiusSlots.step, R)
+                                  : knownStarRadii(s, StarNum, b, j, R);
+}
+
+// A point of the star (or neck) frame, in pixels, and on the view.
+struct FramePoint {
     double x = 0, y = 0, z = 0;
     ViewPoint p;
 };
 
-[[gnu::always_inline]] inline StarFramePoint projectStarPoint(const SurfaceView& view, double scale, double R, const SurfaceDirection& d) {
-    StarFramePoint f;
+[[gnu::always_inline]] inline FramePoint projectStarPoint(const SurfaceView& view, double scale, double R, const SurfaceDirection& d) {
+    FramePoint f;
     f.x = scale * R * d.cosPhi * d.cosTheta, f.y = scale * R * d.cosPhi * d.sinTheta, f.z = scale * R * d.sinPhi;
     f.p = ProjectPoint(view, f.x, f.y, f.z);
     return f;
@@ -282,7 +296,7 @@ void projectKnownStarCorners(SimState& s, const SurfaceView& view, const std::ar
 // Point 5 of the same cell, and the turned coordinates the CT call of
 // point 5 leaves behind.
 void projectKnownStarTooth(SimState& s, const SurfaceView& view, const CellPoint& point, double R) {
-    const StarFramePoint f = projectStarPoint(view, 2 * s.ZoomScale, R, point.d);
+    const FramePoint f = projectStarPoint(view, 2 * s.ZoomScale, R, point.d);
     s.P5X = f.p.XP, s.P5Y = f.p.YP, s.P5Z = f.p.ZP;
     s.RotX = f.x, s.RotY = f.y, s.RotZ = f.z, s.RotU = f.p.u, s.RotV = f.p.w;
 }
@@ -304,7 +318,7 @@ void projectStarCell(const SimState& s, const SurfaceView& view, const std::arra
                      const double (&R)[5], SharedCorners& shared, ProjectedCell& out) {
     const double scale = 2 * s.ZoomScale;  // pixels per separation
     const std::array<ViewPoint, 4> c = starCellCorners(view, scale, points, R, shared);
-    const StarFramePoint tooth = projectStarPoint(view, scale, R[4], points[4].d);
+    const FramePoint tooth = projectStarPoint(view, scale, R[4], points[4].d);
     for (int k = 0; k < 4; ++k) out.corners.p[k][0] = c[k].XP, out.corners.p[k][1] = c[k].YP, out.corners.p[k][2] = c[k].ZP;
     out.corners.p[4][0] = tooth.p.XP, out.corners.p[4][1] = tooth.p.YP, out.corners.p[4][2] = tooth.p.ZP;
     out.x = tooth.x, out.y = tooth.y, out.z = tooth.z;
@@ -482,10 +496,12 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
     }
 }
 
-// Whether a mesh from 25 latitude lines up has its cells' looks worked out
-// ahead on several threads: in "Paint" and "Grid" (a "Dots" cell draws a
-// second shape), when the process may run more than one thread.
-bool cellsAheadApply(const SimState& s, int threads) { return !s.chkDots && threads > 1; }
+// Whether a mesh has its cells' looks worked out, in locals, ahead of the
+// painting: in "Paint" and "Grid" (a "Dots" cell draws a second shape),
+// unless the mesh is asked for with 0 threads (the cell-by-cell loop through
+// the shader). From 25 latitude lines up the looks are worked out on all the
+// threads given.
+bool cellsAheadApply(const SimState& s, int threads) { return !s.chkDots && threads >= 1; }
 
 // Star StarNum's mesh with the looks of its cells worked out ahead on
 // `threads` threads (see DrawCellsInOrder): the cells are numbered through the
@@ -506,14 +522,8 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
         return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell) - starts.begin()) - 1;
     };
     // Each band's radius slots, where the cache lays them side by side.
-    std::vector<CellSlots> bandSlots(bands.size());
-    if (s.chkSpherical && s.TwoStarsCheck)
-        for (std::size_t k = 0; k < bands.size(); ++k) {
-            const StarBand& b = bands[k];
-            bandSlots[k] = cellSlots(
-                [&](int c, int point) { return s.ShapeCache.find(b.i, b.jFirst + c + b.keyShift, point, StarNum); },
-                b.n);
-        }
+    std::vector<CellSlots> radiusSlots(bands.size());
+    for (std::size_t k = 0; k < bands.size(); ++k) radiusSlots[k] = bandSlots(s, StarNum, bands[k]);
     const SurfaceView view = ViewOfSurface(s, s.Eta, s.Iota, s.Gamma);
     const double WW = s.CurLimb, T = s.CurTemp;  // the star's, set above
     const CellLooks looks = [&](long first, long last, CellLook* out) {
@@ -525,10 +535,7 @@ void drawStarAhead(SimState& s, int StarNum, bool contact, int N, int threads) {
             const int j = b.jFirst + static_cast<int>(cell - starts[band]);
             const std::array<CellPoint, 5> points = cellPoints(b, j);
             double R[5];
-            const CellSlots& inBand = bandSlots[band];
-            const bool known = inBand.first != nullptr ? radiiAt(inBand.first + (j - b.jFirst) * inBand.step, R)
-                                                       : knownStarRadii(s, StarNum, b, j, R);
-            if (!known) {
+            if (!bandCellRadii(s, StarNum, b, radiusSlots[band], j, R)) {
                 shared.valid = false;
                 out->kind = CellLook::Kind::Irregular;  // a radius to solve
                 continue;
@@ -764,10 +771,11 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
         for (int k = 0; k < 2 * N && !stopped; ++k) {
             const BandInOrder at = bandInOrder(N, k);
             const StarBand b = starBandGeometry(s, StarNum, contact, N, at.i, at.north);
+            const CellSlots radiusSlots = bandSlots(s, StarNum, b);
             SharedCorners shared;
             for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
                 double R[5];
-                if (!knownStarRadii(s, StarNum, b, j, R)) {
+                if (!bandCellRadii(s, StarNum, b, radiusSlots, j, R)) {
                     stopped = true;
                     break;
                 }
@@ -775,6 +783,7 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
                 const std::array<ViewPoint, 4> c = starCellCorners(view, scale, points, R, shared);
                 const CellNormal<double> n = NormalOfCell(c[0].XP, c[0].YP, c[0].ZP, c[1].XP, c[1].YP, c[1].ZP, c[2].XP,
                                                           c[2].YP, c[2].ZP, c[3].XP, c[3].YP, c[3].ZP);
+                if (!MayFaceObserver(n.nx, b.TB)) continue;
                 double area2 = 0, mu = 0;
                 const double unsignedMu = ViewingCosine(n, area2);
                 if (!SignedViewingCosine(area2, unsignedMu, b.TB, mu) || !(mu > 0)) continue;
@@ -821,9 +830,9 @@ void buildStar(SimState& s, int StarNum, bool contact, int threads) {
         if (slot != nullptr && *slot == 0) prefillStarRadii(s, StarNum, contact, N, threads);
     }
     const bool radiiCanBeKnown = !(s.chkSpherical && !s.TwoStarsCheck);  // the spinning star solves every point
-    if (N >= ThreadedSolveLatLines && cellsAheadApply(s, threads) && radiiCanBeKnown)
+    if (N >= ThreadedSolveLatLines && threads > 1 && cellsAheadApply(s, threads) && radiiCanBeKnown)
         drawStarAhead(s, StarNum, contact, N, threads);
-    else if (radiiCanBeKnown && !s.chkDots)
+    else if (radiiCanBeKnown && cellsAheadApply(s, threads))
         drawStarWalked(s, StarNum, contact, N);
     else
         forEachBand(N, [&](int i, bool north) { starBand(s, StarNum, contact, N, i, north); });
@@ -1058,16 +1067,15 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     return true;
 }
 
-// A neck cell whose five radii are cached, projected in one go (points 1, 4
-// and 5 at angle(i + 1), points 1 and 2 at zFar), reading the record only.
-// False when a radius is not cached.
 // A neck cell with radii rho onto the view (points 1, 4 and 5 at
-// angle(i + 1), points 1 and 2 at zFar).
-void projectNeckPoints(const SimState& s, const SurfaceView& view, const double (&rho)[5], const SineCosine& around0,
+// angle(i + 1), points 1 and 2 at zFar; scale pixels per separation). Each
+// point's solve starts from the radius of the point before it and stops
+// within a tolerance, so neighbouring cells' points in the same direction
+// differ in their last bits and are projected anew.
+void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho)[5], const SineCosine& around0,
                        const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
-    const double scale = 2 * s.ZoomScale;
     // Points 1 and 2 (at zFar), then 3 and 4 (at zNear), two at a time.
     int k = 0;
     for (; k < 4; k += 2) {
@@ -1088,14 +1096,15 @@ void projectNeckPoints(const SimState& s, const SurfaceView& view, const double 
     out.lastRadius = rho[4];
 }
 
+// A neck cell whose five radii are cached, projected in one go, reading the
+// record only. False when a radius is not cached.
 bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
                      const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     double rho[5];
     if (!cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho)) return false;
-    projectNeckPoints(s, view, rho, around0, around1, zFar, zNear, out);
+    projectNeckPoints(view, 2 * s.ZoomScale, rho, around0, around1, zFar, zNear, out);
     return true;
 }
-
 
 // projectNeckCell into the record: the same points, and the same values left
 // behind, as five CTN calls. False, with nothing changed, when a radius is
@@ -1205,7 +1214,7 @@ void MakeNeck(SimState& s, int threads) {
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);
         }
     };
-    if (M < 4 * ThreadedSolveLatLines || !cellsAheadApply(s, threads)) {
+    if (!cellsAheadApply(s, threads)) {
         drawFrom(0);
     } else {
         const int starNum = static_cast<int>(s.NeckStarNum);
@@ -1216,6 +1225,8 @@ void MakeNeck(SimState& s, int threads) {
             int i = static_cast<int>(first % M), j = ringOf(first), ring = -1;
             CellSlots inRing;
             double zFar = 0, zNear = 0, T = 0, WW = 0;
+            const double scale = 2 * s.ZoomScale;
+            ProjectedCell c;  // every field is set for a cell with its radii cached
             for (long cell = first; cell < last; ++cell, ++out, ++i) {
                 if (i == M) i = 0, j = ringOf(cell);
                 if (j != ring) {
@@ -1228,12 +1239,11 @@ void MakeNeck(SimState& s, int threads) {
                 }
                 const SineCosine& around0 = around[static_cast<std::size_t>(i)];
                 const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
-                ProjectedCell c;
                 bool cached = false;
                 if (inRing.first != nullptr) {
                     double rho[5];
                     cached = radiiAt(inRing.first + i * inRing.step, rho);
-                    if (cached) projectNeckPoints(s, view, rho, around0, around1, zFar, zNear, c);
+                    if (cached) projectNeckPoints(view, scale, rho, around0, around1, zFar, zNear, c);
                 } else {
                     cached = projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c);
                 }
@@ -1245,7 +1255,8 @@ void MakeNeck(SimState& s, int threads) {
                                   true);
             }
         };
-        DrawCellsInOrder(s.StarView, static_cast<long>(M) * M, threads, looks, drawFrom);
+        DrawCellsInOrder(s.StarView, static_cast<long>(M) * M, M >= 4 * ThreadedSolveLatLines ? threads : 1, looks,
+                         drawFrom);
     }
     if (solvedAhead && chainEnd.star2Frame) {
         // Star 2's frame values of the last point solved beyond L1, which the

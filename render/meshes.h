@@ -11,13 +11,16 @@ void MakeNeck(SimState& s);                      // inner halves and the bridge 
 // MakeNeck on `threads` threads from 25 latitude lines up: the radii of a
 // first frame are solved ahead (the neck's radii are one chain: each solve
 // starts from the radius of the point before it), and the cells' projection
-// and shading are worked out ahead of the painting. The pixels, the cache, the
-// working values and the window caption end exactly as the one-by-one drawing
-// leaves them, whatever the thread count.
+// and shading are worked out ahead of the painting (on one thread below 25
+// lines). The pixels, the cache, the working values and the window caption
+// end exactly as the one-by-one drawing leaves them, whatever the thread
+// count; 0 threads is that one-by-one drawing, every cell through the cell
+// shader.
 void MakeNeck(SimState& s, int threads);
 // MakeStarContact on `threads` threads from 25 latitude lines up (radii
 // solved ahead at a first frame, cells worked out ahead of the painting), with
-// the same result whatever the thread count.
+// the same result whatever the thread count; 0 threads draws every cell
+// through the cell shader.
 void MakeStarContact(SimState& s, int StarNum, int threads);
 
 // Solves on `threads` threads every radius of star StarNum's mesh (the whole

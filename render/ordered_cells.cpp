@@ -73,8 +73,30 @@ void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks
                       const std::function<void(long from)>& inOrder) {
     const long pieces = (n + ChunkCells - 1) / ChunkCells;
     const int workers = static_cast<int>(std::min<long>(threads, pieces));
-    if (n <= 0 || workers < 2) {
+    if (n <= 0) {
         inOrder(0);
+        return;
+    }
+    if (workers < 2) {
+        // On this thread alone: a piece's looks, then its cells painted, up
+        // to the first Irregular cell.
+        CellLook piece[ChunkCells];
+        long lastVisible = -1;
+        for (long first = 0; first < n; first += ChunkCells) {
+            const long last = std::min(n, first + ChunkCells);
+            looks(first, last, piece);
+            for (long cell = first; cell < last; ++cell) {
+                const CellLook& look = piece[cell - first];
+                if (look.kind == CellLook::Kind::Hidden) continue;
+                if (look.kind == CellLook::Kind::Irregular) {
+                    inOrder(lastVisible >= 0 ? lastVisible : 0);
+                    return;
+                }
+                paint(view, look.fill, look.edge, look.points);
+                lastVisible = cell;
+            }
+        }
+        inOrder(lastVisible >= 0 ? lastVisible : 0);
         return;
     }
     const int height = view.ScaleHeight();

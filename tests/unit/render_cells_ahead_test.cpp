@@ -238,7 +238,8 @@ std::vector<double> recordOf(const SimState& s) {
 }
 
 // A first frame (the neck's last radii are solved by the drawing itself, so
-// the threads hand over to it part way) and a warm frame after it.
+// the threads hand over to it part way) and a warm frame after it, against
+// the same frames drawn cell by cell through the shader (0 threads).
 TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
     struct Case {
         bool decorated;
@@ -248,12 +249,12 @@ TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
         const bool decorated = c.decorated;
         SimState reference;
         prepare(reference, decorated, c.zoom);
-        drawContactFrame(reference, 1);
+        drawContactFrame(reference, 0);  // every cell through the cell shader
         const std::vector<std::uint32_t> firstPixels = pixelsOf(reference.StarView);
         const std::vector<double> firstRecord = recordOf(reference);
         reference.Eta = 2.9;
-        drawContactFrame(reference, 1);
-        for (int threads : {2, 3, 8}) {
+        drawContactFrame(reference, 0);
+        for (int threads : {1, 2, 3, 8}) {
             SimState s;
             prepare(s, decorated, c.zoom);
             drawContactFrame(s, threads);
