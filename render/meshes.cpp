@@ -433,11 +433,14 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
             double rho = 0;
             StarShapeWork w;
         } edge4, edge3;  // corners 4 and 3 of the cell before
+        const CellSlots run = bandSlots(s, StarNum, b);
+        // The low edge's sine is the high edge's of the cell before (the same longitude).
+        double towards1 = std::sin(b.longitudes->edges[0].theta + in.thetaShift);
         for (int j = b.jFirst; j < b.jFirst + b.n; ++j) {
-            const Longitude& e0 = b.longitudes->edges[j - b.jFirst];
             const Longitude& e1 = b.longitudes->edges[j - b.jFirst + 1];
             const Longitude& mid = b.longitudes->middles[j - b.jFirst];
-            const double towards0 = std::sin(e0.theta + in.thetaShift), towards1 = std::sin(e1.theta + in.thetaShift);
+            const double towards0 = towards1;
+            towards1 = std::sin(e1.theta + in.thetaShift);
             const double towardsMid = std::sin(mid.theta + in.thetaShift);
             const StarDirection dirs[5] = {{low.cosPhi, low.sinPhi, towards0},
                                            {high.cosPhi, high.sinPhi, towards0},
@@ -446,7 +449,10 @@ void prefillStarRadii(SimState& s, int StarNum, bool contact, int N, int threads
                                            {tooth.cosPhi, tooth.sinPhi, towardsMid}};
             Solved here[5];
             for (int k = 1; k <= 5; ++k) {
-                double* slot = s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
+                // (The cache is this solve's to fill: s is not const here.)
+                double* slot = run.first != nullptr
+                                   ? const_cast<double*>(run.first + (j - b.jFirst) * run.step + (k - 1))
+                                   : s.ShapeCache.find(b.i, j + b.keyShift, k, StarNum);
                 if (slot == nullptr || *slot != 0) continue;
                 Solved& r = here[k - 1];
                 if (k == 1 && edge4.valid) {
@@ -859,6 +865,7 @@ double neckNearZ(int j, int M) { return (j - 0.1) / M; }
 // cells i = 0 .. M - 1, in each cell the points k = 1..5.
 struct NeckPoint {
     int i = 0, j = 0, k = 0;
+    int around = 0;  // x of its angle(x)
     double angle = 0, zc = 0;
 };
 
@@ -870,7 +877,8 @@ NeckPoint neckPointAt(int M, bool fromStar2, long p) {
     n.i = rest / 5;
     n.k = rest % 5 + 1;
     n.j = fromStar2 ? M - 1 - step : step;
-    n.angle = neckAngle(n.k == 1 || n.k >= 4 ? n.i + 1 : n.i, M);  // points 1, 4, 5 at angle(i + 1)
+    n.around = n.k == 1 || n.k >= 4 ? n.i + 1 : n.i;  // points 1, 4, 5 at angle(i + 1)
+    n.angle = neckAngle(n.around, M);
     n.zc = n.k <= 2 ? neckFarZ(n.j, M) : neckNearZ(n.j, M);
     return n;
 }
@@ -898,17 +906,31 @@ struct NeckPart {
     long lastStar2Frame = -1;          // last unsolved point beyond L1 (solved in star 2's frame)
 };
 
+// The neck's solves in drawing order: the pair, the mesh, and the sines of
+// its angles about the axis, angle(x) for x = 0 .. M, the same in every ring
+// (worked out once rather than at each of the 5 M^2 points).
+struct NeckChain {
+    NeckPair pair;
+    int M = 0;
+    bool fromStar2 = false;
+    std::vector<double> sinAround;
+    NeckPoint at(long p) const { return neckPointAt(M, fromStar2, p); }
+    bool input(const NeckPoint& n, NeckSolveInput& in) const {
+        return NeckPointInputWithSine(pair, sinAround[static_cast<std::size_t>(n.around)], n.zc, in);
+    }
+};
+
 // One point of the chain from rho: a cached radius is taken, a solved one
 // stored; false when the point's solve fails (rho and the cache then stay).
-bool chainPoint(double* slot, const NeckPair& pair, const NeckPoint& n, double& rho, NeckWork& w) {
+bool chainPoint(double* slot, const NeckChain& chain, const NeckPoint& n, double& rho, NeckWork& w) {
     NeckSolveInput in;
-    if (!NeckPointInput(pair, n.angle, n.zc, in) || !SolveNeckRadius(in, rho, w)) return false;
+    if (!chain.input(n, in) || !SolveNeckRadius(in, rho, w)) return false;
     *slot = w.surfRadius;
     rho = w.surfRadius;
     return true;
 }
 
-void solveNeckPart(SimState& s, const NeckPair& pair, int M, bool fromStar2, double rho, NeckPart& part) {
+void solveNeckPart(SimState& s, const NeckChain& chain, double rho, NeckPart& part) {
     // Locals until the part is done: the records of neighbouring parts share
     // cache lines, and other threads write them.
     const long n = part.last - part.first;
@@ -917,7 +939,7 @@ void solveNeckPart(SimState& s, const NeckPair& pair, int M, bool fromStar2, dou
     double countAfter = 0;
     long lastSolved = -1, lastStar2Frame = -1;
     for (long p = part.first; p < part.last; ++p) {
-        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        const NeckPoint point = chain.at(p);
         double* slot = s.NeckCache.find(point.i, point.j, point.k);
         if (slot == nullptr) continue;
         if (*slot != 0) {
@@ -926,9 +948,9 @@ void solveNeckPart(SimState& s, const NeckPair& pair, int M, bool fromStar2, dou
         }
         const long at = p - part.first;
         unsolved[static_cast<std::size_t>(at)] = true;
-        if (point.zc > pair.xl1) lastStar2Frame = p;
+        if (point.zc > chain.pair.xl1) lastStar2Frame = p;
         NeckWork w;
-        if (!chainPoint(slot, pair, point, rho, w)) continue;
+        if (!chainPoint(slot, chain, point, rho, w)) continue;
         lastSolved = p;
         if (at < NeckAgreementWindow)
             counts[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(w.iterCount);
@@ -947,14 +969,14 @@ void solveNeckPart(SimState& s, const NeckPair& pair, int M, bool fromStar2, dou
 // solved ahead, storing the true radii on the way. Returns the largest true
 // iteration count of the part; rho ends as the true radius handed on, and
 // lastSolved as the true last point whose solve completed.
-double settlePart(SimState& s, const NeckPair& pair, int M, bool fromStar2, NeckPart& part, double& rho,
+double settlePart(SimState& s, const NeckChain& chain, NeckPart& part, double& rho,
                   long& lastSolved) {
     double largest = 0;
     lastSolved = -1;
     for (long p = part.first; p < part.last; ++p) {
         const long at = p - part.first;
         const bool agreeing = at < NeckAgreementWindow;
-        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        const NeckPoint point = chain.at(p);
         double* slot = s.NeckCache.find(point.i, point.j, point.k);
         if (slot == nullptr) continue;
         bool agreed = false;
@@ -964,7 +986,7 @@ double settlePart(SimState& s, const NeckPair& pair, int M, bool fromStar2, Neck
         } else {
             const double ahead = *slot;
             NeckWork w;
-            if (!chainPoint(slot, pair, point, rho, w)) {
+            if (!chainPoint(slot, chain, point, rho, w)) {
                 *slot = 0;  // as before the frame
                 continue;
             }
@@ -989,10 +1011,10 @@ double settlePart(SimState& s, const NeckPair& pair, int M, bool fromStar2, Neck
 // already true, and captions each solve with more iterations than any before
 // it, as the one-by-one solves do: count, previous iterate, result. Stops
 // after the part's largest count.
-void captionNewLargestCounts(SimState& s, const NeckPair& pair, int M, bool fromStar2, const NeckPart& part,
+void captionNewLargestCounts(SimState& s, const NeckChain& chain, const NeckPart& part,
                              double rho, double partLargest) {
     for (long p = part.first; p < part.last && s.MaxIter < partLargest; ++p) {
-        const NeckPoint point = neckPointAt(M, fromStar2, p);
+        const NeckPoint point = chain.at(p);
         const double* slot = s.NeckCache.find(point.i, point.j, point.k);
         if (slot == nullptr) continue;
         if (!part.unsolved[static_cast<std::size_t>(p - part.first)]) {
@@ -1001,7 +1023,7 @@ void captionNewLargestCounts(SimState& s, const NeckPair& pair, int M, bool from
         }
         NeckSolveInput in;
         NeckWork w;
-        if (!NeckPointInput(pair, point.angle, point.zc, in) || !SolveNeckRadius(in, rho, w)) continue;
+        if (!chain.input(point, in) || !SolveNeckRadius(in, rho, w)) continue;
         CaptionHardestNeckSolve(s, w.iterCount, w.prevRadius, w.surfRadius);
         rho = w.surfRadius;
     }
@@ -1021,7 +1043,11 @@ struct NeckChainEnd {
 // values end as the one-by-one solves leave them). Returns false when nothing
 // was stored.
 bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChainEnd& end) {
-    const NeckPair pair{ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1};
+    NeckChain neck;
+    neck.pair = {ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1};
+    neck.M = M, neck.fromStar2 = fromStar2;
+    neck.sinAround.resize(static_cast<std::size_t>(M) + 1);
+    for (int x = 0; x <= M; ++x) neck.sinAround[static_cast<std::size_t>(x)] = std::sin(neckAngle(x, M));
     const long total = 5L * M * M;
     // More parts than threads, so that a thread slowed down by others on the
     // machine leaves its share to the rest; each part costs a few points more.
@@ -1029,7 +1055,7 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     std::vector<NeckPart> chain(static_cast<std::size_t>(parts));
     for (long k = 0; k < parts; ++k) chain[k].first = total * k / parts, chain[k].last = total * (k + 1) / parts;
     ParallelForRange(chain.size(), threads,
-                     [&](std::size_t k) { solveNeckPart(s, pair, M, fromStar2, s.R1Pole, chain[k]); });
+                     [&](std::size_t k) { solveNeckPart(s, neck, s.R1Pole, chain[k]); });
 
     // The true chain, part by part: its radius at each part's start and the
     // largest iteration count in each part.
@@ -1043,7 +1069,7 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     for (std::size_t k = 1; k < chain.size(); ++k) {
         long partLast = -1;
         startRho[k] = rho;
-        largest[k] = settlePart(s, pair, M, fromStar2, chain[k], rho, partLast);
+        largest[k] = settlePart(s, neck, chain[k], rho, partLast);
         if (partLast >= 0) lastSolved = partLast;
         if (chain[k].lastStar2Frame >= 0) lastStar2Frame = chain[k].lastStar2Frame;
     }
@@ -1051,7 +1077,7 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     // count in the window caption: the parts that hold such solves are walked
     // once more in order for them.
     for (std::size_t k = 0; k < chain.size(); ++k)
-        if (largest[k] > s.MaxIter) captionNewLargestCounts(s, pair, M, fromStar2, chain[k], startRho[k], largest[k]);
+        if (largest[k] > s.MaxIter) captionNewLargestCounts(s, neck, chain[k], startRho[k], largest[k]);
 
     // The chain from its last completed solve on is left to the drawing.
     const long keepBefore = lastSolved >= 0 ? lastSolved : 0;

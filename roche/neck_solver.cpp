@@ -67,7 +67,11 @@ bool update(const NeckTerms& t, const NeckWork& w, double rho, double& next) {
 }  // namespace
 
 bool NeckPointInput(const NeckPair& pair, double Phi, double ZC, NeckSolveInput& in) {
-    in.nu = std::sin(Phi);
+    return NeckPointInputWithSine(pair, std::sin(Phi), ZC, in);
+}
+
+bool NeckPointInputWithSine(const NeckPair& pair, double sinPhi, double ZC, NeckSolveInput& in) {
+    in.nu = sinPhi;
     in.qPair = pair.q;
     in.zc = ZC;
     if (ZC <= pair.xl1) {

@@ -59,6 +59,9 @@ struct NeckPair {
 // the frame of the nearer star: star 1's (q, r1Pole, z = ZC) for ZC <= XL1,
 // else star 2's (1/q, r2Pole, z = 1 - ZC). False when 1/q is not finite.
 bool NeckPointInput(const NeckPair& pair, double Phi, double ZC, NeckSolveInput& in);
+// The same with sinPhi = sin Phi given: a mesh visits the same few azimuths
+// in every ring and works their sines out once.
+bool NeckPointInputWithSine(const NeckPair& pair, double sinPhi, double ZC, NeckSolveInput& in);
 
 // Solves from the start value rhoStart. Returns false at the first step that
 // fails (a division by an InvDist of 0, an overflow, the square root of a
