@@ -121,6 +121,18 @@ using Lobe = PreciseSurface::Lobe;
 using Point = PreciseSurface::Point;
 using Cell = PreciseSurface::Cell;
 
+// Every surface here is its own mirror image in the plane y = 0 (the line of
+// centres and the orbital axis; for the single star, a plane through its spin
+// axis). A lobe's grid has that plane's normal along axisW (+-y), so the
+// mirror takes the azimuth beta to -beta: vertex column k to nB - k, element
+// column k to nB - 1 - k. The elements and their stored subdivisions past
+// column nB/2 are their twins' mirror images, made at no cost (the vertex
+// radii are solved in every column: the limb searches read them, and where
+// the two halves of a contact pair tie at the quadratures their outcome
+// follows the radii's last bits).
+inline Vec3 mirrorY(const Vec3& a) { return {a[0], -a[1], a[2]}; }
+inline bool mirrorsColumns(const Lobe& L) { return L.nB % 2 == 0; }
+
 // The unit direction at polar angle alpha (from axisA) and azimuth beta, from
 // their sines and cosines.
 Vec3 direction(const Lobe& L, double sa, double ca, double sb, double cb) {
@@ -559,9 +571,17 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
         bool spot = false;
     };
     const int cols = L.nB + 1;
+    // Without a spot on the star its elements mirror too (spot flags and
+    // subdivision at the spot's edge do not).
+    const bool mirrored = mirrorsColumns(L) && !law.spotted;
     std::vector<Corner> corners((L.nA + 1) * cols);
     for (int j = 0; j <= L.nA; ++j)
         for (int k = 0; k <= L.nB; ++k) {
+            if (mirrored && k > L.nB / 2) {
+                const Corner& twin = corners[j * cols + L.nB - k];
+                corners[j * cols + k] = {mirrorY(twin.p), mirrorY(twin.n), false};
+                continue;
+            }
             double g;
             Vec3 cdir;
             const Point P = surfacePoint(L, f, j * ds, k * db, 0, g, cdir);
@@ -573,6 +593,30 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
             c.j = j;
             c.k = k;
             c.first = static_cast<int>(L.points.size());
+            if (mirrored && k >= L.nB / 2) {
+                // The twin's 2 x 2 Gauss points, each column's order reversed.
+                static_assert(sizeof(Cell) == 5 * sizeof(int) + 2 * sizeof(Vec3) + 3 * sizeof(double) + 4,
+                              "a new member of Cell needs its mirror image here");
+                const Cell twin = L.cells[j * L.nB + L.nB - 1 - k];
+                c.centre = mirrorY(twin.centre);
+                c.normal = mirrorY(twin.normal);
+                c.size = twin.size;
+                c.spread = twin.spread;
+                for (int a = 0; a < 2; ++a)
+                    for (int b = 0; b < 2; ++b) {
+                        const int from = twin.first + 2 * a + (1 - b);
+                        Point P = L.points[from];
+                        P.p = mirrorY(P.p);
+                        P.n = mirrorY(P.n);
+                        const double g = gravity[from];
+                        L.points.push_back(P);
+                        gravity.push_back(g);
+                        spotted.push_back(0);
+                    }
+                c.count = 4;
+                L.cells.push_back(c);
+                continue;
+            }
             double g;
             Vec3 dir;
             const Point mid = surfacePoint(L, f, (j + 0.5) * ds, (k + 0.5) * db, 0, g, dir);
@@ -1266,6 +1310,16 @@ void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double d
     }
 }
 
+// The normal intensity at grid coordinates (s, beta) of an element made of
+// 2 x 2 Gauss points: bilinear through theirs (it is smooth there).
+double gaussIntensity(const Lobe& L, const Cell& c, double s, double beta) {
+    const Point* q = L.points.data() + c.first;
+    const double cellDs = 1.0 / L.nA, cellDb = TwoPiD / L.nB;
+    const double x = ((s / cellDs - c.j) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+    const double y = ((beta / cellDb - c.k) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
+    return (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
+}
+
 // A point of a subdivided element at grid coordinates (s, beta), its footprint
 // the grid steps ds x dbeta; the intensity bilinear through the element's four
 // Gauss points where the element has them (it is smooth there). From its
@@ -1311,11 +1365,7 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
     }
     const StarLaw& law = rc.law;
     if (c.count == 4) {
-        const Point* q = L.points.data() + c.first;
-        const double cellDs = 1.0 / L.nA, cellDb = TwoPiD / L.nB;
-        const double x = ((s / cellDs - c.j) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
-        const double y = ((beta / cellDb - c.k) - Gauss2[0]) / (Gauss2[1] - Gauss2[0]);
-        sp.i0 = (1 - x) * ((1 - y) * q[0].i0 + y * q[1].i0) + x * ((1 - y) * q[2].i0 + y * q[3].i0);
+        sp.i0 = gaussIntensity(L, c, s, beta);
     } else {
         sp.i0 = bandRadiance(rc.band, std::pow(localT4(law, g, inSpot(law, dir), rc.tPole4) + c.heatT4, 0.25)) /
                 rc.bRef / law.fluxFactor;
@@ -1480,8 +1530,30 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
     L.subs.clear();
     L.subs.reserve(L.cells.size() * RefineSteps * RefineSteps);
+    const bool mirrored = mirrorsColumns(L) && !rc.law.spotted;
     for (Cell& c : L.cells) {
         c.subFirst = static_cast<int>(L.subs.size());
+        if (mirrored && c.k >= L.nB / 2) {
+            // The twin's points, each row's order reversed; the edge along
+            // beta and the normal's change along it turn round with it.
+            static_assert(sizeof(SubPoint) == 6 * sizeof(Vec3) + 5 * sizeof(double),
+                          "a new member of SubPoint needs its mirror image here");
+            const Cell& twin = L.cells[c.j * L.nB + L.nB - 1 - c.k];
+            for (int a = 0; a < RefineSteps; ++a)
+                for (int b = 0; b < RefineSteps; ++b) {
+                    SubPoint sp = L.subs[twin.subFirst + a * RefineSteps + RefineSteps - 1 - b];
+                    sp.p = mirrorY(sp.p);
+                    sp.n = mirrorY(sp.n);
+                    sp.tA = mirrorY(sp.tA);
+                    sp.dnA = mirrorY(sp.dnA);
+                    sp.tB = mirrorY(add({0, 0, 0}, sp.tB, -1));
+                    sp.dnB = mirrorY(add({0, 0, 0}, sp.dnB, -1));
+                    sp.beta = c.k * TwoPiD / L.nB + (b + 0.5) * db;
+                    sp.i0 = gaussIntensity(L, c, sp.s, sp.beta);
+                    L.subs.push_back(sp);
+                }
+            continue;
+        }
         GridAngles columns[RefineSteps];
         for (int b = 0; b < RefineSteps; ++b) columns[b] = gridColumn(L, c.k * TwoPiD / L.nB + (b + 0.5) * db);
         for (int a = 0; a < RefineSteps; ++a)
