@@ -28,7 +28,7 @@ CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T
 
     look.kind = CellLook::Kind::Irregular;
     for (int k = 0; k < 5; ++k)
-        if (!roundedVertex(P[k][1], look.points[k][0]) || !roundedVertex(P[k][2], look.points[k][1])) return look;
+        if (!roundedVertexPair(P[k][1], P[k][2], look.points[k])) return look;
 
     double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
     if (!std::isfinite(shade)) return look;

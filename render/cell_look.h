@@ -13,7 +13,12 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/sim_state.h"
+#include "render/cell_rounding.h"
 #include "render/viewing_transform.h"
 
 namespace orv {
@@ -63,6 +68,26 @@ inline bool SignedViewingCosine(double area2, double mu, int TB, double& signedM
     if (!(area2 > 0) || !std::isfinite(mu)) return false;
     signedMu = TB == 0 ? -mu : mu;
     return true;
+}
+
+// A point's horizontal and vertical coordinates rounded to a vertex
+// together, each as roundedVertex rounds it (two at once with SSE2, to
+// nearest with halves to even): false, with the vertex unchanged, when
+// either rounding lies outside the 32-bit range or is not a number.
+inline bool roundedVertexPair(double y, double z, std::int32_t (&vertex)[2]) {
+#if defined(__SSE2__)
+    const __m128d v = _mm_set_pd(z, y);
+    const __m128d inside =
+        _mm_and_pd(_mm_cmpge_pd(v, _mm_set1_pd(-2147483648.5)), _mm_cmplt_pd(v, _mm_set1_pd(2147483647.5)));
+    if (_mm_movemask_pd(inside) != 3) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(vertex), _mm_cvtpd_epi32(v));
+    return true;
+#else
+    std::int32_t rounded[2];
+    if (!roundedVertex(y, rounded[0]) || !roundedVertex(z, rounded[1])) return false;
+    vertex[0] = rounded[0], vertex[1] = rounded[1];
+    return true;
+#endif
 }
 
 // Whether a cell can face the observer, judged by nx alone: mu takes the

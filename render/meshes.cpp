@@ -9,10 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/parallel_range.h"
 #include "render/cell_rounding.h"
 #include "render/cell_shading.h"
@@ -690,10 +686,9 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     const auto paintFacing = [&](int i, int j, int TB, double mu, const double (&yz)[5][2], double phi5,
                                  double theta5) {
         std::int32_t points[5][2];
-        bool inRange = true;
         for (int k = 0; k < 5; ++k)
-            inRange = roundedVertex(yz[k][0], points[k][0]) && roundedVertex(yz[k][1], points[k][1]) && inRange;
-        return inRange && paintRounded(i, j, TB, mu, points, phi5, theta5);
+            if (!roundedVertexPair(yz[k][0], yz[k][1], points[k])) return false;
+        return paintRounded(i, j, TB, mu, points, phi5, theta5);
     };
 
     int paintedBand = -1, paintedCell = 0;  // the last cell painted
@@ -748,23 +743,10 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
                     continue;
                 const int at[5] = {low + x, high + x, high + x + 1, low + x + 1, tooth + x};
                 const int j = b.jFirst + x;
-#if defined(__SSE2__)
-                // Each vertex's horizontal and vertical coordinates rounded
-                // together (to nearest, halves to even, as roundedVertex).
                 std::int32_t points[5][2];
-                const __m128d lowest = _mm_set1_pd(-2147483648.5), beyond = _mm_set1_pd(2147483647.5);
-                int inside = 3;
-                for (int c = 0; c < 5; ++c) {
-                    const __m128d v = _mm_loadh_pd(_mm_load_sd(YP + at[c]), ZP + at[c]);
-                    inside &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, lowest), _mm_cmplt_pd(v, beyond)));
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(points[c]), _mm_cvtpd_epi32(v));
-                }
-                const bool painted = inside == 3 && paintRounded(b.i, j, b.TB, cosine, points, b.phi5, thetas[x]);
-#else
-                const double yz[5][2] = {{YP[at[0]], ZP[at[0]]}, {YP[at[1]], ZP[at[1]]}, {YP[at[2]], ZP[at[2]]},
-                                         {YP[at[3]], ZP[at[3]]}, {YP[at[4]], ZP[at[4]]}};
-                const bool painted = paintFacing(b.i, j, b.TB, cosine, yz, b.phi5, thetas[x]);
-#endif
+                bool inRange = true;
+                for (int c = 0; c < 5 && inRange; ++c) inRange = roundedVertexPair(YP[at[c]], ZP[at[c]], points[c]);
+                const bool painted = inRange && paintRounded(b.i, j, b.TB, cosine, points, b.phi5, thetas[x]);
                 if (!painted) {
                     stopped = true;
                     break;
@@ -1098,7 +1080,7 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
 // point's solve starts from the radius of the point before it and stops
 // within a tolerance, so neighbouring cells' points in the same direction
 // differ in their last bits and are projected anew.
-void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho)[5], const SineCosine& around0,
+[[gnu::always_inline]] inline void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho)[5], const SineCosine& around0,
                        const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
     const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
     const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
