@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/cell_rounding.h"
+#include "render/cell_shade.h"
 #include "render/star_color.h"
 
 namespace orv {
@@ -30,15 +31,9 @@ CellLook LookOfCell(const SimState& s, const CellCorners& c, double WW, double T
     for (int k = 0; k < 5; ++k)
         if (!roundedVertexPair(P[k][1], P[k][2], look.points[k])) return look;
 
-    double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
+    double shade = limbDarkenedShade(WW, mu);
     if (!std::isfinite(shade)) return look;
-    if (s.chkGran) {
-        const int a = ((granA % 100) + 100) % 100, b = ((granB % 100) + 100) % 100;
-        if (s.GranTable.has(a, b)) {
-            const double g = shade * (0.95 + 0.05 * s.GranTable(a, b));
-            if (std::isfinite(g)) shade = g;
-        }
-    }
+    if (s.chkGran) granulateShade(s.GranTable, granA, granB, shade);
 
     bool inSpot = false;
     if (starNum == s.SpotStar && s.chkSpot1) {

@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "render/cell_rounding.h"
+#include "render/cell_shade.h"
 #include "render/star_color.h"
 
 namespace orv {
@@ -55,20 +56,10 @@ void setCellPolygon(SimState& s) {
     s.CellPolyCounts[0] = 5;
 }
 
-// Linear limb darkening, I(Mu)/I(1) = 1 - WW (1 - Mu), written with absolute
-// values so that it is the linear law for 0 < Mu <= 1.
-void limbDarken(SimState& s, double WW) {
-    assignFinite(s.Shade, 1 - WW * std::fabs(1 - std::fabs(s.Mu)));
-}
-
-// Granulation: a factor 0.95 .. 1 from GranTable(a, b), the indexes taken
-// modulo 100 (so cells 100 apart share their factor).
-void granulate(SimState& s, int a, int b) {
-    a = ((a % 100) + 100) % 100;
-    b = ((b % 100) + 100) % 100;
-    if (!s.GranTable.has(a, b)) return;
-    assignFinite(s.Shade, s.Shade * (0.95 + 0.05 * s.GranTable(a, b)));
-}
+// Linear limb darkening and granulation (render/cell_shade.h); a shade that
+// is not finite keeps the cell before's.
+void limbDarken(SimState& s, double WW) { assignFinite(s.Shade, limbDarkenedShade(WW, s.Mu)); }
+void granulate(SimState& s, int a, int b) { granulateShade(s.GranTable, a, b, s.Shade); }
 
 // A colour component after shading: |floor(Shade x c)|; anything outside
 // 0..255 is drawn as 0 (not as 255).
