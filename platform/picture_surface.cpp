@@ -44,35 +44,56 @@ void PictureSurface::resize(int width, int height) {
     width_ = width;
     height_ = height;
     stride_ = static_cast<int>(image_.bytesPerLine() / 4);
-    drawn_ = {0, 0, width_ - 1, height_ - 1};  // a new image holds no known pixels
+    // A new image holds no known pixels.
+    drawn_ = {0, 0, width_ - 1, height_ - 1};
+    bands_.assign(static_cast<std::size_t>((height_ + DrawnBandRows - 1) >> DrawnBandShift), ColumnSpan{0, width_ - 1});
     Clear();
 }
 
 void PictureSurface::Clear() {
     if (bits_ && !drawn_.empty()) {
         const std::uint32_t black = toArgb(Black);
-        const int n = drawn_.x1 - drawn_.x0 + 1;
-        for (int y = drawn_.y0; y <= drawn_.y1; ++y) {
-            std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * stride_ + drawn_.x0;
-            std::fill(row, row + n, black);
+        for (int b = drawn_.y0 >> DrawnBandShift, last = drawn_.y1 >> DrawnBandShift; b <= last; ++b) {
+            ColumnSpan& span = bands_[static_cast<std::size_t>(b)];
+            if (span.empty()) continue;
+            const int y0 = std::max(b << DrawnBandShift, drawn_.y0);
+            const int y1 = std::min((b << DrawnBandShift) + DrawnBandRows - 1, drawn_.y1);
+            const int n = span.x1 - span.x0 + 1;
+            for (int y = y0; y <= y1; ++y) {
+                std::uint32_t* row = bits_ + static_cast<std::size_t>(y) * stride_ + span.x0;
+                std::fill(row, row + n, black);
+            }
+            span = ColumnSpan{};
         }
     }
     drawn_ = PixelBox{};
     notify();
 }
 
+[[gnu::always_inline]] inline void PictureSurface::markDrawnInside(int x0, int y0, int x1, int y1) {
+    if (drawn_.empty()) {
+        drawn_ = PixelBox{x0, y0, x1, y1};
+    } else {
+        drawn_.x0 = std::min(drawn_.x0, x0), drawn_.y0 = std::min(drawn_.y0, y0);
+        drawn_.x1 = std::max(drawn_.x1, x1), drawn_.y1 = std::max(drawn_.y1, y1);
+    }
+    // The first band, the last and the one half way (all of them for rows
+    // within three bands, as a cell's are), then any others.
+    const int first = y0 >> DrawnBandShift, last = y1 >> DrawnBandShift;
+    ColumnSpan* const bands = bands_.data();
+    const auto add = [bands, x0, x1](int b) {
+        bands[b].x0 = std::min(bands[b].x0, x0), bands[b].x1 = std::max(bands[b].x1, x1);
+    };
+    add(first), add((first + last) >> 1), add(last);
+    if (last - first > 2) [[unlikely]]
+        for (int b = first + 1; b < last; ++b) add(b);
+}
+
 void PictureSurface::markDrawn(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     x0 = std::max<std::int64_t>(x0, 0), y0 = std::max<std::int64_t>(y0, 0);
     x1 = std::min<std::int64_t>(x1, width_ - 1), y1 = std::min<std::int64_t>(y1, height_ - 1);
     if (x0 > x1 || y0 > y1) return;
-    if (drawn_.empty()) {
-        drawn_ = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
-        return;
-    }
-    drawn_.x0 = std::min(drawn_.x0, static_cast<int>(x0));
-    drawn_.y0 = std::min(drawn_.y0, static_cast<int>(y0));
-    drawn_.x1 = std::max(drawn_.x1, static_cast<int>(x1));
-    drawn_.y1 = std::max(drawn_.y1, static_cast<int>(y1));
+    markDrawnInside(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
 }
 
 void PictureSurface::markPenBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
@@ -637,12 +658,7 @@ bool PictureSurface::fillSmallPolygon(const std::int32_t points[][2], int count,
         return false;
     }
     // A thin pen inside the image: the box needs no widening or cutting.
-    if (drawn_.empty()) {
-        drawn_ = PixelBox{xmin, ymin, xmax, ymax};
-    } else {
-        drawn_.x0 = std::min(drawn_.x0, xmin), drawn_.y0 = std::min(drawn_.y0, ymin);
-        drawn_.x1 = std::max(drawn_.x1, xmax), drawn_.y1 = std::max(drawn_.y1, ymax);
-    }
+    markDrawnInside(xmin, ymin, xmax, ymax);
     fillSmallInside<N, false, Skip>(bits_, stride_, points, count, ymin, ymax, toArgb(FillColor),
                               FillStyle == 0 && count >= 3, true, toArgb(ForeColor), ymin, ymax);
     return true;

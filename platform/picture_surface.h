@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,21 @@ public:
         bool empty() const { return x0 > x1 || y0 > y1; }
     };
     PixelBox drawnBox() const { return drawn_; }
+    // The columns x0..x1 of row y within which the pixels drawn in that row
+    // since the last Clear lie (inside the drawn box; empty when nothing has
+    // been drawn there). The rows are kept in bands of DrawnBandRows: a
+    // band's columns are those of every row drawn in it. Two stars seen side
+    // by side are discs, and the drawn box's corners are background: Clear
+    // and the channel sum then touch only the bands' columns.
+    static constexpr int DrawnBandRows = 16;
+    struct ColumnSpan {
+        int x0 = std::numeric_limits<int>::max(), x1 = -1;  // empty: any columns added are its columns
+        bool empty() const { return x0 > x1; }
+    };
+    ColumnSpan drawnSpan(int y) const {
+        if (drawn_.empty() || y < drawn_.y0 || y > drawn_.y1) return {};
+        return bands_[static_cast<std::size_t>(y >> DrawnBandShift)];
+    }
     // Adds the box to the drawn box, as drawing polygons with a thin pen whose
     // vertices span it does.
     void markDrawnBox(const PixelBox& box);
@@ -128,6 +144,9 @@ private:
     }
     // Adds the pixels x0..x1, y0..y1 (cut to the image) to the drawn box.
     void markDrawn(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // Adds columns x0..x1 of rows y0..y1 (inside the image, not empty) to
+    // the drawn box and to the columns of their bands.
+    void markDrawnInside(int x0, int y0, int x1, int y1);
     // Adds the bounding box of a pen line or outline through points whose
     // coordinates span x0..x1, y0..y1: the pen reaches (DrawWidth - 1) / 2
     // pixels up and left of a point and DrawWidth / 2 down and right.
@@ -144,6 +163,11 @@ private:
     std::uint32_t* bits_ = nullptr;
     int width_ = 0, height_ = 0, stride_ = 0;
     PixelBox drawn_;
+    // The drawn columns of each band of DrawnBandRows rows; a band outside
+    // the drawn box's rows is empty.
+    static constexpr int DrawnBandShift = 4;
+    static_assert(DrawnBandRows == 1 << DrawnBandShift);
+    std::vector<ColumnSpan> bands_;
     double cursorX_ = 0;
 };
 

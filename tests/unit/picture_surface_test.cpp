@@ -14,6 +14,8 @@
 #include <iterator>
 #include <vector>
 
+#include "photometry/channel_sum.h"
+
 namespace orv {
 namespace {
 
@@ -399,6 +401,113 @@ TEST(PictureSurface, EveryDrawnPixelLiesInTheDrawnBoxAndClearRemovesIt) {
         s.Clear();
         EXPECT_EQ(countPixels(s, Black), 60 * 40) << c.name;
         EXPECT_TRUE(s.drawnBox().empty()) << c.name;
+    }
+}
+
+// Clear resets, and the channel sum reads, only the drawn columns of each
+// band of rows. Frames of random drawings (cells alone and in bands with an
+// edge held, cells drawn by rows, pen lines, boxes, circles; inside the view,
+// over its edges and all outside; on a view whose last band is cut short),
+// each checked before its Clear: every lit pixel lies in its row's drawn
+// span, and each channel's sum is the sum over every pixel; after the Clear
+// the whole view is black with nothing drawn. A span, band or row left out
+// shows as a lit pixel outside, a wrong sum, or light left over into the next
+// frame.
+TEST(PictureSurface, DrawnSpansHoldEveryLitPixelSoClearAndTheSumMissNone) {
+    constexpr int W = 61, H = 77;  // five bands of rows, the last cut short
+    std::uint32_t seed = 4242;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    auto colour = [&next] { return Rgb(next(0, 255), next(0, 255), next(1, 255)); };
+    auto cellAround = [&next](int cx, int cy, int spread, std::int32_t (&pts)[5][2]) {
+        for (auto& p : pts) p[0] = cx + next(-spread, spread), p[1] = cy + next(-spread, spread);
+    };
+    PictureSurface s;
+    s.resize(W, H);
+    {
+        // The spans are those of what was drawn: a cell in columns 40..47 and
+        // rows 12..20 (across two bands), and nothing in the other rows.
+        const std::int32_t cell[5][2] = {{40, 12}, {40, 20}, {47, 20}, {47, 12}, {44, 13}};
+        s.FillPolygon(cell, 5);
+        for (int y = 0; y < H; ++y) {
+            const PictureSurface::ColumnSpan span = s.drawnSpan(y);
+            if (y >= 12 && y <= 20)
+                EXPECT_TRUE(span.x0 == 40 && span.x1 == 47) << "row " << y;
+            else
+                EXPECT_TRUE(span.empty()) << "row " << y;
+        }
+        s.Clear();
+    }
+    for (int frame = 0; frame < 300; ++frame) {
+        const int operations = frame % 10 == 0 ? 0 : next(1, 6);
+        for (int op = 0; op < operations; ++op) {
+            s.DrawWidth = next(0, 3) == 0 ? next(2, 4) : 1;
+            s.FillStyle = next(0, 4) == 0 ? 1 : 0;
+            s.FillColor = colour(), s.ForeColor = colour();
+            const int cx = next(-8, W + 8), cy = next(-8, H + 8);
+            std::int32_t pts[5][2];
+            switch (next(0, 5)) {
+                case 0:
+                    cellAround(cx, cy, next(1, 20), pts);
+                    s.FillPolygon(pts, 5);
+                    break;
+                case 1: {
+                    s.DrawWidth = 1;
+                    PictureSurface::HeldEdge held;
+                    const int h = next(1, 9), w = next(1, 9);
+                    for (int k = 0, n = next(1, 6); k < n; ++k) {
+                        const int x0 = cx + k * w, x1 = x0 + w;
+                        const std::int32_t cell[5][2] = {{x0, cy}, {x0, cy + h}, {x1, cy + h}, {x1, cy}, {x0 + w / 2, cy - 1}};
+                        s.ForeColor = colour();
+                        s.FillCellHoldingEdge(cell, held);
+                    }
+                    s.DrawHeldEdge(held);
+                    break;
+                }
+                case 2: {
+                    s.DrawWidth = 1;
+                    cellAround(next(10, W - 10), next(8, H - 8), 6, pts);
+                    if (!s.DrawsByRows(pts, 5)) break;
+                    PictureSurface::PixelBox box{pts[0][0], pts[0][1], pts[0][0], pts[0][1]};
+                    for (const auto& p : pts)
+                        box.x0 = std::min(box.x0, p[0]), box.x1 = std::max(box.x1, p[0]),
+                        box.y0 = std::min(box.y0, p[1]), box.y1 = std::max(box.y1, p[1]);
+                    const int split = next(box.y0, box.y1);
+                    s.DrawPolygonRows(pts, 5, colour(), colour(), box.y0, split);
+                    s.DrawPolygonRows(pts, 5, colour(), colour(), split + 1, box.y1);
+                    s.markDrawnBox(box);
+                    break;
+                }
+                case 3:
+                    s.DrawLine(cx, cy, cx + next(-60, 60), cy + next(-60, 60), colour());
+                    break;
+                case 4:
+                    s.DrawBox(cx, cy, cx + next(-12, 12), cy + next(-12, 12), colour());
+                    break;
+                default:
+                    s.DrawCircle(cx + 0.3, cy - 0.4, next(0, 9), colour());
+                    break;
+            }
+        }
+        std::int64_t sums[4] = {};
+        int outside = 0;
+        for (int y = 0; y < H; ++y) {
+            const PictureSurface::ColumnSpan span = s.drawnSpan(y);
+            for (int x = 0; x < W; ++x) {
+                const Color c = s.pixel(x, y);
+                sums[1] += BlueOf(c), sums[2] += GreenOf(c), sums[3] += RedOf(c);
+                if (c != Black) outside += span.empty() || x < span.x0 || x > span.x1;
+            }
+        }
+        sums[0] = sums[1] + sums[2] + sums[3];
+        ASSERT_EQ(outside, 0) << "frame " << frame;
+        for (int channel = 0; channel < 4; ++channel)
+            ASSERT_EQ(ChannelSum(s, channel), sums[channel]) << "frame " << frame << ", channel " << channel;
+        s.Clear();
+        ASSERT_EQ(countPixels(s, Black), W * H) << "frame " << frame;
+        ASSERT_TRUE(s.drawnBox().empty()) << "frame " << frame;
     }
 }
 
