@@ -121,17 +121,35 @@ using Lobe = PreciseSurface::Lobe;
 using Point = PreciseSurface::Point;
 using Cell = PreciseSurface::Cell;
 
-// Every surface here is its own mirror image in the plane y = 0 (the line of
-// centres and the orbital axis; for the single star, a plane through its spin
-// axis). A lobe's grid has that plane's normal along axisW (+-y), so the
-// mirror takes the azimuth beta to -beta: vertex column k to nB - k, element
-// column k to nB - 1 - k. The elements and their stored subdivisions past
-// column nB/2 are their twins' mirror images, made at no cost (the vertex
-// radii are solved in every column: the limb searches read them, and where
-// the two halves of a contact pair tie at the quadratures their outcome
-// follows the radii's last bits).
-inline Vec3 mirrorY(const Vec3& a) { return {a[0], -a[1], a[2]}; }
-inline bool mirrorsColumns(const Lobe& L) { return L.nB % 2 == 0; }
+// Every surface here is its own mirror image in two planes through its
+// centre: y = 0 (the line of centres and the orbital axis; for the single
+// star, a plane through its spin axis), the normal of which is a lobe's axisW,
+// and the plane normal to its axisU (the orbital plane; for the single star,
+// x = 0). The first mirror takes the grid's azimuth beta to -beta, the second
+// to pi - beta: vertex column k to nB - k and nB/2 - k, element column k to
+// nB - 1 - k and nB/2 - 1 - k. The elements and their stored subdivisions
+// past the first quarter of the columns are their twins' mirror images, made
+// at no cost (the vertex radii are solved in every column: the limb searches
+// read them, and where the two halves of a contact pair tie at the
+// quadratures their outcome follows the radii's last bits). The planes'
+// normals are coordinate axes, so a mirror image is exact.
+inline Vec3 mirrorAcross(const Vec3& a, const Vec3& normal) { return add(a, normal, -2 * dot(a, normal)); }
+inline bool mirrorsColumns(const Lobe& L) { return L.nB % 4 == 0; }
+
+// The column whose mirror image the vertex column (vertex) or element column
+// k is, with the mirror's plane normal; -1 for a column made directly.
+int columnTwin(const Lobe& L, int k, bool vertex, Vec3& plane) {
+    const int shift = vertex ? 0 : 1;
+    if (k + shift > L.nB / 2) {
+        plane = L.axisW;
+        return L.nB - shift - k;
+    }
+    if (k + shift > L.nB / 4) {
+        plane = L.axisU;
+        return L.nB / 2 - shift - k;
+    }
+    return -1;
+}
 
 // The unit direction at polar angle alpha (from axisA) and azimuth beta, from
 // their sines and cosines.
@@ -577,9 +595,10 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
     std::vector<Corner> corners((L.nA + 1) * cols);
     for (int j = 0; j <= L.nA; ++j)
         for (int k = 0; k <= L.nB; ++k) {
-            if (mirrored && k > L.nB / 2) {
-                const Corner& twin = corners[j * cols + L.nB - k];
-                corners[j * cols + k] = {mirrorY(twin.p), mirrorY(twin.n), false};
+            Vec3 plane;
+            if (const int t = mirrored ? columnTwin(L, k, true, plane) : -1; t >= 0) {
+                const Corner& twin = corners[j * cols + t];
+                corners[j * cols + k] = {mirrorAcross(twin.p, plane), mirrorAcross(twin.n, plane), false};
                 continue;
             }
             double g;
@@ -593,21 +612,22 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
             c.j = j;
             c.k = k;
             c.first = static_cast<int>(L.points.size());
-            if (mirrored && k >= L.nB / 2) {
+            Vec3 plane;
+            if (const int t = mirrored ? columnTwin(L, k, false, plane) : -1; t >= 0) {
                 // The twin's 2 x 2 Gauss points, each column's order reversed.
                 static_assert(sizeof(Cell) == 5 * sizeof(int) + 2 * sizeof(Vec3) + 3 * sizeof(double) + 4,
                               "a new member of Cell needs its mirror image here");
-                const Cell twin = L.cells[j * L.nB + L.nB - 1 - k];
-                c.centre = mirrorY(twin.centre);
-                c.normal = mirrorY(twin.normal);
+                const Cell twin = L.cells[j * L.nB + t];
+                c.centre = mirrorAcross(twin.centre, plane);
+                c.normal = mirrorAcross(twin.normal, plane);
                 c.size = twin.size;
                 c.spread = twin.spread;
                 for (int a = 0; a < 2; ++a)
                     for (int b = 0; b < 2; ++b) {
                         const int from = twin.first + 2 * a + (1 - b);
                         Point P = L.points[from];
-                        P.p = mirrorY(P.p);
-                        P.n = mirrorY(P.n);
+                        P.p = mirrorAcross(P.p, plane);
+                        P.n = mirrorAcross(P.n, plane);
                         const double g = gravity[from];
                         L.points.push_back(P);
                         gravity.push_back(g);
@@ -1533,21 +1553,22 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
     const bool mirrored = mirrorsColumns(L) && !rc.law.spotted;
     for (Cell& c : L.cells) {
         c.subFirst = static_cast<int>(L.subs.size());
-        if (mirrored && c.k >= L.nB / 2) {
+        Vec3 plane;
+        if (const int t = mirrored ? columnTwin(L, c.k, false, plane) : -1; t >= 0) {
             // The twin's points, each row's order reversed; the edge along
             // beta and the normal's change along it turn round with it.
             static_assert(sizeof(SubPoint) == 6 * sizeof(Vec3) + 5 * sizeof(double),
                           "a new member of SubPoint needs its mirror image here");
-            const Cell& twin = L.cells[c.j * L.nB + L.nB - 1 - c.k];
+            const Cell& twin = L.cells[c.j * L.nB + t];
             for (int a = 0; a < RefineSteps; ++a)
                 for (int b = 0; b < RefineSteps; ++b) {
                     SubPoint sp = L.subs[twin.subFirst + a * RefineSteps + RefineSteps - 1 - b];
-                    sp.p = mirrorY(sp.p);
-                    sp.n = mirrorY(sp.n);
-                    sp.tA = mirrorY(sp.tA);
-                    sp.dnA = mirrorY(sp.dnA);
-                    sp.tB = mirrorY(add({0, 0, 0}, sp.tB, -1));
-                    sp.dnB = mirrorY(add({0, 0, 0}, sp.dnB, -1));
+                    sp.p = mirrorAcross(sp.p, plane);
+                    sp.n = mirrorAcross(sp.n, plane);
+                    sp.tA = mirrorAcross(sp.tA, plane);
+                    sp.dnA = mirrorAcross(sp.dnA, plane);
+                    sp.tB = mirrorAcross(add({0, 0, 0}, sp.tB, -1), plane);
+                    sp.dnB = mirrorAcross(add({0, 0, 0}, sp.dnB, -1), plane);
                     sp.beta = c.k * TwoPiD / L.nB + (b + 0.5) * db;
                     sp.i0 = gaussIntensity(L, c, sp.s, sp.beta);
                     L.subs.push_back(sp);
