@@ -1075,52 +1075,80 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     return true;
 }
 
-// A neck cell with radii rho onto the view (points 1, 4 and 5 at
-// angle(i + 1), points 1 and 2 at zFar; scale pixels per separation). Each
-// point's solve starts from the radius of the point before it and stops
-// within a tolerance, so neighbouring cells' points in the same direction
-// differ in their last bits and are projected anew.
-[[gnu::always_inline]] inline void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho)[5], const SineCosine& around0,
-                       const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
-    const SineCosine* around[5] = {&around1, &around0, &around0, &around1, &around1};
-    const double zc[5] = {zFar, zFar, zNear, zNear, zNear};
-    // Points 1 and 2 (at zFar), then 3 and 4 (at zNear), two at a time.
-    int k = 0;
-    for (; k < 4; k += 2) {
-        const double along = -scale * zc[k];  // the pair's common axial position
+// The neck's angles about the axis, angle(x) for x = 0 .. M, as their sines
+// and cosines side by side, with one more (0) for the spare lane of a pair.
+struct NeckAround {
+    std::vector<double> sin, cos;
+};
+
+// A neck cell's point k = 1..5 lies at angle(i + 1) for k = 1, 4, 5 and at
+// angle(i) for k = 2, 3; at zFar (towards star 2) for k = 1, 2, else at zNear.
+constexpr bool neckPointAtNextAngle(int k) { return k == 1 || k >= 4; }
+constexpr bool neckPointAtFarEnd(int k) { return k <= 2; }
+
+// Up to this many cells of a ring are projected together.
+constexpr int NeckRunCells = 64;
+
+// A run of cells of one ring: point k (index k - 1) of the run's cell c at [k - 1][c].
+struct NeckRun {
+    double rho[5][NeckRunCells + 1];  // one more: the spare lane of a pair
+    double XP[5][NeckRunCells + 1], YP[5][NeckRunCells + 1], ZP[5][NeckRunCells + 1];
+};
+
+// Cells i0 .. i0 + count - 1 of a ring (count <= NeckRunCells; the radii of
+// cell count are read too, as a pair's spare lane) onto the view, two cells
+// at a time: the neck frame point (-scale zc, scale rho sin angle, scale rho
+// cos angle) in pixels through ProjectPoint, the same operations lane by lane.
+// Each point's solve starts from the radius of the point before it and stops
+// within a tolerance, so the points that neighbouring cells share in direction
+// differ in their last bits, and each cell's are projected.
+void projectNeckRun(const SurfaceView& view, double scale, const NeckAround& a, int i0, int count, double zFar,
+                    double zNear, NeckRun& run) {
+    for (int k = 1; k <= 5; ++k) {
+        const double along = -scale * (neckPointAtFarEnd(k) ? zFar : zNear);
         const Double2 x = {along, along};
-        const Double2 scaledRho = scale * Double2{rho[k], rho[k + 1]};
-        const Double2 y = scaledRho * Double2{around[k]->sin, around[k + 1]->sin};
-        const Double2 z = scaledRho * Double2{around[k]->cos, around[k + 1]->cos};
-        const ViewPointOf<Double2> q = ProjectPoint(view, x, y, z);
-        for (int lane = 0; lane < 2; ++lane)
-            out.corners.p[k + lane][0] = q.XP[lane], out.corners.p[k + lane][1] = q.YP[lane], out.corners.p[k + lane][2] = q.ZP[lane];
+        const std::size_t first = static_cast<std::size_t>(i0 + (neckPointAtNextAngle(k) ? 1 : 0));
+        const double* sines = a.sin.data() + first;
+        const double* cosines = a.cos.data() + first;
+        for (int c = 0; c < count; c += 2) {
+            const Double2 scaledRho = scale * load2(&run.rho[k - 1][c]);
+            const ViewPointOf<Double2> q = ProjectPoint(view, x, scaledRho * load2(sines + c), scaledRho * load2(cosines + c));
+            store2(&run.XP[k - 1][c], q.XP), store2(&run.YP[k - 1][c], q.YP), store2(&run.ZP[k - 1][c], q.ZP);
+        }
     }
-    for (; k < 5; ++k) {
-        out.x = -scale * zc[k], out.y = scale * rho[k] * around[k]->sin, out.z = scale * rho[k] * around[k]->cos;
-        out.last = ProjectPoint(view, out.x, out.y, out.z);
-        out.corners.p[k][0] = out.last.XP, out.corners.p[k][1] = out.last.YP, out.corners.p[k][2] = out.last.ZP;
-    }
+}
+
+// Cell i of a ring with radii rho onto the view, and what point 5's CTN call
+// leaves behind.
+void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho)[5], const NeckAround& a, int i,
+                       double zFar, double zNear, ProjectedCell& out) {
+    NeckRun run;
+    for (int k = 0; k < 5; ++k) run.rho[k][0] = rho[k], run.rho[k][1] = 0;
+    projectNeckRun(view, scale, a, i, 1, zFar, zNear, run);
+    for (int k = 0; k < 5; ++k) out.corners.p[k][0] = run.XP[k][0], out.corners.p[k][1] = run.YP[k][0], out.corners.p[k][2] = run.ZP[k][0];
+    const std::size_t at5 = static_cast<std::size_t>(i) + 1;
+    out.x = -scale * zNear, out.y = scale * rho[4] * a.sin[at5], out.z = scale * rho[4] * a.cos[at5];
+    out.last = ProjectPoint(view, out.x, out.y, out.z);
     out.lastRadius = rho[4];
 }
 
 // A neck cell whose five radii are cached, projected in one go, reading the
 // record only. False when a radius is not cached.
-bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const SineCosine& around0,
-                     const SineCosine& around1, double zFar, double zNear, ProjectedCell& out) {
+bool projectNeckCell(const SimState& s, const SurfaceView& view, int i, int j, const NeckAround& a, double zFar,
+                     double zNear, ProjectedCell& out) {
     double rho[5];
     if (!cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho)) return false;
-    projectNeckPoints(view, 2 * s.ZoomScale, rho, around0, around1, zFar, zNear, out);
+    projectNeckPoints(view, 2 * s.ZoomScale, rho, a, i, zFar, zNear, out);
     return true;
 }
 
 // projectNeckCell into the record: the same points, and the same values left
 // behind, as five CTN calls. False, with nothing changed, when a radius is
 // not cached.
-bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, double angle1,
-                           const SineCosine& around0, const SineCosine& around1, double zFar, double zNear) {
+bool projectCachedNeckCell(SimState& s, const SurfaceView& view, int i, int j, double angle1, const NeckAround& a,
+                           double zFar, double zNear) {
     ProjectedCell c;
-    if (!projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c)) return false;
+    if (!projectNeckCell(s, view, i, j, a, zFar, zNear, c)) return false;
     storeProjectedCell(s, c);
     // Point 5's side of L1, angle, axial position and radius.
     if (zNear <= s.XL1) {
@@ -1184,9 +1212,13 @@ void MakeNeck(SimState& s, int threads) {
     // cosines are worked out once per frame, angle(x) for x = 0 .. M.
     std::vector<SineCosine> around(static_cast<std::size_t>(M) + 1);
     std::vector<double> angles(static_cast<std::size_t>(M) + 1);
+    NeckAround aroundSides;
+    aroundSides.sin.assign(static_cast<std::size_t>(M) + 2, 0), aroundSides.cos.assign(static_cast<std::size_t>(M) + 2, 0);
     for (int x = 0; x <= M; ++x) {
         angles[static_cast<std::size_t>(x)] = neckAngle(x, M);
         around[static_cast<std::size_t>(x)] = sineCosine(angles[static_cast<std::size_t>(x)]);
+        aroundSides.sin[static_cast<std::size_t>(x)] = around[static_cast<std::size_t>(x)].sin;
+        aroundSides.cos[static_cast<std::size_t>(x)] = around[static_cast<std::size_t>(x)].cos;
     }
     // The cells of a ring lie far apart in the cache (a cell's slots are
     // 6 (M + 1) doubles after the previous cell's), too far for the hardware
@@ -1211,7 +1243,7 @@ void MakeNeck(SimState& s, int threads) {
             const double angle0 = neckAngle(i, M), angle1 = neckAngle(i + 1, M);
             const SineCosine& around0 = around[static_cast<std::size_t>(i)];
             const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
-            if (!projectCachedNeckCell(s, view, i, j, angle1, around0, around1, zFar, zNear)) {
+            if (!projectCachedNeckCell(s, view, i, j, angle1, aroundSides, zFar, zNear)) {
                 neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
                 neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
                 neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
@@ -1228,15 +1260,17 @@ void MakeNeck(SimState& s, int threads) {
         const int starNum = static_cast<int>(s.NeckStarNum);
         const double theta = s.CurTheta;  // no cached neck cell changes it
         const CellLooks looks = [&](long first, long last, CellLook* out) {
-            // Cell i of ring j, stepped along; what depends on the ring alone
-            // is worked out when the ring begins.
-            int i = static_cast<int>(first % M), j = ringOf(first), ring = -1;
+            // Runs of cells of one ring; what depends on the ring alone is
+            // worked out when the ring begins.
+            int ring = -1;
             CellSlots inRing;
             double zFar = 0, zNear = 0, T = 0, WW = 0;
             const double scale = 2 * s.ZoomScale;
-            ProjectedCell c;  // every field is set for a cell with its radii cached
-            for (long cell = first; cell < last; ++cell, ++out, ++i) {
-                if (i == M) i = 0, j = ringOf(cell);
+            NeckRun run;
+            bool cached[NeckRunCells];
+            for (long cell = first; cell < last;) {
+                const int j = ringOf(cell), i0 = static_cast<int>(cell % M);
+                const int count = static_cast<int>(std::min<long>({last - cell, M - i0, NeckRunCells}));
                 if (j != ring) {
                     ring = j;
                     inRing = cellSlots([&](int c, int k) { return s.NeckCache.find(c, j, k); }, M);
@@ -1245,22 +1279,38 @@ void MakeNeck(SimState& s, int threads) {
                     T = neckCellTemperature(s, zNear, star1Side ? s.Temp1 : s.Temp2);
                     WW = star1Side ? s.Limb1 : s.Limb2;
                 }
-                const SineCosine& around0 = around[static_cast<std::size_t>(i)];
-                const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
-                bool cached = false;
-                if (inRing.first != nullptr) {
-                    double rho[5];
-                    cached = radiiAt(inRing.first + i * inRing.step, rho);
-                    if (cached) projectNeckPoints(view, scale, rho, around0, around1, zFar, zNear, c);
-                } else {
-                    cached = projectNeckCell(s, view, i, j, around0, around1, zFar, zNear, c);
+                // The cells of a ring lie far apart in the cache (each on a page
+                // of its own at 100 latitude lines): the run's slots are all
+                // asked for before they are read.
+                if (inRing.first != nullptr)
+                    for (int c = 0; c < count; ++c) {
+                        const double* at = inRing.first + (i0 + c) * inRing.step;
+                        __builtin_prefetch(at), __builtin_prefetch(at + 4);
+                    }
+                for (int c = 0; c <= count; ++c) {
+                    double rho[5] = {};
+                    if (c < count) {
+                        const int i = i0 + c;
+                        cached[c] = inRing.first != nullptr
+                                        ? radiiAt(inRing.first + i * inRing.step, rho)
+                                        : cachedCellRadii([&](int k) { return s.NeckCache.find(i, j, k); }, rho);
+                    }
+                    for (int k = 0; k < 5; ++k) run.rho[k][c] = rho[k];
                 }
-                if (!cached) {
-                    out->kind = CellLook::Kind::Irregular;  // a radius to solve
-                    continue;
+                projectNeckRun(view, scale, aroundSides, i0, count, zFar, zNear, run);
+                for (int c = 0; c < count; ++c, ++out) {
+                    if (!cached[c]) {
+                        out->kind = CellLook::Kind::Irregular;  // a radius to solve
+                        continue;
+                    }
+                    CellCorners corners;
+                    for (int k = 0; k < 5; ++k)
+                        corners.p[k][0] = run.XP[k][c], corners.p[k][1] = run.YP[k][c], corners.p[k][2] = run.ZP[k][c];
+                    const int i = i0 + c;
+                    *out = LookOfCell(s, corners, WW, T, 1, i, j, starNum, angles[static_cast<std::size_t>(i) + 1], theta,
+                                      true);
                 }
-                *out = LookOfCell(s, c.corners, WW, T, 1, i, j, starNum, angles[static_cast<std::size_t>(i) + 1], theta,
-                                  true);
+                cell += count;
             }
         };
         DrawCellsInOrder(s.StarView, static_cast<long>(M) * M, M >= 4 * ThreadedSolveLatLines ? threads : 1, looks,
