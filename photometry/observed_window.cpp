@@ -116,9 +116,10 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     // A window whose updates are off (the command line's) is seen by nobody
     // and clicked by nobody: the phase box, whose every text is laid out
     // anew, is written once with the last phase rendered, and events run once
-    // after the points instead of after each. Together that was about a tenth
-    // of a grid point beside its frames. A frame hook may read the box, so
-    // with one every phase is written.
+    // after the points instead of after each. At 200 points the two were
+    // about 5 M instructions and 400 polls of the event sources a grid
+    // point, some 2 ms beside its 200 frames. A frame hook may read the box,
+    // so with one every phase is written.
     const bool eachPoint = updatesEnabled() || onFrameDrawn;
     std::optional<std::string> lastPhase;  // the box's text when it waits for the end
     for (const ObservedPoint& p : points) {
