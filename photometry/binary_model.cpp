@@ -706,41 +706,94 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                 double size = 0, spread = 0;
                 std::size_t first = 0, last = 0;
             };
+            // The groups gathered by blocks of BlockCells x BlockCells
+            // elements, each bounded by a sphere about the mean of its points
+            // and the largest deviation of their normals from their mean
+            // direction: a receiver below the horizon of every point of a
+            // block, or a block wholly below the receiver's horizon, takes
+            // nothing from it, and the block is passed over as a whole (each
+            // of its points would be skipped: the sum is the same).
+            struct Block {
+                Vec3 centre{}, axis{};
+                double radius = 0, deviation = 0;
+                std::size_t first = 0, last = 0;  // its groups
+            };
+            constexpr int BlockCells = 4;
             std::vector<Source> facing;
             std::vector<Group> groups;
-            for (const Cell& c : other.cells) {
-                Group g{c.centre, c.normal, c.size, c.spread, facing.size(), 0};
-                for (int i = c.first; i < c.first + c.count; ++i) {
-                    const Point& P = other.points[i];
-                    if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
-                    facing.push_back({P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, 1 / P.w, t4[o][i]});
+            std::vector<Block> blocks;
+            for (int bj = 0; bj < other.nA; bj += BlockCells)
+                for (int bk = 0; bk < other.nB; bk += BlockCells) {
+                    Block block;
+                    block.first = groups.size();
+                    const std::size_t firstPoint = facing.size();
+                    Vec3 normals{0, 0, 0};
+                    for (int j = bj; j < std::min(bj + BlockCells, other.nA); ++j)
+                        for (int k = bk; k < std::min(bk + BlockCells, other.nB); ++k) {
+                            const Cell& c = other.cells[j * other.nB + k];
+                            Group g{c.centre, c.normal, c.size, c.spread, facing.size(), 0};
+                            for (int i = c.first; i < c.first + c.count; ++i) {
+                                const Point& P = other.points[i];
+                                if (dot(P.n, sub3(R.centre, P.p)) < -R.extent) continue;
+                                facing.push_back(
+                                    {P.p, {P.n[0] * P.w, P.n[1] * P.w, P.n[2] * P.w}, 1 / P.w, t4[o][i]});
+                                block.centre = add(block.centre, P.p, 1);
+                                normals = add(normals, P.n, 1);
+                            }
+                            g.last = facing.size();
+                            if (g.last > g.first) groups.push_back(g);
+                        }
+                    block.last = groups.size();
+                    const std::size_t count = facing.size() - firstPoint;
+                    if (count == 0) continue;
+                    block.centre = {block.centre[0] / count, block.centre[1] / count, block.centre[2] / count};
+                    const double len = norm(normals);
+                    block.axis = len > 0 ? Vec3{normals[0] / len, normals[1] / len, normals[2] / len} : Vec3{};
+                    for (std::size_t i = firstPoint; i < facing.size(); ++i) {
+                        const Source& src = facing[i];
+                        const Vec3 n = {src.areaVector[0] * src.perArea, src.areaVector[1] * src.perArea,
+                                        src.areaVector[2] * src.perArea};
+                        block.radius = std::max(block.radius, norm(sub3(src.p, block.centre)));
+                        block.deviation = std::max(block.deviation, norm(sub3(n, block.axis)));
+                    }
+                    // A margin far above the rounding of the points' own tests.
+                    block.radius = block.radius * (1 + 1e-9) + 1e-12;
+                    block.deviation = block.deviation * (1 + 1e-9) + 1e-12;
+                    blocks.push_back(block);
                 }
-                g.last = facing.size();
-                if (g.last > g.first) groups.push_back(g);
-            }
             // Emission per unit projected area: sigma T^4 / pi / fluxFactor.
             const double toEmission = 1 / PiD / emit.fluxFactor;
             // The sum with the source's law inlined (it runs over every pair):
             //   mu_s dA = away / d,  E += t4 L(mu_s) away towards / d^4.
             auto sumWith = [&](const Vec3& at, const Vec3& normal, auto law) {
                 double E = 0;
-                for (const Group& g : groups) {
-                    // Skip an element wholly below this point's horizon, or this
-                    // point below the horizon of all of the element (its normals
-                    // within 2 spread of the centre's, its points within size).
-                    const Vec3 dc = sub3(g.centre, at);
-                    if (dot(normal, dc) < -g.size) continue;
-                    if (-dot(g.normal, dc) + 2 * g.spread * (norm(dc) + g.size) + g.size < 0) continue;
-                    for (std::size_t i = g.first; i < g.last; ++i) {
-                        const Source& src = facing[i];
-                        const Vec3 d = sub3(src.p, at);
-                        const double towards = dot(normal, d);
-                        if (towards <= 0) continue;
-                        const double away = -dot(src.areaVector, d);
-                        if (away <= 0) continue;
-                        const double inv2 = 1 / dot(d, d);
-                        const double muS = away * std::sqrt(inv2) * src.perArea;
-                        E += src.t4 * law(muS) * away * towards * inv2 * inv2;
+                for (const Block& b : blocks) {
+                    // Every point p of the block below this point's horizon, or
+                    // this point below the horizon of every p:
+                    //   (p - at) . normal <= (centre - at) . normal + radius,
+                    //   (p - at) . n_p >= (centre - at) . axis - radius - deviation |p - at|.
+                    const Vec3 db = sub3(b.centre, at);
+                    if (dot(normal, db) + b.radius < 0) continue;
+                    if (dot(b.axis, db) - b.radius - b.deviation * (norm(db) + b.radius) > 0) continue;
+                    for (std::size_t gi = b.first; gi < b.last; ++gi) {
+                        const Group& g = groups[gi];
+                        // Skip an element wholly below this point's horizon, or this
+                        // point below the horizon of all of the element (its normals
+                        // within 2 spread of the centre's, its points within size).
+                        const Vec3 dc = sub3(g.centre, at);
+                        if (dot(normal, dc) < -g.size) continue;
+                        if (-dot(g.normal, dc) + 2 * g.spread * (norm(dc) + g.size) + g.size < 0) continue;
+                        for (std::size_t i = g.first; i < g.last; ++i) {
+                            const Source& src = facing[i];
+                            const Vec3 d = sub3(src.p, at);
+                            const double towards = dot(normal, d);
+                            if (towards <= 0) continue;
+                            const double away = -dot(src.areaVector, d);
+                            if (away <= 0) continue;
+                            const double inv2 = 1 / dot(d, d);
+                            const double muS = away * std::sqrt(inv2) * src.perArea;
+                            E += src.t4 * law(muS) * away * towards * inv2 * inv2;
+                        }
                     }
                 }
                 return E;
@@ -788,19 +841,24 @@ void reflect(std::vector<Lobe>& lobes, const std::vector<std::vector<double>>& t
                         for (int mirror : {nBE - k, nBE / 2 - k, nBE / 2 + k})
                             grid[j * nBE + (mirror + nBE) % nBE] = E;
                 }
+            // The grid with its rows clamped at both ends and its columns
+            // wrapped, one row and column before it and two after.
+            const int wide = nBE + 3;
+            std::vector<double> padded((nAE + 4) * wide);
+            for (int j = -1; j <= nAE + 2; ++j)
+                for (int k = -1; k <= nBE + 1; ++k)
+                    padded[(j + 1) * wide + k + 1] = grid[std::clamp(j, 0, nAE) * nBE + (k % nBE + nBE) % nBE];
             auto heatAt = [&](double s, double beta) {
                 const double u = s * nAE, v = beta / TwoPiD * nBE;
                 const int j = std::clamp(static_cast<int>(std::floor(u)), 0, nAE - 1);
-                const int k = static_cast<int>(std::floor(v));
+                const int k = std::clamp(static_cast<int>(std::floor(v)), 0, nBE - 1);
                 double wj[4], wk[4];
                 cubicWeights(u - j, wj);
                 cubicWeights(v - k, wk);
                 double sum = 0;
-                for (int a = 0; a < 4; ++a) {
-                    const int jj = std::clamp(j - 1 + a, 0, nAE);
-                    for (int c = 0; c < 4; ++c)
-                        sum += wj[a] * wk[c] * grid[jj * nBE + ((k - 1 + c) % nBE + nBE) % nBE];
-                }
+                const double* row = padded.data() + j * wide + k;  // row j - 1, column k - 1
+                for (int a = 0; a < 4; ++a, row += wide)
+                    for (int c = 0; c < 4; ++c) sum += wj[a] * wk[c] * row[c];
                 return std::max(sum, 0.0);
             };
             const double ds = 1.0 / R.nA, db = TwoPiD / R.nB;
