@@ -1484,11 +1484,146 @@ double subPointLightSeen(const SubPoint& sp, const LimbDarkening& ld, const View
     return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
 }
 
-// An element cut by the horizon: its stored subdivision.
+// An element's stored subdivision is 3 x 3 points at the centres of its
+// thirds in s and beta, each standing for its third: the midpoint rule, which
+// leaves (h^2/24) f'' of each third's light (h its width, f the light per unit
+// of the grid coordinate) out. Near the horizon, where I(mu) mu dA bends down
+// to nothing across an element, that was -30 ppm of a sphere's light on the
+// default grid; on the clustered rows of a contact half 5e-4 of an element's
+// light, which the elements along an eclipsing limb (summed from their
+// points) gained over their neighbours (2 x 2 Gauss points): +117 ppm of the
+// light for q 0.5 seen edge-on at the conjunction. Where the light is smooth
+// across the element (every point's footprint wholly visible) the second
+// differences of the nine points' light along each direction,
+// f0 - 2 f1 + f2 = h^2 f'', give each point its share, (f_ss + f_bb) h^2 / 24:
+// summed whole they make the open Newton-Cotes rule on three points (9/8, 3/4,
+// 9/8 per direction), exact for quadratics.
+// Returns false (and no shares) where some point's footprint reaches the horizon.
+bool midpointShares(const SubPoint* sp, const LimbDarkening& ld, const View& w, double light[9], double share[9]) {
+    static_assert(RefineSteps == 3, "the second differences are of three points a direction");
+    double mu[9];
+    for (int i = 0; i < 9; ++i) {
+        mu[i] = dot(sp[i].n, w.v);
+        if (!(mu[i] > 0.5 * (std::fabs(dot(sp[i].dnA, w.v)) + std::fabs(dot(sp[i].dnB, w.v))))) return false;
+    }
+    for (int i = 0; i < 9; ++i) light[i] = sp[i].i0 * limbDarkening(ld, mu[i]) * mu[i] * sp[i].w;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            share[a * 3 + b] = (light[b] - 2 * light[3 + b] + light[6 + b] + light[a * 3] - 2 * light[a * 3 + 1] +
+                                light[a * 3 + 2]) /
+                               24;
+    return true;
+}
+
+std::optional<MuPolynomial> limbPolynomial(const LimbDarkening& ld);
+
+// Finer footprints per point of an element cut by the horizon, per direction.
+constexpr int HorizonSamples = 2;
+
+// An element cut by the horizon, from its stored subdivision. Clear of the
+// horizon at every point: the points and their shares (midpointShares).
+// Otherwise the light is not smooth across the element (it has a kink where mu
+// passes 0), but mu and I0 dA are, and both are interpolated (biquadratic
+// through the nine points): a point clear of the horizon takes its share from
+// the interpolants' slopes and curvatures (f = W g(mu), g = mu L(mu),
+// f'' = g'' mu'^2 W + g' mu'' W + 2 g' mu' W' + g W''), a point across it the
+// light of HorizonSamples^2 finer footprints, each with the visible part of
+// its own linear change of mu (as visibleFootprint). A sphere alone then
+// gives its disc's light to 2 ppm on the default grid, for every law.
 double horizonCell(const Lobe& L, const Cell& c, const View& w) {
-    double sum = 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
-    for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLightSeen(sp[i], L.limb, w, 1.0);
+    double light[9], share[9];
+    if (midpointShares(sp, L.limb, w, light, share)) {
+        double sum = 0;
+        for (int i = 0; i < 9; ++i) sum += light[i] + share[i];
+        return sum;
+    }
+    double mu[9], weight[9];
+    for (int i = 0; i < 9; ++i) {
+        mu[i] = dot(sp[i].n, w.v);
+        weight[i] = sp[i].i0 * sp[i].w;
+    }
+    // g(mu) = mu L(mu) and its first two derivatives.
+    const std::optional<MuPolynomial> poly = limbPolynomial(L.limb);
+    auto g = [&](double x, double& d1, double& d2) {
+        if (poly) {
+            d1 = poly->c1 + x * (2 * poly->c2 + 3 * poly->c3 * x);
+            d2 = 2 * poly->c2 + 6 * poly->c3 * x;
+            return x * (poly->c1 + x * (poly->c2 + x * poly->c3));
+        }
+        const double h = std::min(1e-3, 0.5 * x);
+        const double lo = (x - h) * limbDarkening(L.limb, x - h),
+                     mid = x * limbDarkening(L.limb, x), hi = (x + h) * limbDarkening(L.limb, x + h);
+        d1 = (hi - lo) / (2 * h);
+        d2 = (hi - 2 * mid + lo) / (h * h);
+        return mid;
+    };
+    // Lagrange weights of the nodes -1, 0, 1 (the points, in units of their
+    // spacing) at the centres of each point's finer footprints.
+    constexpr int m = HorizonSamples;
+    static const auto weights = [] {
+        std::array<std::array<std::array<double, 3>, m>, 3> lw{};
+        for (int a = 0; a < 3; ++a)
+            for (int i = 0; i < m; ++i) {
+                const double x = a - 1 - 0.5 + (i + 0.5) / m;
+                lw[a][i] = {0.5 * x * (x - 1), 1 - x * x, 0.5 * x * (x + 1)};
+            }
+        return lw;
+    }();
+    double sum = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int a = i / 3, b = i % 3;
+        const double ha = 0.5 * std::fabs(dot(sp[i].dnA, w.v)), hb = 0.5 * std::fabs(dot(sp[i].dnB, w.v));
+        if (mu[i] > ha + hb) {
+            // Clear of the horizon: the point's light and its share of the
+            // midpoint rule's error, (f_ss + f_bb)/24 in units of the spacing,
+            // from the interpolants' slopes and curvatures at the point.
+            double g1, g2;
+            const double g0 = g(mu[i], g1, g2);
+            // Slope and curvature at node `at` of the parabola through three
+            // values `stride` apart.
+            auto stencil = [](const double* v, int stride, int at) {
+                const double x = at - 1;
+                return std::array<double, 2>{(x - 0.5) * v[0] - 2 * x * v[stride] + (x + 0.5) * v[2 * stride],
+                                             v[0] - 2 * v[stride] + v[2 * stride]};
+            };
+            const auto muS = stencil(mu + b, 3, a), wS = stencil(weight + b, 3, a);
+            const auto muB = stencil(mu + 3 * a, 1, b), wB = stencil(weight + 3 * a, 1, b);
+            const double W = weight[i];
+            const double fss = g2 * muS[0] * muS[0] * W + g1 * muS[1] * W + 2 * g1 * muS[0] * wS[0] + g0 * wS[1];
+            const double fbb = g2 * muB[0] * muB[0] * W + g1 * muB[1] * W + 2 * g1 * muB[0] * wB[0] + g0 * wB[1];
+            sum += W * g0 + (fss + fbb) / 24;
+            continue;
+        }
+        const double fa = ha / m, fb = hb / m;
+        if (mu[i] <= -(ha + hb)) continue;
+        // Across the horizon: mu and I0 dA interpolated to the finer
+        // footprints, each with its share of the change of mu.
+        double part = 0;
+        for (int x = 0; x < m; ++x) {
+            const std::array<double, 3>& wa = weights[a][x];
+            double muAt[3], weightAt[3];
+            for (int k = 0; k < 3; ++k) {
+                muAt[k] = wa[0] * mu[k] + wa[1] * mu[3 + k] + wa[2] * mu[6 + k];
+                weightAt[k] = wa[0] * weight[k] + wa[1] * weight[3 + k] + wa[2] * weight[6 + k];
+            }
+            for (int y = 0; y < m; ++y) {
+                const std::array<double, 3>& wb = weights[b][y];
+                const double muF = wb[0] * muAt[0] + wb[1] * muAt[1] + wb[2] * muAt[2];
+                if (muF <= -(fa + fb)) continue;
+                double visibleMu = muF, limbMu = muF;
+                if (muF < fa + fb) {
+                    const FootprintMoments fm = horizonMoments(muF, fa, fb);
+                    visibleMu = fm.first;
+                    if (!(visibleMu > 0)) continue;
+                    limbMu = fm.second / fm.first;
+                }
+                part += (wb[0] * weightAt[0] + wb[1] * weightAt[1] + wb[2] * weightAt[2]) *
+                        limbDarkening(L.limb, limbMu) * visibleMu;
+            }
+        }
+        sum += part / (m * m);
+    }
     return sum;
 }
 
@@ -1507,24 +1642,87 @@ inline void turnAngle(double sx, double cx, double x, double d, double& sxd, dou
     cxd = cx * cd - sx * sd;
 }
 
+// The light of a piece of a point that lies across its own horizon and across
+// the eclipsing limb, from RefineSteps^2 finer pieces made afresh from the
+// surface. There the sky image of a footprint is far from the parallelogram
+// of its edges: it folds over at the horizon, so its outer part (the part
+// nearest the limb, and the one left uncovered) is the part of least mu, and
+// the image lies inside the star's outline where the parallelogram reaches
+// beyond it. Taken whole, the piece's seen fraction times its visible light
+// let light through a limb that runs along the star's own outline (equal
+// halves edge-on at the conjunctions: +140 ppm on the default grid).
+double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w, const Occulter& occ,
+                        const SkyDirection& near, const GridAngles& ga, const SubPoint& edges, double muCentre,
+                        double ds, double db) {
+    const double ds3 = ds / RefineSteps, db3 = db / RefineSteps;
+    SubPoint share = edges;
+    for (int x = 0; x < 3; ++x) {
+        share.tA[x] /= RefineSteps;
+        share.tB[x] /= RefineSteps;
+        share.dnA[x] /= RefineSteps;
+        share.dnB[x] /= RefineSteps;
+    }
+    const double qa[2] = {dot(share.tA, w.e1), dot(share.tA, w.e2)};
+    const double qb[2] = {dot(share.tB, w.e1), dot(share.tB, w.e2)};
+    // mu at the piece's centre and its changes across it (first order; finer
+    // pieces wholly beyond the horizon are skipped with a margin of twice
+    // their own change).
+    const double muA = dot(edges.dnA, w.v), muB = dot(edges.dnB, w.v);
+    const double muChange = (std::fabs(muA) + std::fabs(muB)) / RefineSteps;
+    double sum = 0;
+    for (int b = 0; b < RefineSteps; ++b) {
+        const GridAngles column = gridColumn(L, ga.beta + (b + 0.5 - 0.5 * RefineSteps) * db3);
+        const GridWeights columnW = columnWeights(L, column.beta);
+        for (int a = 0; a < RefineSteps; ++a) {
+            const double offA = (a + 0.5) / RefineSteps - 0.5, offB = (b + 0.5) / RefineSteps - 0.5;
+            if (muCentre + offA * muA + offB * muB <= -muChange) continue;
+            const GridAngles g = gridAngles(L, column, ga.s + (a + 0.5 - 0.5 * RefineSteps) * ds3);
+            const Vec3 dir = direction(L, g.sa, g.ca, g.sb, g.cb);
+            const double r = radiusFrom(L, rowWeights(L, g.s), columnW);
+            const Vec3 at = add(L.centre, dir, r);
+            const double seen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
+            if (seen <= 0) continue;
+            share.r = r;
+            sum += subPointLightSeen(makeSubPointAt(rc, L, c, g, dir, r, ds3, db3, &share), L.limb, w, seen);
+        }
+    }
+    return sum;
+}
+
 // An element cut by an eclipsing limb: its stored subdivision, and each point
-// that the limb crosses subdivided again, made afresh from the surface.
+// that the limb crosses subdivided again, made afresh from the surface; the
+// pieces of a point across its own horizon that the limb crosses once more
+// (foldedPieceLight). Where the element is clear of the horizon, the points
+// take their shares of the midpoint rule's error (midpointShares) in
+// proportion to their uncovered fractions: the points divided into pieces,
+// whose own midpoint rule leaves a ninth of it, the rest.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
                     const Occulter& occ, const SkyDirection& near) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
     const double ds2 = ds / RefineSteps, db2 = db / RefineSteps;
     double sum = 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
+    double light[9], share[9];
+    const bool smooth = midpointShares(sp, L.limb, w, light, share);
     for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
         const SubPoint& p = sp[i];
+        // Wholly beyond the horizon: nothing to see, covered or not.
+        const double muPoint = dot(p.n, w.v);
+        const double muA = dot(p.dnA, w.v), muB = dot(p.dnB, w.v);
+        const double muChange = 0.5 * (std::fabs(muA) + std::fabs(muB));
+        if (muPoint <= -muChange) continue;
         const double ta[2] = {dot(p.tA, w.e1), dot(p.tA, w.e2)};
         const double tb[2] = {dot(p.tB, w.e1), dot(p.tB, w.e2)};
         const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb, &near);
         if (seen <= 0) continue;
-        if (seen >= 1 || dot(p.n, w.v) <= 0) {
-            sum += subPointLightSeen(p, L.limb, w, seen >= 1 ? 1.0 : seen);
+        if (seen >= 1) {
+            sum += smooth ? light[i] + share[i] : subPointLightSeen(p, L.limb, w, 1.0);
             continue;
         }
+        if (smooth) sum += seen * share[i] * (RefineSteps * RefineSteps - 1) / (RefineSteps * RefineSteps);
+        // A point whose footprint reaches within twice its own change of mu of
+        // the horizon: its pieces the limb crosses are folded (foldedPieceLight).
+        const bool nearHorizon = muPoint < 2 * muChange;
         // The pieces' angles: the middle row and column are the point's own;
         // the others turned from them by their small steps.
         static_assert(RefineSteps == 3, "the pieces turn from the middle one");
@@ -1581,6 +1779,10 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
             const double s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
             const GridWeights rowW = rowWeights(L, s);
             for (int b = 0; b < RefineSteps; ++b) {
+                // mu across the point is linear to first order: a piece
+                // wholly beyond the horizon is skipped.
+                const double offA = (a + 0.5) / RefineSteps - 0.5, offB = (b + 0.5) / RefineSteps - 0.5;
+                if (muPoint + offA * muA + offB * muB <= -2 * muChange / RefineSteps) continue;
                 const GridAngles& ga = piece[a][b];
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
@@ -1594,6 +1796,11 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
                 if (pieceSeen <= 0) continue;
+                if (nearHorizon && pieceSeen < 1) {
+                    sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPoint + offA * muA + offB * muB, ds2,
+                                            db2);
+                    continue;
+                }
                 const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &edges);
                 sum += subPointLightSeen(q, L.limb, w, pieceSeen);
             }

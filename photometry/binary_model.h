@@ -35,8 +35,11 @@
 // through L1) is gridded in angle about an axis along the line of centres;
 // radii are solved on the grid's vertices and interpolated (cubic) elsewhere.
 // Elements are integrated with 2 x 2 Gauss points; elements cut by the horizon,
-// by an eclipsing star's limb or by the spot's edge are subdivided, and points
-// near an eclipsing limb are weighted by their uncovered fraction. The limb of
+// by an eclipsing star's limb or by the spot's edge are subdivided (3 x 3
+// points, with the midpoint rule's error taken back from their second
+// differences where the light is smooth), and points near an eclipsing limb
+// are weighted by their uncovered fraction (points across their own horizon
+// and the limb subdivided twice more, as their sky image folds over). The limb of
 // the eclipsing star is found exactly on each plane through the line of sight.
 // For the linear and quadratic laws, blocks of elements wholly visible, clear of
 // the horizon and of the eclipsing limb are summed from moments of their
@@ -48,9 +51,9 @@
 // eclipse. The outline of a half in front takes the rim of its cut where that
 // stands out (photometry/cut_rim.h), and is sampled densely at its corners.
 // Against a ray cast of the envelope (q 0.5 and 1, fill-out 0.5 and 0.9,
-// inclinations 90 and 75) the default grid is within 150 ppm over the orbit
-// (resolution 4: 60 ppm; the largest errors at the conjunctions of equal halves
-// seen edge-on); detached and semi-detached pairs are convex and unaffected.
+// inclinations 90 and 75) the default grid is within 70 ppm over the orbit
+// (resolution 4: 35 ppm); detached and semi-detached pairs are convex and
+// unaffected.
 #include <optional>
 #include <span>
 #include <vector>

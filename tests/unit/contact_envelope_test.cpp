@@ -76,6 +76,19 @@ TEST(ContactEnvelope, TheRimOfTheFrontHalfsCutHidesTheOtherHalf) {
     EXPECT_NEAR(model / rayCast(c, c.phases[0], 48, 6), 1, 40e-6);
 }
 
+// Equal halves seen edge-on at a conjunction: the back half's outline lies
+// exactly behind the front half's, so its elements along its own horizon are
+// all hidden. The sky image of such an element folds over at the horizon and
+// stays inside the star's outline, where the parallelogram of its edges
+// reaches out past the limb; the light let through was +133 and +149 ppm
+// (fill-out 0.5 and 0.9) on the default grid.
+TEST(ContactEnvelope, EqualHalvesEdgeOnHideTheBackHalfsLimb) {
+    for (double fillOut : {0.5, 0.9}) {
+        const EnvelopeCase c{1.0, fillOut, 90, {0}};
+        EXPECT_NEAR(flux(envelope(c), c.phases)[0] / rayCast(c, 0, 48, 6), 1, 50e-6) << "fill-out " << fillOut;
+    }
+}
+
 // Which half eclipses which flips at the quadratures, where the cut is edge-on
 // and the front half's outline has sharp corners at the ends of its rim. With
 // equal halves (q 1) the curve is symmetric about phase 0.25; it jumped by 3

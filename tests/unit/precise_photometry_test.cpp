@@ -166,20 +166,47 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
-        // The halves of the envelope occult each other along the neck; where
-        // the smaller half's limb crosses the larger's neck the pieces of the
-        // elements it cuts leave the most (over 400 phases the largest change
-        // is 56 ppm, at 0.0625 and 0.9375; +47 near the quadratures).
-        {"contact", contactNoReflection, 60e-6},
+        // The halves of the envelope occult each other along the neck, and
+        // the front half's limb runs along the other's horizon there: every
+        // phase of the orbit is checked (the largest change is 32 ppm, at
+        // 0.395 and 0.605).
+        {"contact", contactNoReflection, 50e-6},
     };
-    const double phases[] = {0, 0.03, 0.0625, 0.0675, 0.235, 0.25, 0.395, 0.47};
+    const std::vector<double> some = {0, 0.03, 0.0625, 0.0675, 0.235, 0.25, 0.395, 0.47};
+    std::vector<double> orbit;
+    for (int n = 0; n < 400; ++n) orbit.push_back(n / 400.0);
     for (const Case& c : cases) {
+        const std::vector<double>& phases = c.m.contact ? orbit : some;
         BinaryModel fine = c.m;
         fine.resolution = 2 * c.m.resolution;
         const std::vector<double> a = flux(c.m, phases), b = flux(fine, phases);
         for (std::size_t n = 0; n < a.size(); ++n)
             EXPECT_NEAR(a[n] / b[n], 1, c.tolerance) << c.name << " phase " << phases[n];
     }
+}
+
+// A sphere alone gives pi r^2 at 5772 K whatever the law and the view. Its
+// elements along the horizon were summed by the midpoint rule on their
+// thirds, which leaves -(h^2/24) f'' of each third where the light bends down
+// to nothing: -30 ppm on the default grid (-200 ppm on the coarsest), the
+// same at every inclination but pole-on, where the horizon runs along a row
+// of the grid and the elements beside it are clear of it.
+TEST(PrecisePhotometry, ASphereAloneGivesItsDiscsLightFromEveryDirection) {
+    const LimbDarkening laws[] = {{LimbLaw::Linear, 0, 0}, {LimbLaw::Linear, 0.6, 0}, {LimbLaw::SquareRoot, 0.3, 0.4}};
+    for (const LimbDarkening& ld : laws)
+        for (int resolution : {1, 2})
+            for (double inclination : {0.0, 30.0, 60.0, 90.0}) {
+                BinaryModel m;
+                m.twoStars = false;
+                m.tidal = false;
+                m.inclinationDeg = inclination;
+                m.resolution = resolution;
+                m.star1 = {0.4, 5772, ld, {}, {}};
+                m.passband = Passband::JohnsonV;
+                const double f = flux(m, std::vector<double>{0.1})[0];
+                EXPECT_NEAR(f / (Pi * 0.16), 1, resolution == 1 ? 60e-6 : 8e-6)
+                    << "law " << int(ld.law) << " a " << ld.a << " resolution " << resolution << " i " << inclination;
+            }
 }
 
 // The same with reflection, where each star's light heats the other (about
