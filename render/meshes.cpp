@@ -880,7 +880,7 @@ constexpr long NeckAgreementWindow = 4096;
 
 struct NeckPart {
     long first = 0, last = 0;          // points [first, last)
-    std::vector<bool> unsolved;        // per point: its slot was 0 (so it is solved in this frame)
+    std::vector<std::uint8_t> unsolved;  // per point: its slot was 0 (so it is solved in this frame)
     std::vector<std::uint8_t> counts;  // iteration counts of its first points (0: the solve failed)
     double countAfter = 0;             // largest count after those
     double endRho = 0;                 // the radius handed on past the last point
@@ -916,20 +916,28 @@ void solveNeckPart(SimState& s, const NeckChain& chain, double rho, NeckPart& pa
     // Locals until the part is done: the records of neighbouring parts share
     // cache lines, and other threads write them.
     const long n = part.last - part.first;
-    std::vector<bool> unsolved(static_cast<std::size_t>(n), false);
+    std::vector<std::uint8_t> unsolved(static_cast<std::size_t>(n), 0);
     std::vector<std::uint8_t> counts(static_cast<std::size_t>(std::min(n, NeckAgreementWindow)), 0);
     double countAfter = 0;
     long lastSolved = -1, lastStar2Frame = -1;
+    int ring = -1;
+    CellSlots inRing;  // the ring's radius slots, where the cache lays them side by side
     for (long p = part.first; p < part.last; ++p) {
         const NeckPoint point = chain.at(p);
-        double* slot = s.NeckCache.find(point.i, point.j, point.k);
+        if (point.j != ring) {
+            ring = point.j;
+            inRing = cellSlots([&](int c, int k) { return s.NeckCache.find(c, ring, k); }, chain.M);
+        }
+        // (The cache is this solve's to fill: s is not const here.)
+        double* slot = inRing.first != nullptr ? const_cast<double*>(inRing.first + point.i * inRing.step + (point.k - 1))
+                                               : s.NeckCache.find(point.i, point.j, point.k);
         if (slot == nullptr) continue;
         if (*slot != 0) {
             rho = *slot;
             continue;
         }
         const long at = p - part.first;
-        unsolved[static_cast<std::size_t>(at)] = true;
+        unsolved[static_cast<std::size_t>(at)] = 1;
         if (point.zc > chain.pair.xl1) lastStar2Frame = p;
         NeckWork w;
         if (!chainPoint(slot, chain, point, rho, w)) continue;
