@@ -2,11 +2,13 @@
 // What a window leaves behind for anyone who reads it, for comparing two
 // runs of the same work: the text of every box, label, list and text area
 // and the state of every check box, the observed curve's model values, the
-// relative error, the frames drawn and the two pictures.
+// relative error, the frames drawn and the two pictures' pixels (read row by
+// row rather than as a copy of the image, which the drawing writes in place).
 #include <gtest/gtest.h>
 
 #include <QtWidgets>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,15 @@ struct WindowEnd {
     std::vector<double> model;
     double relError = 0;
     long frames = 0;
-    QImage star, plot;
+    std::vector<std::uint32_t> star, plot;
 };
+
+inline std::vector<std::uint32_t> pixelsOf(const PictureSurface& view) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < view.ScaleHeight(); ++y)
+        pixels.insert(pixels.end(), view.scanLine(y), view.scanLine(y) + view.ScaleWidth());
+    return pixels;
+}
 
 inline WindowEnd windowEnd(const WindowDriver& w) {
     WindowEnd end;
@@ -44,8 +53,8 @@ inline WindowEnd windowEnd(const WindowDriver& w) {
     for (int j = 1; j <= w.state().ObsCount; ++j) end.model.push_back(w.state().ObsModel[j]);
     end.relError = w.state().RelError;
     end.frames = w.framesDrawn();
-    end.star = w.state().StarView.image();
-    end.plot = w.state().PlotView.image();
+    end.star = pixelsOf(w.state().StarView);
+    end.plot = pixelsOf(w.state().PlotView);
     return end;
 }
 
