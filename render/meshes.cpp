@@ -11,6 +11,7 @@
 
 #include "core/parallel_range.h"
 #include "render/cell_rounding.h"
+#include "render/cell_shade.h"
 #include "render/cell_shading.h"
 #include "render/frame.h"
 #include "render/ordered_cells.h"
@@ -658,15 +659,9 @@ void drawStarWalked(SimState& s, int StarNum, bool contact, int N) {
     PictureSurface::HeldEdge heldEdge;  // drawn before anything else draws
     const auto paintRounded = [&](int i, int j, int TB, double mu, const std::int32_t (&points)[5][2], double phi5,
                                   double theta5) {
-        double shade = 1 - WW * std::fabs(1 - std::fabs(mu));
+        double shade = limbDarkenedShade(WW, mu);
         if (!std::isfinite(shade)) return false;
-        if (granulated) {
-            const int ga = ((i % 100) + 100) % 100, gb = (((j + 111 * TB) % 100) + 100) % 100;
-            if (s.GranTable.has(ga, gb)) {
-                const double g = shade * (0.95 + 0.05 * s.GranTable(ga, gb));
-                if (std::isfinite(g)) shade = g;
-            }
-        }
+        if (granulated) granulateShade(s.GranTable, i, j + 111 * TB, shade);
         bool inSpot = false;
         if (spotted) {
             const double dist = SpotDistance(phi5, theta5, s.SpotPhi, s.SpotTheta);
