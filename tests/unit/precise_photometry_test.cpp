@@ -240,7 +240,8 @@ TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
 // A curve shares the sum of mirrored phases (p, 1 - p, and p again a cycle
 // on) where that is exact, and only there: each value must be the light at
 // its own phase. With a spot off the line of centres the mirrored phases
-// really differ, and must not be shared; a contact pair's are left apart too.
+// really differ, and must not be shared; a contact pair without a spot is
+// its own mirror image and shares them like a detached one.
 TEST(PrecisePhotometry, ACurveGivesEachPhaseItsOwnLight) {
     BinaryModel spotted = detachedPair(0.22);
     spotted.spot = {true, 1, 10, 60, 25, 4500};
