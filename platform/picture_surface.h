@@ -97,6 +97,9 @@ public:
         if (!bits_ || y < 0 || y >= height_) return nullptr;
         return bits_ + static_cast<std::size_t>(y) * stride_;
     }
+    // The image itself, for painting and saving. The surface draws through a
+    // pointer into its pixels and never detaches them, so a QImage copied from
+    // this goes on showing later drawing: keep a picture with image().copy().
     const QImage& image() const { return image_; }
 
     // The pixels drawn since the last Clear lie within columns x0..x1 and rows
