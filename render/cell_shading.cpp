@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "render/cell_look.h"
 #include "render/cell_rounding.h"
 #include "render/cell_shade.h"
 #include "render/star_color.h"
@@ -21,27 +22,17 @@ constexpr Color DotHidden = Rgb(0x55, 0x55, 0x55);   // never drawn: hidden cell
 // -2^31) up to, not including, 2^31 - 1/2 (which rounds to the even 2^31).
 void assignVertex(std::int32_t& target, double value) { (void)roundedVertex(value, target); }
 
-// Centre of corners 1 to 4 and the viewing cosine
-//   Mu = (a x b)_depth / |a x b|,  a = P1 - centre, b = P4 - centre,
-// the depth component of the unit normal spanned by the two half-diagonals
-// (positive towards the observer). The corner order of the northern pass
-// (TB = 0) turns the other way round, so its sign is flipped there. Returns
-// false for a cell that faces away, is seen edge-on or has no projected area
-// (a x b = 0: the division fails and the cell is not drawn).
+// The facing test (render/cell_look.h) on the record's corners 1 to 4: their
+// centre and the viewing cosine Mu, positive towards the observer. False for
+// a cell that faces away, is seen edge-on or has no projected area, with Mu
+// left as it was for the last two.
 bool cellFacesObserver(SimState& s, int TB) {
-    s.CenX = (s.P1X + s.P2X + s.P3X + s.P4X) / 4;
-    s.CenY = (s.P1Y + s.P2Y + s.P3Y + s.P4Y) / 4;
-    s.CenZ = (s.P1Z + s.P2Z + s.P3Z + s.P4Z) / 4;
-
-    const double ax = s.P1X - s.CenX, ay = s.P1Y - s.CenY, az = s.P1Z - s.CenZ;
-    const double bx = s.P4X - s.CenX, by = s.P4Y - s.CenY, bz = s.P4Z - s.CenZ;
-    const double nx = ay * bz - az * by;  // depth component of a x b
-    const double ny = az * bx - ax * bz;
-    const double nz = ax * by - ay * bx;
-    const double area2 = std::sqrt(nx * nx + ny * ny + nz * nz);  // |a x b|
-    if (!(area2 > 0) || !assignFinite(s.Mu, nx / area2)) return false;
-
-    if (TB == 0) s.Mu = -s.Mu;
+    const CellNormal<double> n =
+        NormalOfCell(s.P1X, s.P1Y, s.P1Z, s.P2X, s.P2Y, s.P2Z, s.P3X, s.P3Y, s.P3Z, s.P4X, s.P4Y, s.P4Z);
+    s.CenX = n.cenX, s.CenY = n.cenY, s.CenZ = n.cenZ;
+    double area2 = 0;
+    const double mu = ViewingCosine(n, area2);
+    if (!SignedViewingCosine(area2, mu, TB, s.Mu)) return false;
     s.CellColor = s.Mu > 0 ? DotVisible : DotHidden;
     return s.Mu > 0;
 }
