@@ -41,6 +41,10 @@ constexpr double Gauss2[2] = {0.5 - 0.28867513459481287, 0.5 + 0.288675134594812
 // more), or by the spot's edge (at build time).
 constexpr int RefineSteps = 3;
 constexpr int SpotRefineSteps = 4;
+// A piece cut by an eclipsing limb whose one edge reaches across the limb
+// less than this fraction of the other edge is cut into strips along the limb
+// (eclipsedCell).
+constexpr double AlongLimb = 0.2;
 // Samples of an eclipsing star's limb around its projected centre; twice as
 // many for a contact half, whose outline has corners where its cut's edge-on
 // rim meets the neck's silhouette (near the quadratures the cubic through 64
@@ -1642,25 +1646,26 @@ inline void turnAngle(double sx, double cx, double x, double d, double& sxd, dou
     cxd = cx * cd - sx * sd;
 }
 
-// The light of a piece of a point that lies across its own horizon and across
-// the eclipsing limb, from RefineSteps^2 finer pieces made afresh from the
-// surface. There the sky image of a footprint is far from the parallelogram
-// of its edges: it folds over at the horizon, so its outer part (the part
-// nearest the limb, and the one left uncovered) is the part of least mu, and
-// the image lies inside the star's outline where the parallelogram reaches
-// beyond it. Taken whole, the piece's seen fraction times its visible light
+// The light of a piece of a point that the eclipsing limb crosses, from
+// stepsA x stepsB finer pieces made afresh from the surface: RefineSteps^2 of
+// them where the piece lies across its own horizon, strips along a limb that
+// runs along a row or column (eclipsedCell). Across the horizon the sky image
+// of a footprint is far from the parallelogram of its edges: it folds over at
+// the horizon, so its outer part (the part nearest the limb, and the one left
+// uncovered) is the part of least mu, and the image lies inside the star's
+// outline where the parallelogram reaches beyond it. Taken whole, the piece's seen fraction times its visible light
 // let light through a limb that runs along the star's own outline (equal
 // halves edge-on at the conjunctions: +140 ppm on the default grid).
 double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w, const Occulter& occ,
                         const SkyDirection& near, const GridAngles& ga, const SubPoint& edges, double muCentre,
-                        double ds, double db) {
-    const double ds3 = ds / RefineSteps, db3 = db / RefineSteps;
+                        double ds, double db, int stepsA, int stepsB) {
+    const double ds3 = ds / stepsA, db3 = db / stepsB;
     SubPoint share = edges;
     for (int x = 0; x < 3; ++x) {
-        share.tA[x] /= RefineSteps;
-        share.tB[x] /= RefineSteps;
-        share.dnA[x] /= RefineSteps;
-        share.dnB[x] /= RefineSteps;
+        share.tA[x] /= stepsA;
+        share.tB[x] /= stepsB;
+        share.dnA[x] /= stepsA;
+        share.dnB[x] /= stepsB;
     }
     const double qa[2] = {dot(share.tA, w.e1), dot(share.tA, w.e2)};
     const double qb[2] = {dot(share.tB, w.e1), dot(share.tB, w.e2)};
@@ -1668,15 +1673,15 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
     // pieces wholly beyond the horizon are skipped with a margin of twice
     // their own change).
     const double muA = dot(edges.dnA, w.v), muB = dot(edges.dnB, w.v);
-    const double muChange = (std::fabs(muA) + std::fabs(muB)) / RefineSteps;
+    const double muChange = std::fabs(muA) / stepsA + std::fabs(muB) / stepsB;
     double sum = 0;
-    for (int b = 0; b < RefineSteps; ++b) {
-        const GridAngles column = gridColumn(L, ga.beta + (b + 0.5 - 0.5 * RefineSteps) * db3);
+    for (int b = 0; b < stepsB; ++b) {
+        const GridAngles column = gridColumn(L, ga.beta + (b + 0.5 - 0.5 * stepsB) * db3);
         const GridWeights columnW = columnWeights(L, column.beta);
-        for (int a = 0; a < RefineSteps; ++a) {
-            const double offA = (a + 0.5) / RefineSteps - 0.5, offB = (b + 0.5) / RefineSteps - 0.5;
+        for (int a = 0; a < stepsA; ++a) {
+            const double offA = (a + 0.5) / stepsA - 0.5, offB = (b + 0.5) / stepsB - 0.5;
             if (muCentre + offA * muA + offB * muB <= -muChange) continue;
-            const GridAngles g = gridAngles(L, column, ga.s + (a + 0.5 - 0.5 * RefineSteps) * ds3);
+            const GridAngles g = gridAngles(L, column, ga.s + (a + 0.5 - 0.5 * stepsA) * ds3);
             const Vec3 dir = direction(L, g.sa, g.ca, g.sb, g.cb);
             const double r = radiusFrom(L, rowWeights(L, g.s), columnW);
             const Vec3 at = add(L.centre, dir, r);
@@ -1691,8 +1696,8 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
 
 // An element cut by an eclipsing limb: its stored subdivision, and each point
 // that the limb crosses subdivided again, made afresh from the surface; the
-// pieces of a point across its own horizon that the limb crosses once more
-// (foldedPieceLight). Where the element is clear of the horizon, the points
+// pieces of a point across its own horizon, or along which the limb runs,
+// that the limb crosses once more (foldedPieceLight). Where the element is clear of the horizon, the points
 // take their shares of the midpoint rule's error (midpointShares) in
 // proportion to their uncovered fractions: the points divided into pieces,
 // whose own midpoint rule leaves a ninth of it, the rest.
@@ -1796,10 +1801,33 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
                 if (pieceSeen <= 0) continue;
-                if (nearHorizon && pieceSeen < 1) {
-                    sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPoint + offA * muA + offB * muB, ds2,
-                                            db2);
-                    continue;
+                if (pieceSeen < 1) {
+                    const double muPiece = muPoint + offA * muA + offB * muB;
+                    if (nearHorizon) {
+                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps,
+                                                RefineSteps);
+                        continue;
+                    }
+                    // A limb that runs along the piece's row or column (a
+                    // detached pair edge-on near a conjunction, where the lines
+                    // of sight lie along the grid's axis and every row is a
+                    // circle about the front star's centre) cuts every piece
+                    // along it at the same place, so the errors of taking the
+                    // piece's light as even and its image as a parallelogram
+                    // across the limb add up instead of averaging out (q 0.5,
+                    // r 0.3 behind 0.25: +118 ppm on the default grid against
+                    // the next finer at phase 0). Such a piece is summed in
+                    // strips along the limb (foldedPieceLight), each made afresh.
+                    const double acrossA = std::fabs(qa[0] * near.ux + qa[1] * near.uy);
+                    const double acrossB = std::fabs(qb[0] * near.ux + qb[1] * near.uy);
+                    if (acrossB < AlongLimb * acrossA) {
+                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps, 1);
+                        continue;
+                    }
+                    if (acrossA < AlongLimb * acrossB) {
+                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, 1, RefineSteps);
+                        continue;
+                    }
                 }
                 const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &edges);
                 sum += subPointLightSeen(q, L.limb, w, pieceSeen);
