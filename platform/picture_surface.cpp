@@ -78,7 +78,7 @@ void PictureSurface::Clear() {
         drawn_.x1 = std::max(drawn_.x1, x1), drawn_.y1 = std::max(drawn_.y1, y1);
     }
     // The first band, the last and the one half way (all of them for rows
-    // within three bands, as a cell's are), then any others.
+    // within three bands, as most cells' are), then any others.
     const int first = y0 >> DrawnBandShift, last = y1 >> DrawnBandShift;
     ColumnSpan* const bands = bands_.data();
     const auto add = [bands, x0, x1](int b) {
@@ -120,15 +120,24 @@ void PictureSurface::penDot(int x, int y, std::uint32_t argb) {
     for (int dy = lo; dy <= hi; ++dy) hline(x + lo, x + hi, y + dy, argb);
 }
 
-// Bresenham's line, both end points included.
+// Bresenham's line, both end points included. The walk never leaves the box
+// of its end points, so a line whose box lies wholly beyond one side of the
+// image, by more than the pen reaches, draws nothing and is not walked: at a
+// large zoom most cells' outlines lie far off the view and would otherwise
+// be walked pixel by pixel. The error terms are 64-bit, since vertices may
+// lie anywhere in the 32-bit range.
 void PictureSurface::penLine(int x0, int y0, int x1, int y1, std::uint32_t argb) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
+    const int lo = DrawWidth <= 1 ? 0 : -(DrawWidth - 1) / 2, hi = DrawWidth <= 1 ? 0 : DrawWidth / 2;
+    if (std::max(x0, x1) + std::int64_t{hi} < 0 || std::min(x0, x1) + std::int64_t{lo} >= width_ ||
+        std::max(y0, y1) + std::int64_t{hi} < 0 || std::min(y0, y1) + std::int64_t{lo} >= height_)
+        return;
+    const std::int64_t dx = std::abs(std::int64_t{x1} - x0), dy = -std::abs(std::int64_t{y1} - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    std::int64_t err = dx + dy;
     for (;;) {
         penDot(x0, y0, argb);
         if (x0 == x1 && y0 == y1) break;
-        int e2 = 2 * err;
+        const std::int64_t e2 = 2 * err;
         if (e2 >= dy) err += dy, x0 += sx;
         if (e2 <= dx) err += dx, y0 += sy;
     }
@@ -168,7 +177,7 @@ void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
     double r = std::fabs(radius);
     if (r > 1.0e5) return;
     double lim = (r + 0.5) * (r + 0.5) - 0.25;  // r*r + r: keeps the four axis tips
-    auto inside = [&](int dx, int dy) { return dx * dx + dy * dy <= lim; };
+    auto inside = [&](std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy <= lim; };
     int n = static_cast<int>(std::ceil(r)) + 1;
     std::uint32_t fill = toArgb(FillColor), edge = toArgb(c);
     markDrawn(std::int64_t{cx} - n, std::int64_t{cy} - n, std::int64_t{cx} + n, std::int64_t{cy} + n);
@@ -209,7 +218,7 @@ namespace {
 constexpr std::int64_t ExactLimit = std::int64_t{1} << 22;
 
 struct FillEdge {
-    std::int32_t x0, y0, dx, dy;  // start vertex and the step to the end vertex
+    std::int64_t x0, y0, dx, dy;  // start vertex and the step to the end vertex (any 32-bit vertices)
     int ylo, yhi;                 // scanlines crossed: ylo <= y < yhi
     bool exact;                   // stepped in integers (coordinates below ExactLimit)
     // Exact stepping: the crossing on the current scanline is x0 + q, with
@@ -228,7 +237,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 // at or below yFirst.
 FillEdge makeEdge(const std::int32_t* a, const std::int32_t* b, int yFirst) {
     FillEdge e{};
-    e.x0 = a[0], e.y0 = a[1], e.dx = b[0] - a[0], e.dy = b[1] - a[1];
+    e.x0 = a[0], e.y0 = a[1], e.dx = std::int64_t{b[0]} - a[0], e.dy = std::int64_t{b[1]} - a[1];
     e.ylo = std::min(a[1], b[1]), e.yhi = std::max(a[1], b[1]);
     const auto small = [](std::int64_t v) { return v > -ExactLimit && v < ExactLimit; };
     e.exact = small(a[0]) && small(a[1]) && small(std::int64_t{b[0]} - a[0]) && small(std::int64_t{b[1]} - a[1]);

@@ -539,6 +539,27 @@ TEST(PictureSurface, InsideOutlineDrawsThePixelsOfTheClassicLine) {
     EXPECT_EQ(differing, 0);
 }
 
+// Vertices anywhere in the 32-bit range, as a large zoom gives them. A
+// rectangle round the view whose sides span more than 2^31 pixels fills the
+// whole view (its edges' steps overflow 32 bits), and outlines that lie
+// wholly beyond one side of the view are not walked: each is billions of
+// pixel steps, which the test would not live to see.
+TEST(PictureSurface, PolygonsReachingTheEndsOfTheCoordinateRangeDrawTheirPartOnTheView) {
+    constexpr std::int32_t Far = 1'700'000'000;
+    PictureSurface s;
+    s.resize(40, 30);
+    s.FillColor = Red;
+    s.ForeColor = Blue;
+    const std::int32_t around[4][2] = {{-Far, -Far}, {Far, -Far}, {Far, Far}, {-Far, Far}};
+    s.FillPolygon(around, 4);
+    EXPECT_EQ(countPixels(s, Red), 40 * 30);
+    s.Clear();
+    const std::int32_t away[3][2] = {{Far, Far}, {-Far, Far}, {Far, 100}};
+    s.FillPolygon(away, 3);
+    EXPECT_EQ(countPixels(s, Black), 40 * 30);
+    EXPECT_TRUE(s.drawnBox().empty());
+}
+
 TEST(PictureSurface, ReadPixelsGivesBlueGreenRedReservedTopRowFirst) {
     PictureSurface s;
     s.resize(3, 2);
