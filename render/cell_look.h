@@ -61,9 +61,9 @@ inline V ViewingCosine(const CellNormal<V>& n, V& area2) {
 
 // The viewing cosine of a cell of hemisphere TB: the corners of the northern
 // pass (TB = 0) turn the other way round, so mu's sign is flipped there. False,
-// with signedMu untouched, for a cell seen edge-on or with no projected area
-// (a x b = 0: the division fails and the cell is not drawn); the cell faces
-// the observer when signedMu > 0.
+// with signedMu untouched, for a degenerate cell (a x b = 0: the division
+// fails) or a mu that is not finite; a cell seen edge-on gives mu = +-0,
+// which is written. The cell faces the observer when signedMu > 0.
 inline bool SignedViewingCosine(double area2, double mu, int TB, double& signedMu) {
     if (!(area2 > 0) || !std::isfinite(mu)) return false;
     signedMu = TB == 0 ? -mu : mu;

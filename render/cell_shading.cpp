@@ -24,8 +24,8 @@ void assignVertex(std::int32_t& target, double value) { (void)roundedVertex(valu
 
 // The facing test (render/cell_look.h) on the record's corners 1 to 4: their
 // centre and the viewing cosine Mu, positive towards the observer. False for
-// a cell that faces away, is seen edge-on or has no projected area, with Mu
-// left as it was for the last two.
+// a cell that faces away or is seen edge-on (Mu +-0), and for a degenerate
+// cell (a x b = 0) or a Mu that is not finite, with Mu left as it was.
 bool cellFacesObserver(SimState& s, int TB) {
     const CellNormal<double> n =
         NormalOfCell(s.P1X, s.P1Y, s.P1Z, s.P2X, s.P2Y, s.P2Z, s.P3X, s.P3Y, s.P3Z, s.P4X, s.P4Y, s.P4Z);

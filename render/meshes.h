@@ -14,13 +14,14 @@ void MakeNeck(SimState& s);                      // inner halves and the bridge 
 // and shading are worked out ahead of the painting (on one thread below 25
 // lines). The pixels, the cache, the working values and the window caption
 // end exactly as the one-by-one drawing leaves them, whatever the thread
-// count; 0 threads is that one-by-one drawing, every cell through the cell
-// shader.
+// count; with 0 threads every cell goes through the cell shader one by one
+// (the radii of a first frame are still solved ahead, on the calling thread).
 void MakeNeck(SimState& s, int threads);
 // MakeStarContact on `threads` threads from 25 latitude lines up (radii
 // solved ahead at a first frame, cells worked out ahead of the painting), with
 // the same result whatever the thread count; 0 threads draws every cell
-// through the cell shader.
+// through the cell shader (the radii of a first frame still solved ahead, on
+// the calling thread).
 void MakeStarContact(SimState& s, int StarNum, int threads);
 
 // Solves on `threads` threads every radius of star StarNum's mesh (the whole

@@ -25,8 +25,8 @@ using CellLooks = std::function<void(long first, long last, CellLook* out)>;
 // is called to draw cells from .. n - 1 through the cell shader, as the plain
 // loop does, from the last cell painted (painting it once more changes
 // nothing: nothing was drawn after it), so that the shared record ends as the
-// plain loop leaves it. With fewer than two threads the looks are worked out
-// and painted piece by piece on the calling thread.
+// plain loop leaves it. With fewer than two threads, or a mesh of one piece,
+// the looks are worked out and painted piece by piece on the calling thread.
 void DrawCellsInOrder(PictureSurface& view, long n, int threads, const CellLooks& looks,
                       const std::function<void(long from)>& inOrder);
 
