@@ -1533,9 +1533,18 @@ constexpr int HorizonSamples = 2;
 // f'' = g'' mu'^2 W + g' mu'' W + 2 g' mu' W' + g W''), a point across it the
 // light of HorizonSamples^2 finer footprints, each with the visible part of
 // its own linear change of mu (as visibleFootprint). A sphere alone then
-// gives its disc's light to 2 ppm on the default grid, for every law.
+// gives its disc's light to 2.5 ppm on the default grid for the uniform,
+// linear and quadratic laws, and to 8 ppm for the square-root and power-2
+// laws. An element that a spot's edge crosses (subdivided for the spot: its
+// intensity jumps between its points) is neither smooth nor interpolable, and
+// keeps the plain sum of its points.
 double horizonCell(const Lobe& L, const Cell& c, const View& w) {
     const SubPoint* sp = L.subs.data() + c.subFirst;
+    if (c.count != 4) {
+        double sum = 0;
+        for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLightSeen(sp[i], L.limb, w, 1.0);
+        return sum;
+    }
     double light[9], share[9];
     if (midpointShares(sp, L.limb, w, light, share)) {
         double sum = 0;
@@ -1708,7 +1717,8 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
     double sum = 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
     double light[9], share[9];
-    const bool smooth = midpointShares(sp, L.limb, w, light, share);
+    // A spot's edge across the element makes its light jump, not bend: no shares.
+    const bool smooth = c.count == 4 && midpointShares(sp, L.limb, w, light, share);
     for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
         const SubPoint& p = sp[i];
         // Wholly beyond the horizon: nothing to see, covered or not.

@@ -401,5 +401,20 @@ TEST(PrecisePhotometry, AnOpenEnvelopeBeyondTheOuterCriticalSurfaceHasABoundedEx
     }
 }
 
+// An element that a spot's edge crosses has a jump in its light, not a bend:
+// the midpoint rule's shares, taken from second differences, would read the
+// jump as curvature. The spotted star's curve through the primary eclipse, on
+// the default grid, against the grid four times finer: 560 ppm at most with
+// the plain sum of such elements, 750 ppm with the shares.
+TEST(PrecisePhotometry, ASpotsEdgeAcrossAnElementTakesNoMidpointShare) {
+    BinaryModel m = detachedPair(0.25);
+    m.spot = {true, 1, 10, 60, 25, 4500};
+    BinaryModel fine = m;
+    fine.resolution = 4 * m.resolution;
+    const std::vector<double> phases = {0.96, 0.97, 0.975, 0.98, 0.983, 0.986, 0.99};
+    const std::vector<double> a = flux(m, phases), b = flux(fine, phases);
+    for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 600e-6) << "phase " << phases[n];
+}
+
 }  // namespace
 }  // namespace orv
