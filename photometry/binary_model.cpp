@@ -1256,7 +1256,7 @@ struct SkyDirection {
 // width of a neighbourhood: from a nearby direction's as psi + atan(t), t the
 // tangent of the angle between them, by the series of atan while |t| < 0.1
 // (to 1e-18), else atan2.
-double positionAngle(double dx, double dy, const SkyDirection* near) {
+[[gnu::always_inline]] inline double positionAngle(double dx, double dy, const SkyDirection* near) {
     if (near != nullptr) {
         const double along = near->ux * dx + near->uy * dy, across = near->ux * dy - near->uy * dx;
         if (along > 0 && std::fabs(across) < 0.1 * along) {
@@ -1281,15 +1281,32 @@ double positionAngle(double dx, double dy, const SkyDirection* near) {
 // outside the occulter's limb, 0 well inside, and across the limb the fraction
 // of the footprint (a parallelogram) that lies outside, taking the limb as
 // straight over the footprint. near: a nearby direction for the position angle.
+// Where the sky position (x, y) lies against the occulter's limb: its
+// distance rho from the occulter's centre, the limb's distance R in its
+// direction and the unit vector (ux, uy) outward (zero at the centre).
+struct LimbSide {
+    double rho = 0, R = 0, ux = 0, uy = 0;
+};
+[[gnu::always_inline]] inline LimbSide limbSide(const Occulter& occ, double x, double y, const SkyDirection* near) {
+    const double dx = x - occ.cx, dy = y - occ.cy;
+    LimbSide side;
+    side.rho = std::sqrt(dx * dx + dy * dy);
+    side.R = occ.limb.at(positionAngle(dx, dy, near));
+    if (side.rho > 0) {
+        const double toUnit = 1 / side.rho;
+        side.ux = dx * toUnit;
+        side.uy = dy * toUnit;
+    }
+    return side;
+}
+
 double uncovered(const Occulter* occ, double x, double y, const double ta[2], const double tb[2],
                  const SkyDirection* near = nullptr) {
     if (occ == nullptr) return 1;
-    const double dx = x - occ->cx, dy = y - occ->cy;
-    const double rho = std::sqrt(dx * dx + dy * dy);
-    const double psi = positionAngle(dx, dy, near);
-    const double R = occ->limb.at(psi);
+    const LimbSide side = limbSide(*occ, x, y, near);
+    const double rho = side.rho, R = side.R;
     if (rho <= 0) return R > 0 ? 0 : 1;
-    const double toUnit = 1 / rho, ux = dx * toUnit, uy = dy * toUnit;
+    const double ux = side.ux, uy = side.uy;
     // Half the extents of the footprint's two edges across the limb; the
     // uncovered fraction of the parallelogram is P(rho - R + U(-a, a) + U(-b, b) > 0).
     double a = 0.5 * std::fabs(ta[0] * ux + ta[1] * uy), b = 0.5 * std::fabs(tb[0] * ux + tb[1] * uy);
@@ -1303,6 +1320,23 @@ double uncovered(const Occulter* occ, double x, double y, const double ta[2], co
     if (b < 1e-4 * a) return std::clamp(0.5 + off / (2 * a), 0.0, 1.0);
     auto r2 = [](double t) { return t > 0 ? t * t / 2 : 0.0; };
     return (r2(off + a + b) - r2(off + a - b) - r2(off - a + b) + r2(off - a - b)) / (4 * a * b);
+}
+
+// Whether the sky image of a footprint at p across its own horizon (edges tA,
+// tB, sky images ta, tb; the normal's changes dnA, dnB along them) may reach
+// the limb where its parallelogram stops short of it. Along the horizon the
+// surface bends away from its tangent plane by (t . dn)/8 at the ends of an
+// edge t, and seen edge-on that bend lies on the sky, toward the star's
+// centre. A limb concentric with the star's outline (a detached pair edge-on
+// at a conjunction) meets every footprint along the outline at the same
+// depth, so the ones it would miss let light through a whole ring: star 2 on
+// its lobe behind star 1 (q 0.5) at phase 0.5, +25 ppm on the default grid.
+bool foldReachesLimb(const Occulter& occ, const SkyDirection& near, const Vec3& p, const Vec3& tA, const Vec3& tB,
+                     const Vec3& dnA, const Vec3& dnB, const double ta[2], const double tb[2], const View& w) {
+    const LimbSide side = limbSide(occ, dot(p, w.e1), dot(p, w.e2), &near);
+    const double across = 0.5 * (std::fabs(ta[0] * side.ux + ta[1] * side.uy) + std::fabs(tb[0] * side.ux + tb[1] * side.uy));
+    const double fold = (std::fabs(dot(tA, dnA)) + std::fabs(dot(tB, dnB))) / 8;
+    return side.rho - side.R < across + fold;
 }
 
 // First and second moments of max(mu, 0) over a footprint across which mu is
@@ -1730,14 +1764,17 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         const double tb[2] = {dot(p.tB, w.e1), dot(p.tB, w.e2)};
         const double seen = uncovered(&occ, dot(p.p, w.e1), dot(p.p, w.e2), ta, tb, &near);
         if (seen <= 0) continue;
-        if (seen >= 1) {
+        // A point across its own horizon whose folded image may reach the limb
+        // is taken piece by piece.
+        const bool nearHorizon = muPoint < 2 * muChange;
+        if (seen >= 1 && !(nearHorizon && foldReachesLimb(occ, near, p.p, p.tA, p.tB, p.dnA, p.dnB, ta, tb, w))) {
             sum += smooth ? light[i] + share[i] : subPointLightSeen(p, L.limb, w, 1.0);
             continue;
         }
         if (smooth) sum += seen * share[i] * (RefineSteps * RefineSteps - 1) / (RefineSteps * RefineSteps);
         // A point whose footprint reaches within twice its own change of mu of
-        // the horizon: its pieces the limb crosses are folded (foldedPieceLight).
-        const bool nearHorizon = muPoint < 2 * muChange;
+        // the horizon: its pieces the limb crosses, or whose folded images may
+        // reach it, are folded (foldedPieceLight).
         // The pieces' angles: the middle row and column are the point's own;
         // the others turned from them by their small steps.
         static_assert(RefineSteps == 3, "the pieces turn from the middle one");
@@ -1811,7 +1848,8 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
                 if (pieceSeen <= 0) continue;
-                if (pieceSeen < 1) {
+                if (pieceSeen < 1 || (nearHorizon && foldReachesLimb(occ, near, at, edges.tA, edges.tB, edges.dnA,
+                                                                     edges.dnB, qa, qb, w))) {
                     const double muPiece = muPoint + offA * muA + offB * muB;
                     if (nearHorizon) {
                         sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps,

@@ -155,9 +155,9 @@ TEST(PrecisePhotometry, PoleOnLightIsFlatWhateverTheShapes) {
 
 // Halving the element size moves no point by more than 50 ppm: detached,
 // semi-detached (star 2 held on its lobe, with the cusp at L1) and contact.
-// Edge-on, the detached pair's lines of sight near the primary eclipse lie
-// along the grid's axis: the front star's limb runs along the rows of the one
-// behind, concentric with them at phase 0, checked through the eclipse.
+// Edge-on, the lines of sight near the conjunctions lie along the grids' axis:
+// the front star's limb runs along the rows of the one behind, concentric with
+// them at phases 0 and 0.5, checked through both eclipses.
 TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     struct Case {
         const char* name;
@@ -166,12 +166,13 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     };
     BinaryModel contactNoReflection = contactPair();
     contactNoReflection.reflection = false;
-    BinaryModel edgeOn = detachedPair(0.25);
-    edgeOn.inclinationDeg = 90;
+    BinaryModel edgeOn = detachedPair(0.25), semiEdgeOn = detachedPair(0.31);
+    edgeOn.inclinationDeg = semiEdgeOn.inclinationDeg = 90;
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
         {"detached edge-on", edgeOn, 50e-6},
         {"semi-detached", detachedPair(0.31), 50e-6},
+        {"semi-detached edge-on", semiEdgeOn, 50e-6},
         // The halves of the envelope occult each other along the neck, and
         // the front half's limb runs along the other's horizon there: every
         // phase of the orbit is checked (the largest change is 32 ppm, at
@@ -181,7 +182,10 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     const std::vector<double> some = {0, 0.03, 0.0625, 0.0675, 0.235, 0.25, 0.395, 0.47};
     std::vector<double> orbit, eclipse;
     for (int n = 0; n < 400; ++n) orbit.push_back(n / 400.0);
-    for (int n = 0; n <= 20; ++n) eclipse.push_back(0.0025 * n);
+    for (int n = 0; n <= 20; ++n) {
+        eclipse.push_back(0.0025 * n);
+        eclipse.push_back(0.5 - 0.0025 * n);
+    }
     for (const Case& c : cases) {
         const std::vector<double>& phases = c.m.contact ? orbit : c.m.inclinationDeg == 90 ? eclipse : some;
         BinaryModel fine = c.m;
