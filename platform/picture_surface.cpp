@@ -120,26 +120,80 @@ void PictureSurface::penDot(int x, int y, std::uint32_t argb) {
     for (int dy = lo; dy <= hi; ++dy) hline(x + lo, x + hi, y + dy, argb);
 }
 
-// Bresenham's line, both end points included. The walk never leaves the box
-// of its end points, so a line whose box lies wholly beyond one side of the
-// image, by more than the pen reaches, draws nothing and is not walked: at a
-// large zoom most cells' outlines lie far off the view and would otherwise
-// be walked pixel by pixel. The error terms are 64-bit, since vertices may
-// lie anywhere in the 32-bit range.
+// Bresenham's line, both end points included. With A = |x1 - x0| and
+// B = |y1 - y0|, the walk takes one pixel per step along the longer side
+// (N = max(A, B) steps, k = 0..N) and the other coordinate moves by
+// floor((2 k m + N) / 2N) at step k (m = min(A, B): the rounding of k m / N,
+// halves up); its error term at offsets (i, j) from the start is
+// (j + 1) A - (i + 1) B. So the walk can start at the first step whose dot
+// reaches the image and stop after the last, with the same pixels: at a large
+// zoom a cell's outline runs billions of pixels off the view. Vertices may
+// lie anywhere in the 32-bit range, hence the 64- and 128-bit terms.
 void PictureSurface::penLine(int x0, int y0, int x1, int y1, std::uint32_t argb) {
     const int lo = DrawWidth <= 1 ? 0 : -(DrawWidth - 1) / 2, hi = DrawWidth <= 1 ? 0 : DrawWidth / 2;
-    if (std::max(x0, x1) + std::int64_t{hi} < 0 || std::min(x0, x1) + std::int64_t{lo} >= width_ ||
-        std::max(y0, y1) + std::int64_t{hi} < 0 || std::min(y0, y1) + std::int64_t{lo} >= height_)
+    // A dot at (x, y) reaches the image when x + hi >= 0 and x + lo < width
+    // (likewise in y): the coordinates whose dots do.
+    const std::int64_t xMin = -std::int64_t{hi}, xMax = std::int64_t{width_} - 1 - lo;
+    const std::int64_t yMin = -std::int64_t{hi}, yMax = std::int64_t{height_} - 1 - lo;
+    if (std::max(x0, x1) < xMin || std::min(x0, x1) > xMax || std::max(y0, y1) < yMin || std::min(y0, y1) > yMax)
         return;
-    const std::int64_t dx = std::abs(std::int64_t{x1} - x0), dy = -std::abs(std::int64_t{y1} - y0);
+    const std::int64_t A = std::abs(std::int64_t{x1} - x0), B = std::abs(std::int64_t{y1} - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    std::int64_t err = dx + dy;
-    for (;;) {
-        penDot(x0, y0, argb);
-        if (x0 == x1 && y0 == y1) break;
+    const bool xMajor = A >= B;
+    const std::int64_t N = xMajor ? A : B, m = xMajor ? B : A;
+    // The other coordinate's offset at step k, never decreasing in k.
+    const auto minorAt = [N, m](std::int64_t k) -> std::int64_t {
+        if (N == 0) return 0;
+        return static_cast<std::int64_t>((2 * static_cast<__int128>(k) * m + N) / (2 * static_cast<__int128>(N)));
+    };
+    std::int64_t first = 0, last = N;
+    const bool inside = std::min(x0, x1) >= xMin && std::max(x0, x1) <= xMax && std::min(y0, y1) >= yMin &&
+                        std::max(y0, y1) <= yMax;
+    if (!inside) {
+        // The offsets along a side, from start c0 in direction sc, that keep
+        // the coordinate within [cMin, cMax].
+        const auto offsets = [](std::int64_t c0, int sc, std::int64_t cMin, std::int64_t cMax, std::int64_t& from,
+                                std::int64_t& to) {
+            from = sc > 0 ? cMin - c0 : c0 - cMax;
+            to = sc > 0 ? cMax - c0 : c0 - cMin;
+        };
+        std::int64_t majorFrom, majorTo, minorFrom, minorTo;
+        offsets(xMajor ? x0 : y0, xMajor ? sx : sy, xMajor ? xMin : yMin, xMajor ? xMax : yMax, majorFrom, majorTo);
+        offsets(xMajor ? y0 : x0, xMajor ? sy : sx, xMajor ? yMin : xMin, xMajor ? yMax : xMax, minorFrom, minorTo);
+        first = std::max(first, majorFrom);
+        last = std::min(last, majorTo);
+        // The first step whose offset reaches minorFrom, the last within minorTo.
+        std::int64_t l = 0, h = N + 1;
+        while (l < h) {
+            const std::int64_t k = l + (h - l) / 2;
+            if (minorAt(k) >= minorFrom)
+                h = k;
+            else
+                l = k + 1;
+        }
+        first = std::max(first, l);
+        l = -1, h = N;
+        while (l < h) {
+            const std::int64_t k = h - (h - l) / 2;
+            if (minorAt(k) <= minorTo)
+                l = k;
+            else
+                h = k - 1;
+        }
+        last = std::min(last, l);
+        if (first > last) return;
+    }
+    const std::int64_t minorFirst = minorAt(first);
+    const std::int64_t iOff = xMajor ? first : minorFirst, jOff = xMajor ? minorFirst : first;
+    int x = static_cast<int>(x0 + sx * iOff), y = static_cast<int>(y0 + sy * jOff);
+    const std::int64_t dx = A, dy = -B;
+    std::int64_t err = static_cast<std::int64_t>(static_cast<__int128>(jOff + 1) * A - static_cast<__int128>(iOff + 1) * B);
+    for (std::int64_t k = first;; ++k) {
+        penDot(x, y, argb);
+        if (k == last) break;
         const std::int64_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, x0 += sx;
-        if (e2 <= dx) err += dx, y0 += sy;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
     }
 }
 

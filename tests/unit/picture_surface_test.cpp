@@ -539,20 +539,78 @@ TEST(PictureSurface, InsideOutlineDrawsThePixelsOfTheClassicLine) {
     EXPECT_EQ(differing, 0);
 }
 
-// Vertices anywhere in the 32-bit range, as a large zoom gives them. A
-// rectangle round the view whose sides span more than 2^31 pixels fills the
-// whole view (its edges' steps overflow 32 bits), and outlines that lie
-// wholly beyond one side of the view are not walked: each is billions of
-// pixel steps, which the test would not live to see.
+// The classic line by definition: Bresenham's walk from end to end, each
+// step a pen dot of DrawWidth pixels square, clipped to the view.
+void classicLine(std::vector<Color>& view, int w, int h, int pen, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                 std::int64_t y1, Color c) {
+    const std::int64_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const int lo = pen <= 1 ? 0 : -(pen - 1) / 2, hi = pen <= 1 ? 0 : pen / 2;
+    std::int64_t err = dx + dy;
+    for (;;) {
+        for (std::int64_t y = y0 + lo; y <= y0 + hi; ++y)
+            for (std::int64_t x = x0 + lo; x <= x0 + hi; ++x)
+                if (x >= 0 && y >= 0 && x < w && y < h) view[static_cast<std::size_t>(y * w + x)] = c;
+        if (x0 == x1 && y0 == y1) break;
+        const std::int64_t e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
+
+// A line is walked only where its dots reach the view (at a large zoom a
+// cell's outline runs billions of pixels off it), with the pixels of the walk
+// from end to end: lines in every direction across, along and beside a small
+// view, for pens of 1 to 4 pixels, against the classic line.
+TEST(PictureSurface, LinesWalkedOnlyOverTheViewKeepTheClassicLinesPixels) {
+    constexpr int W = 40, H = 30;
+    std::uint32_t seed = 2026;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+    };
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int pen = 1 + trial % 4;
+        const int spread = trial % 3 == 0 ? 400 : 80;
+        const int x0 = next(-spread, W + spread), y0 = next(-spread, H + spread);
+        const int x1 = next(-spread, W + spread), y1 = next(-spread, H + spread);
+        PictureSurface s;
+        s.resize(W, H);
+        s.DrawWidth = pen;
+        s.DrawLine(x0, y0, x1, y1, Red);
+        std::vector<Color> want(W * H, Black);
+        classicLine(want, W, H, pen, x0, y0, x1, y1, Red);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(s.pixel(x, y), want[static_cast<std::size_t>(y * W + x)])
+                    << "line " << x0 << ", " << y0 << " to " << x1 << ", " << y1 << ", pen " << pen << ", pixel " << x
+                    << ", " << y;
+    }
+}
+
+// Vertices anywhere in the 32-bit range, as a large zoom gives them: a band
+// whose edges run from one end of the range to the other is outlined on rows
+// 10 and 20 and filled between; the diagonal x = y from end to end is drawn
+// on the view's diagonal (worked out by hand: at step k the walk is at
+// offsets (k, k)); a triangle far off draws nothing. Walked whole, each
+// outline would be billions of pixel steps.
 TEST(PictureSurface, PolygonsReachingTheEndsOfTheCoordinateRangeDrawTheirPartOnTheView) {
-    constexpr std::int32_t Far = 1'700'000'000;
+    constexpr std::int32_t Far = 2'000'000'000;
     PictureSurface s;
     s.resize(40, 30);
     s.FillColor = Red;
     s.ForeColor = Blue;
-    const std::int32_t around[4][2] = {{-Far, -Far}, {Far, -Far}, {Far, Far}, {-Far, Far}};
-    s.FillPolygon(around, 4);
-    EXPECT_EQ(countPixels(s, Red), 40 * 30);
+    const std::int32_t band[4][2] = {{-Far, 10}, {Far, 10}, {Far, 20}, {-Far, 20}};
+    s.FillPolygon(band, 4);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(s.pixel(x, y), y == 10 || y == 20 ? Blue : y > 10 && y < 20 ? Red : Black) << x << ", " << y;
+    s.Clear();
+    s.FillStyle = 1;
+    const std::int32_t diagonal[3][2] = {{-Far, -Far}, {Far, Far}, {Far, Far}};
+    s.FillPolygon(diagonal, 3);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(s.pixel(x, y), x == y ? Blue : Black) << x << ", " << y;
     s.Clear();
     const std::int32_t away[3][2] = {{Far, Far}, {-Far, Far}, {Far, 100}};
     s.FillPolygon(away, 3);
