@@ -1495,14 +1495,12 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
     return makeSubPointAt(rc, L, c, ga, dir, radiusAt(L, ga.s, ga.beta), ds, db);
 }
 
-// The horizon's share of a subdivision point: its visible part's mean mu (over
-// the footprint) and mu-weighted mean mu; false where none of it is visible.
-bool visibleFootprint(const SubPoint& sp, const View& w, double& visibleMu, double& limbMu) {
-    const double mu = dot(sp.n, w.v);
-    // Across the footprint mu changes by +-a along one edge and +-b along the
-    // other; for mu linear over the footprint the visible part gives exactly
-    // E[max(mu, 0)] and E[max(mu, 0)^2] over mu + U(-a, a) + U(-b, b).
-    const double ha = 0.5 * std::fabs(dot(sp.dnA, w.v)), hb = 0.5 * std::fabs(dot(sp.dnB, w.v));
+// The horizon's share of a footprint whose mu is mu at its centre and changes
+// linearly across it, by +-ha along one edge and +-hb along the other: its
+// visible part's mean mu (over the footprint) and mu-weighted mean mu, exactly
+// E[max(mu, 0)] and E[max(mu, 0)^2] / E[max(mu, 0)] over mu + U(-ha, ha) +
+// U(-hb, hb); false where none of it is visible.
+bool visiblePart(double mu, double ha, double hb, double& visibleMu, double& limbMu) {
     if (mu <= -(ha + hb)) return false;
     visibleMu = mu;
     limbMu = mu;
@@ -1513,6 +1511,13 @@ bool visibleFootprint(const SubPoint& sp, const View& w, double& visibleMu, doub
         limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
     }
     return true;
+}
+
+// The horizon's share of a subdivision point (visiblePart), its change of mu
+// from the normal's change across its footprint.
+bool visibleFootprint(const SubPoint& sp, const View& w, double& visibleMu, double& limbMu) {
+    const double ha = 0.5 * std::fabs(dot(sp.dnA, w.v)), hb = 0.5 * std::fabs(dot(sp.dnB, w.v));
+    return visiblePart(dot(sp.n, w.v), ha, hb, visibleMu, limbMu);
 }
 
 // The light of a subdivision point whose uncovered fraction is known.
@@ -1566,7 +1571,7 @@ constexpr int HorizonSamples = 2;
 // the interpolants' slopes and curvatures (f = W g(mu), g = mu L(mu),
 // f'' = g'' mu'^2 W + g' mu'' W + 2 g' mu' W' + g W''), a point across it the
 // light of HorizonSamples^2 finer footprints, each with the visible part of
-// its own linear change of mu (as visibleFootprint). A sphere alone then
+// its own linear change of mu (visiblePart). A sphere alone then
 // gives its disc's light to 2.5 ppm on the default grid for the uniform,
 // linear and quadratic laws, and to 8 ppm for the square-root and power-2
 // laws. An element that a spot's edge crosses (subdivided for the spot: its
@@ -1657,14 +1662,8 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
             for (int y = 0; y < m; ++y) {
                 const std::array<double, 3>& wb = weights[b][y];
                 const double muF = wb[0] * muAt[0] + wb[1] * muAt[1] + wb[2] * muAt[2];
-                if (muF <= -(fa + fb)) continue;
-                double visibleMu = muF, limbMu = muF;
-                if (muF < fa + fb) {
-                    const FootprintMoments fm = horizonMoments(muF, fa, fb);
-                    visibleMu = fm.first;
-                    if (!(visibleMu > 0)) continue;
-                    limbMu = fm.second / fm.first;
-                }
+                double visibleMu, limbMu;
+                if (!visiblePart(muF, fa, fb, visibleMu, limbMu)) continue;
                 part += (wb[0] * weightAt[0] + wb[1] * weightAt[1] + wb[2] * weightAt[2]) *
                         limbDarkening(L.limb, limbMu) * visibleMu;
             }
@@ -1689,6 +1688,21 @@ inline void turnAngle(double sx, double cx, double x, double d, double& sxd, dou
     cxd = cx * cd - sx * sd;
 }
 
+// What each of stepsA x stepsB pieces of a footprint takes of its parent: the
+// edges and the normal's change across them, divided by the steps along each
+// (the change is linear across the footprint). The rest (position, normal,
+// radius, intensity) is the piece's own, for the caller to fill in.
+SubPoint pieceShare(const SubPoint& parent, int stepsA, int stepsB) {
+    SubPoint share;
+    for (int x = 0; x < 3; ++x) {
+        share.tA[x] = parent.tA[x] / stepsA;
+        share.tB[x] = parent.tB[x] / stepsB;
+        share.dnA[x] = parent.dnA[x] / stepsA;
+        share.dnB[x] = parent.dnB[x] / stepsB;
+    }
+    return share;
+}
+
 // The light of a piece of a point that the eclipsing limb crosses, from
 // stepsA x stepsB finer pieces made afresh from the surface: RefineSteps^2 of
 // them where the piece lies across its own horizon, strips along a limb that
@@ -1703,13 +1717,7 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
                         const SkyDirection& near, const GridAngles& ga, const SubPoint& edges, double muCentre,
                         double ds, double db, int stepsA, int stepsB) {
     const double ds3 = ds / stepsA, db3 = db / stepsB;
-    SubPoint share = edges;
-    for (int x = 0; x < 3; ++x) {
-        share.tA[x] /= stepsA;
-        share.tB[x] /= stepsB;
-        share.dnA[x] /= stepsA;
-        share.dnB[x] /= stepsB;
-    }
+    SubPoint share = pieceShare(edges, stepsA, stepsB);
     const double qa[2] = {dot(share.tA, w.e1), dot(share.tA, w.e2)};
     const double qb[2] = {dot(share.tB, w.e1), dot(share.tB, w.e2)};
     // mu at the piece's centre and its changes across it (first order; finer
@@ -1818,13 +1826,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         }
         // What every piece takes of the point: its share of the normal's
         // change across the footprint and, on a contact half, of the edges.
-        SubPoint share;
-        for (int x = 0; x < 3; ++x) {
-            share.dnA[x] = p.dnA[x] / RefineSteps;
-            share.dnB[x] = p.dnB[x] / RefineSteps;
-            share.tA[x] = p.tA[x] / RefineSteps;
-            share.tB[x] = p.tB[x] / RefineSteps;
-        }
+        const SubPoint share = pieceShare(p, RefineSteps, RefineSteps);
         // The pieces: first where each lies and how much of it the limb
         // leaves uncovered, and only the pieces not wholly covered made in full.
         for (int a = 0; a < RefineSteps; ++a) {
