@@ -823,11 +823,11 @@ void buildStar(SimState& s, int StarNum, bool contact, int threads) {
 
 // Projects one neck point into point k; NeckRho carries the radius from one
 // point to the next as the solver's start value.
-void neckPoint(SimState& s, double angle, const SineCosine& a, double ZC, double& XP, double& YP, double& ZP,
-               int i, int j, int k) {
+void neckPoint(SimState& s, double angle, double sinAngle, double cosAngle, double ZC, double& XP, double& YP,
+               double& ZP, int i, int j, int k) {
     s.CurPhi = angle;
     s.NeckZ = ZC;
-    CTNDirection(s, s.NeckRho, s.CurPhi, a.sin, a.cos, s.NeckZ, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, j, k);
+    CTNDirection(s, s.NeckRho, s.CurPhi, sinAngle, cosAngle, s.NeckZ, s.Eta, s.Iota, s.Gamma, XP, YP, ZP, i, j, k);
 }
 
 // The neck mesh's angles about the axis and axial positions, as MakeNeck
@@ -883,17 +883,32 @@ struct NeckPart {
     long lastStar2Frame = -1;          // last unsolved point beyond L1 (solved in star 2's frame)
 };
 
+// The neck's angles about the axis, angle(x) for x = 0 .. M, as their sines
+// and cosines side by side, with one more (0) for the spare lane of a pair.
+struct NeckAround {
+    std::vector<double> sin, cos;
+};
+
+NeckAround neckAround(int M) {
+    NeckAround a;
+    a.sin.assign(static_cast<std::size_t>(M) + 2, 0), a.cos.assign(static_cast<std::size_t>(M) + 2, 0);
+    for (int x = 0; x <= M; ++x) {
+        const SineCosine sc = sineCosine(neckAngle(x, M));
+        a.sin[static_cast<std::size_t>(x)] = sc.sin, a.cos[static_cast<std::size_t>(x)] = sc.cos;
+    }
+    return a;
+}
+
 // The neck's solves in drawing order: the pair, the mesh, and the sines of
-// its angles about the axis, angle(x) for x = 0 .. M, the same in every ring
-// (worked out once rather than at each of the 5 M^2 points).
+// its angles about the axis (the drawing's, the same in every ring).
 struct NeckChain {
     NeckPair pair;
     int M = 0;
     bool fromStar2 = false;
-    std::vector<double> sinAround;
+    const double* sinAround = nullptr;  // angle(x), x = 0 .. M
     NeckPoint at(long p) const { return neckPointAt(M, fromStar2, p); }
     bool input(const NeckPoint& n, NeckSolveInput& in) const {
-        return NeckPointInputWithSine(pair, sinAround[static_cast<std::size_t>(n.around)], n.zc, in);
+        return NeckPointInputWithSine(pair, sinAround[n.around], n.zc, in);
     }
 };
 
@@ -1027,12 +1042,12 @@ struct NeckChainEnd {
 // order: the chain from its last completed solve on (so that the working
 // values end as the one-by-one solves leave them). Returns false when nothing
 // was stored.
-bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChainEnd& end) {
+bool prefillNeckRadii(SimState& s, int M, bool fromStar2, const NeckAround& around, int threads,
+                      NeckChainEnd& end) {
     NeckChain neck;
     neck.pair = {ParsedQratio(s), s.R1Pole, s.R2Pole, s.XL1};
     neck.M = M, neck.fromStar2 = fromStar2;
-    neck.sinAround.resize(static_cast<std::size_t>(M) + 1);
-    for (int x = 0; x <= M; ++x) neck.sinAround[static_cast<std::size_t>(x)] = std::sin(neckAngle(x, M));
+    neck.sinAround = around.sin.data();
     const long total = 5L * M * M;
     // More parts than threads, so that a thread slowed down by others on the
     // machine leaves its share to the rest; each part costs a few points more.
@@ -1078,12 +1093,6 @@ bool prefillNeckRadii(SimState& s, int M, bool fromStar2, int threads, NeckChain
     return true;
 }
 
-// The neck's angles about the axis, angle(x) for x = 0 .. M, as their sines
-// and cosines side by side, with one more (0) for the spare lane of a pair.
-struct NeckAround {
-    std::vector<double> sin, cos;
-};
-
 // A neck cell's point k = 1..5 lies at angle(i + 1) for k = 1, 4, 5 and at
 // angle(i) for k = 2, 3; at zFar (towards star 2) for k = 1, 2, else at zNear.
 constexpr bool neckPointAtNextAngle(int k) { return k == 1 || k >= 4; }
@@ -1104,9 +1113,11 @@ struct NeckRun {
 // cos angle) in pixels through ProjectPoint, the same operations lane by lane.
 // Each point's solve starts from the radius of the point before it and stops
 // within a tolerance, so the points that neighbouring cells share in direction
-// differ in their last bits, and each cell's are projected.
+// differ in their last bits, and each cell's are projected. With point5 given,
+// the first cell's point 5 in the neck frame and its projection (what its CTN
+// call leaves behind) are kept there, taken from the same lanes.
 void projectNeckRun(const SurfaceView& view, double scale, const NeckAround& a, int i0, int count, double zFar,
-                    double zNear, NeckRun& run) {
+                    double zNear, NeckRun& run, ProjectedCell* point5 = nullptr) {
     for (int k = 1; k <= 5; ++k) {
         const double along = -scale * (neckPointAtFarEnd(k) ? zFar : zNear);
         const Double2 x = {along, along};
@@ -1115,8 +1126,13 @@ void projectNeckRun(const SurfaceView& view, double scale, const NeckAround& a, 
         const double* cosines = a.cos.data() + first;
         for (int c = 0; c < count; c += 2) {
             const Double2 scaledRho = scale * load2(&run.rho[k - 1][c]);
-            const ViewPointOf<Double2> q = ProjectPoint(view, x, scaledRho * load2(sines + c), scaledRho * load2(cosines + c));
+            const Double2 y = scaledRho * load2(sines + c), z = scaledRho * load2(cosines + c);
+            const ViewPointOf<Double2> q = ProjectPoint(view, x, y, z);
             store2(&run.XP[k - 1][c], q.XP), store2(&run.YP[k - 1][c], q.YP), store2(&run.ZP[k - 1][c], q.ZP);
+            if (k == 5 && c == 0 && point5 != nullptr) {
+                point5->x = along, point5->y = y[0], point5->z = z[0];
+                point5->last = {q.XP[0], q.YP[0], q.ZP[0], q.u[0], q.w[0]};
+            }
         }
     }
 }
@@ -1127,11 +1143,8 @@ void projectNeckPoints(const SurfaceView& view, double scale, const double (&rho
                        double zFar, double zNear, ProjectedCell& out) {
     NeckRun run;
     for (int k = 0; k < 5; ++k) run.rho[k][0] = rho[k], run.rho[k][1] = 0;
-    projectNeckRun(view, scale, a, i, 1, zFar, zNear, run);
+    projectNeckRun(view, scale, a, i, 1, zFar, zNear, run, &out);
     for (int k = 0; k < 5; ++k) out.corners.p[k][0] = run.XP[k][0], out.corners.p[k][1] = run.YP[k][0], out.corners.p[k][2] = run.ZP[k][0];
-    const std::size_t at5 = static_cast<std::size_t>(i) + 1;
-    out.x = -scale * zNear, out.y = scale * rho[4] * a.sin[at5], out.z = scale * rho[4] * a.cos[at5];
-    out.last = ProjectPoint(view, out.x, out.y, out.z);
     out.lastRadius = rho[4];
 }
 
@@ -1202,6 +1215,10 @@ void MakeNeck(SimState& s, int threads) {
 
     const bool fromStar2 = std::cos(s.Eta + HalfPi) >= 0;  // star 2 behind or level with star 1
     s.NeckSide = fromStar2 ? -1 : 1;
+    // The angles about the axis are the same in every ring: their sines and
+    // cosines are worked out once per frame, angle(x) for x = 0 .. M, for the
+    // solves ahead and the drawing alike.
+    const NeckAround around = neckAround(M);
     // A first frame (the chain's first point is not solved yet) of a fine neck
     // has its radii solved ahead on several threads.
     NeckChainEnd chainEnd;
@@ -1209,20 +1226,10 @@ void MakeNeck(SimState& s, int threads) {
     if (M >= 4 * ThreadedSolveLatLines) {
         const NeckPoint first = neckPointAt(M, fromStar2, 0);
         const double* slot = s.NeckCache.find(first.i, first.j, first.k);
-        if (slot != nullptr && *slot == 0) solvedAhead = prefillNeckRadii(s, M, fromStar2, threads, chainEnd);
+        if (slot != nullptr && *slot == 0) solvedAhead = prefillNeckRadii(s, M, fromStar2, around, threads, chainEnd);
     }
-    // The angles about the axis are the same in every ring: their sines and
-    // cosines are worked out once per frame, angle(x) for x = 0 .. M.
-    std::vector<SineCosine> around(static_cast<std::size_t>(M) + 1);
     std::vector<double> angles(static_cast<std::size_t>(M) + 1);
-    NeckAround aroundSides;
-    aroundSides.sin.assign(static_cast<std::size_t>(M) + 2, 0), aroundSides.cos.assign(static_cast<std::size_t>(M) + 2, 0);
-    for (int x = 0; x <= M; ++x) {
-        angles[static_cast<std::size_t>(x)] = neckAngle(x, M);
-        around[static_cast<std::size_t>(x)] = sineCosine(angles[static_cast<std::size_t>(x)]);
-        aroundSides.sin[static_cast<std::size_t>(x)] = around[static_cast<std::size_t>(x)].sin;
-        aroundSides.cos[static_cast<std::size_t>(x)] = around[static_cast<std::size_t>(x)].cos;
-    }
+    for (int x = 0; x <= M; ++x) angles[static_cast<std::size_t>(x)] = neckAngle(x, M);
     // The cells of a ring lie far apart in the cache (a cell's slots are
     // 6 (M + 1) doubles after the previous cell's), too far for the hardware
     // to see the pattern: the slots of a cell a few ahead are asked for early.
@@ -1244,14 +1251,14 @@ void MakeNeck(SimState& s, int threads) {
                 if (const double* ahead = s.NeckCache.find(i + Ahead, j, 1)) __builtin_prefetch(ahead);
             }
             const double angle0 = neckAngle(i, M), angle1 = neckAngle(i + 1, M);
-            const SineCosine& around0 = around[static_cast<std::size_t>(i)];
-            const SineCosine& around1 = around[static_cast<std::size_t>(i) + 1];
-            if (!projectCachedNeckCell(s, view, i, j, angle1, aroundSides, zFar, zNear)) {
-                neckPoint(s, angle1, around1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
-                neckPoint(s, angle0, around0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
-                neckPoint(s, angle0, around0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
-                neckPoint(s, angle1, around1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
-                neckPoint(s, angle1, around1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
+            const std::size_t at0 = static_cast<std::size_t>(i), at1 = at0 + 1;
+            const double sin0 = around.sin[at0], cos0 = around.cos[at0], sin1 = around.sin[at1], cos1 = around.cos[at1];
+            if (!projectCachedNeckCell(s, view, i, j, angle1, around, zFar, zNear)) {
+                neckPoint(s, angle1, sin1, cos1, zFar, s.P1X, s.P1Y, s.P1Z, i, j, 1);
+                neckPoint(s, angle0, sin0, cos0, zFar, s.P2X, s.P2Y, s.P2Z, i, j, 2);
+                neckPoint(s, angle0, sin0, cos0, zNear, s.P3X, s.P3Y, s.P3Z, i, j, 3);
+                neckPoint(s, angle1, sin1, cos1, zNear, s.P4X, s.P4Y, s.P4Z, i, j, 4);
+                neckPoint(s, angle1, sin1, cos1, zNear, s.P5X, s.P5Y, s.P5Z, i, j, 5);
             }
             s.CurTemp = neckCellTemperature(s, s.NeckZ, s.CurTemp);
             DrawNeckCell(s, s.CurRadius, s.CurLimb, s.CurTemp, 1, i, j);
@@ -1300,7 +1307,7 @@ void MakeNeck(SimState& s, int threads) {
                     }
                     for (int k = 0; k < 5; ++k) run.rho[k][c] = rho[k];
                 }
-                projectNeckRun(view, scale, aroundSides, i0, count, zFar, zNear, run);
+                projectNeckRun(view, scale, around, i0, count, zFar, zNear, run);
                 for (int c = 0; c < count; ++c, ++out) {
                     if (!cached[c]) {
                         out->kind = CellLook::Kind::Irregular;  // a radius to solve

@@ -239,16 +239,23 @@ std::vector<double> recordOf(const SimState& s) {
 
 // A first frame (the neck's last radii are solved by the drawing itself, so
 // the threads hand over to it part way) and a warm frame after it, against
-// the same frames drawn cell by cell through the shader (0 threads).
+// the same frames drawn cell by cell through the shader (0 threads). The
+// stars drawn as spheres (tidal shape off) take their own walk on one thread
+// and their own branch of the bands drawn ahead on several.
 TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
     struct Case {
         bool decorated;
         double zoom;
+        bool spheres = false;
     };
-    for (const Case c : {Case{false, 55}, Case{true, 55}, Case{false, 170}}) {
+    for (const Case c : {Case{false, 55}, Case{true, 55}, Case{false, 170}, Case{false, 55, true}}) {
         const bool decorated = c.decorated;
+        const auto setUp = [&](SimState& s) {
+            prepare(s, decorated, c.zoom);
+            if (c.spheres) s.chkSpherical = false;
+        };
         SimState reference;
-        prepare(reference, decorated, c.zoom);
+        setUp(reference);
         drawContactFrame(reference, 0);  // every cell through the cell shader
         const std::vector<std::uint32_t> firstPixels = pixelsOf(reference.StarView);
         const std::vector<double> firstRecord = recordOf(reference);
@@ -256,14 +263,14 @@ TEST(CellsAhead, EveryThreadCountLeavesThePixelsAndRecordOfThePlainLoop) {
         drawContactFrame(reference, 0);
         for (int threads : {1, 2, 3, 8}) {
             SimState s;
-            prepare(s, decorated, c.zoom);
+            setUp(s);
             drawContactFrame(s, threads);
-            EXPECT_EQ(pixelsOf(s.StarView), firstPixels) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
-            EXPECT_EQ(recordOf(s), firstRecord) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
+            EXPECT_EQ(pixelsOf(s.StarView), firstPixels) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom << ", spheres " << c.spheres;
+            EXPECT_EQ(recordOf(s), firstRecord) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom << ", spheres " << c.spheres;
             s.Eta = 2.9;
             drawContactFrame(s, threads);
-            EXPECT_EQ(pixelsOf(s.StarView), pixelsOf(reference.StarView)) << threads << " threads";
-            EXPECT_EQ(recordOf(s), recordOf(reference)) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom;
+            EXPECT_EQ(pixelsOf(s.StarView), pixelsOf(reference.StarView)) << threads << " threads, spheres " << c.spheres;
+            EXPECT_EQ(recordOf(s), recordOf(reference)) << threads << " threads, decorated " << decorated << ", zoom " << c.zoom << ", spheres " << c.spheres;
             const auto box = s.StarView.drawnBox(), expectedBox = reference.StarView.drawnBox();
             EXPECT_EQ(std::vector<int>({box.x0, box.y0, box.x1, box.y1}),
                       std::vector<int>({expectedBox.x0, expectedBox.y0, expectedBox.x1, expectedBox.y1}));
