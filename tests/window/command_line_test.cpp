@@ -28,6 +28,14 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // A grid search over 4 x 2 points with "Auto", on the observed curve
+    // written here.
+    QStringList autoGridSearch() {
+        writeObservedCurve();
+        return {"grid", "--check", "auto=on", "--observed", "observed.csv",
+                "--p1", "r1", "0.46", "0.30", "3", "--p2", "q", "0.5", "0.7", "1"};
+    }
+
     // A small observed curve in magnitudes (growing in the eclipses), with a
     // primary and a secondary minimum of light.
     QString writeObservedCurve() {
@@ -167,12 +175,10 @@ std::string withoutTimes(std::string text) {
 }
 
 TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
-    writeObservedCurve();
     // With "Auto", star 2 follows star 1 while the pair is in contact and keeps
     // its last radius once it is not: the detached last row depends on the
     // rows before it. Three shares cut the 4 x 2 points inside rows.
-    const QStringList search{"grid", "--check", "auto=on", "--observed", "observed.csv",
-                             "--p1", "r1", "0.46", "0.30", "3", "--p2", "q", "0.5", "0.7", "1"};
+    const QStringList search = autoGridSearch();
     const CliResult one = run(search + QStringList{"-o", "one.csv", "--jobs", "1"});
     ASSERT_EQ(one.status, 0) << one.err;
     const CliResult three = run(search + QStringList{"-o", "three.csv", "--jobs", "3"});
@@ -223,9 +229,7 @@ TEST_F(CommandLineTest, SplitGridSearchEqualsOneProcess) {
 // it computes the last three points as one process does, then finds no chunk
 // left. One that finds none at once reports nothing.
 TEST_F(CommandLineTest, AWorkerTakesTheChunksLeftInOrder) {
-    writeObservedCurve();
-    const QStringList search{"grid", "--check", "auto=on", "--observed", "observed.csv",
-                             "--p1", "r1", "0.46", "0.30", "3", "--p2", "q", "0.5", "0.7", "1"};
+    const QStringList search = autoGridSearch();
     const CliResult one = run(search + QStringList{"-o", "one.csv", "--jobs", "1"});
     ASSERT_EQ(one.status, 0) << one.err;
     const QStringList serial = QString::fromLatin1(bytes(path("one.csv"))).split("\r\n");
