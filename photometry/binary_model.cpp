@@ -453,6 +453,34 @@ bool inSpot(const StarLaw& law, const Vec3& dir) {
     return law.spotted && dot(dir, law.spotDir) > law.spotCos;
 }
 
+// P(off + U(-a, a) + U(-b, b) > 0), U uniform: the share of a parallelogram
+// footprint on the positive side of a line across it, off the signed distance
+// of its centre and a, b half its two edges' extents across the line.
+double shareAbove(double off, double a, double b) {
+    if (a < b) std::swap(a, b);
+    if (off >= a + b) return 1;
+    if (off <= -(a + b)) return 0;
+    if (b < 1e-4 * a) return std::clamp(0.5 + off / (2 * a), 0.0, 1.0);
+    auto r2 = [](double t) { return t > 0 ? t * t / 2 : 0.0; };
+    return (r2(off + a + b) - r2(off + a - b) - r2(off - a + b) + r2(off - a - b)) / (4 * a * b);
+}
+
+// The share of a footprint, the grid steps ds x db about ga, that lies inside
+// the spot. The spot's edge is the small circle dir . spotDir = cos(radius)
+// about the star's centre; across a footprint g = dir . spotDir - cos(radius)
+// is taken as linear in the grid coordinates, its changes along the two steps
+// from the footprint's edges. A point's light is then shared between the two
+// temperatures, and the integral converges as the square of the element size
+// where a point's being in or out made it converge as the first power.
+double spotShare(const Lobe& L, const StarLaw& law, const GridAngles& ga, double ds, double db) {
+    if (!law.spotted) return 0;
+    auto g = [&](const GridAngles& x) { return dot(direction(L, x.sa, x.ca, x.sb, x.cb), law.spotDir) - law.spotCos; };
+    const GridAngles low = gridColumn(L, ga.beta - db / 2), high = gridColumn(L, ga.beta + db / 2);
+    const double alongA = g(gridAngles(L, ga, ga.s + ds / 2)) - g(gridAngles(L, ga, ga.s - ds / 2));
+    const double alongB = g(gridAngles(L, high, ga.s)) - g(gridAngles(L, low, ga.s));
+    return shareAbove(g(ga), 0.5 * std::fabs(alongA), 0.5 * std::fabs(alongB));
+}
+
 // T^4 of a surface point before reflection; tp4 the polar T^4.
 double localT4(const StarLaw& law, double g, bool spot, double tp4) {
     if (spot) return std::pow(law.spotT, 4);
@@ -583,9 +611,10 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
 
 // Base points of every element: 2 x 2 Gauss points, more where the spot's edge
 // crosses the element. Fills the cells' geometry and the points' position,
-// normal and area; gravities and spot flags are returned for the temperatures.
+// normal and area; gravities and the points' shares in the spot (spotShare, over
+// each Gauss point's quarter of its element) are returned for the temperatures.
 void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<double>& gravity,
-                  std::vector<char>& spotted) {
+                  std::vector<double>& spotted) {
     const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
     // The grid's vertices, each shared by four elements as a corner.
     struct Corner {
@@ -663,15 +692,17 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
             const double sub = 1.0 / steps;
             for (int a = 0; a < steps; ++a)
                 for (int b = 0; b < steps; ++b)
-                    for (double ga : Gauss2)
-                        for (double gb : Gauss2) {
-                            const double s = (j + (a + ga) * sub) * ds;
-                            const double beta = (k + (b + gb) * sub) * db;
+                    for (int ga = 0; ga < 2; ++ga)
+                        for (int gb = 0; gb < 2; ++gb) {
+                            const double s = (j + (a + Gauss2[ga]) * sub) * ds;
+                            const double beta = (k + (b + Gauss2[gb]) * sub) * db;
                             Vec3 pdir;
                             Point P = surfacePoint(L, f, s, beta, 0.25 * ds * db * sub * sub, g, pdir);
                             L.points.push_back(P);
                             gravity.push_back(g);
-                            spotted.push_back(inSpot(law, pdir) ? 1 : 0);
+                            const GridAngles quarter =
+                                gridAngles(L, (j + (a + 0.25 + 0.5 * ga) * sub) * ds, (k + (b + 0.25 + 0.5 * gb) * sub) * db);
+                            spotted.push_back(spotShare(L, law, quarter, 0.5 * sub * ds, 0.5 * sub * db));
                         }
             c.count = static_cast<int>(L.points.size()) - c.first;
             L.cells.push_back(c);
@@ -1315,11 +1346,7 @@ double uncovered(const Occulter* occ, double x, double y, const double ta[2], co
     // limb falls behind its tangent by y^2/(2R): on average (a'^2 + b'^2)/(6R).
     const double sa = 0.5 * (ta[1] * ux - ta[0] * uy), sb = 0.5 * (tb[1] * ux - tb[0] * uy);
     const double off = rho - (R - (sa * sa + sb * sb) / (6 * R));
-    if (off >= a + b) return 1;
-    if (off <= -(a + b)) return 0;
-    if (b < 1e-4 * a) return std::clamp(0.5 + off / (2 * a), 0.0, 1.0);
-    auto r2 = [](double t) { return t > 0 ? t * t / 2 : 0.0; };
-    return (r2(off + a + b) - r2(off + a - b) - r2(off - a + b) + r2(off - a - b)) / (4 * a * b);
+    return shareAbove(off, a, b);
 }
 
 // Whether the sky image of a footprint at p across its own horizon (edges tA,
@@ -1483,8 +1510,12 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
     if (c.count == 4) {
         sp.i0 = gaussIntensity(L, c, s, beta);
     } else {
-        sp.i0 = bandRadiance(rc.band, std::pow(localT4(law, g, inSpot(law, dir), rc.tPole4) + c.heatT4, 0.25)) /
-                rc.bRef / law.fluxFactor;
+        auto intensity = [&](bool spot) {
+            return bandRadiance(rc.band, std::pow(localT4(law, g, spot, rc.tPole4) + c.heatT4, 0.25)) / rc.bRef /
+                   law.fluxFactor;
+        };
+        const double f = spotShare(L, law, ga, ds, db);
+        sp.i0 = f == 0 || f == 1 ? intensity(f == 1) : (1 - f) * intensity(false) + f * intensity(true);
     }
     return sp;
 }
@@ -2158,12 +2189,13 @@ PreciseSurface buildSurface(const BinaryModel& model) {
     b.law[1] = starLaw(model, 1);
     b.law[2] = starLaw(model, 2);
 
-    std::vector<std::vector<double>> t4(S.lobes.size());
+    // Per point: T^4 before reflection, gravity and share in the spot.
+    std::vector<std::vector<double>> t4(S.lobes.size()), gravities(S.lobes.size()), spotShares(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) {
         Lobe& L = S.lobes[l];
         StarLaw& law = b.law[L.star];
-        std::vector<double> gravity;
-        std::vector<char> spotted;
+        std::vector<double>& gravity = gravities[l];
+        std::vector<double>& spotted = spotShares[l];
         makeElements(L, b.field, law, gravity, spotted);
         // Gravity at the pole, and the polar temperature that gives the star
         // its effective temperature: mean T^4 over the unspotted area.
@@ -2175,10 +2207,10 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         }
         double area = 0, weighted = 0;
         for (std::size_t i = 0; i < L.points.size(); ++i) {
-            if (spotted[i]) continue;
-            area += L.points[i].w;
-            weighted += L.points[i].w *
-                        (law.beta == 0 ? 1 : std::pow(gravity[i] / law.gPole, law.beta));
+            if (spotted[i] == 1) continue;
+            const double w = spotted[i] == 0 ? L.points[i].w : (1 - spotted[i]) * L.points[i].w;
+            area += w;
+            weighted += w * (law.beta == 0 ? 1 : std::pow(gravity[i] / law.gPole, law.beta));
         }
         law.tPole = model.star1.temperatureK;
         const double tEff = L.star == 1 ? model.star1.temperatureK : model.star2.temperatureK;
@@ -2189,8 +2221,13 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         L.limb = law.limb;
         t4[l].resize(L.points.size());
         const double tp4 = std::pow(law.tPole, 4);
+        // A point across the spot's edge radiates the shares' mean T^4 (its
+        // bolometric light); its band light is shared the same way below.
         for (std::size_t i = 0; i < L.points.size(); ++i)
-            t4[l][i] = localT4(law, gravity[i], spotted[i] != 0, tp4);
+            t4[l][i] = spotted[i] == 0 || spotted[i] == 1
+                           ? localT4(law, gravity[i], spotted[i] != 0, tp4)
+                           : (1 - spotted[i]) * localT4(law, gravity[i], false, tp4) +
+                                 spotted[i] * localT4(law, gravity[i], true, tp4);
     }
     std::vector<std::vector<double>> heat(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) heat[l].assign(S.lobes[l].points.size(), 0.0);
@@ -2198,9 +2235,16 @@ PreciseSurface buildSurface(const BinaryModel& model) {
     for (std::size_t l = 0; l < S.lobes.size(); ++l) {
         Lobe& L = S.lobes[l];
         const StarLaw& law = b.law[L.star];
+        const double tp4 = std::pow(law.tPole, 4);
         for (const Cell& c : L.cells)
-            for (int i = c.first; i < c.first + c.count; ++i)
-                L.points[i].i0 = normalIntensity(b, law, t4[l][i] + heat[l][i]);
+            for (int i = c.first; i < c.first + c.count; ++i) {
+                const double f = spotShares[l][i];
+                L.points[i].i0 =
+                    f == 0 || f == 1
+                        ? normalIntensity(b, law, t4[l][i] + heat[l][i])
+                        : (1 - f) * normalIntensity(b, law, localT4(law, gravities[l][i], false, tp4) + heat[l][i]) +
+                              f * normalIntensity(b, law, localT4(law, gravities[l][i], true, tp4) + heat[l][i]);
+            }
     }
     for (Lobe& L : S.lobes) {
         makeSubdivisions(S, L);

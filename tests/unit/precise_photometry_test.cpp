@@ -168,6 +168,12 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
     contactNoReflection.reflection = false;
     BinaryModel edgeOn = detachedPair(0.25), semiEdgeOn = detachedPair(0.31);
     edgeOn.inclinationDeg = semiEdgeOn.inclinationDeg = 90;
+    // A large cool spot (12 % of the light): its edge crosses elements, whose
+    // points must share their light between the two temperatures. Taken in or
+    // out whole they made these 592 and 303 ppm.
+    BinaryModel spotted = detachedPair(0.22), spottedOnLobe = detachedPair(0.31);
+    spotted.spot = {true, 1, 10, 60, 25, 4500};
+    spottedOnLobe.spot = {true, 2, 10, 60, 25, 4500};
     const Case cases[] = {
         {"detached", detachedPair(0.25), 50e-6},
         {"detached edge-on", edgeOn, 50e-6},
@@ -178,6 +184,8 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
         // phase of the orbit is checked (the largest change is 32 ppm, at
         // 0.395 and 0.605).
         {"contact", contactNoReflection, 50e-6},
+        {"spotted", spotted, 50e-6},
+        {"spotted, on its lobe", spottedOnLobe, 50e-6},
     };
     const std::vector<double> some = {0, 0.03, 0.0625, 0.0675, 0.235, 0.25, 0.395, 0.47};
     std::vector<double> orbit, eclipse;
@@ -187,7 +195,8 @@ TEST(PrecisePhotometry, RocheCurvesConvergeUnderRefinement) {
         eclipse.push_back(0.5 - 0.0025 * n);
     }
     for (const Case& c : cases) {
-        const std::vector<double>& phases = c.m.contact ? orbit : c.m.inclinationDeg == 90 ? eclipse : some;
+        const std::vector<double>& phases =
+            c.m.contact || c.m.spot.active ? orbit : c.m.inclinationDeg == 90 ? eclipse : some;
         BinaryModel fine = c.m;
         fine.resolution = 2 * c.m.resolution;
         const std::vector<double> a = flux(c.m, phases), b = flux(fine, phases);
