@@ -376,22 +376,33 @@ TEST(Passbands, PhotonRadianceOfANarrowBoxByHand) {
 }
 
 // A spot cap of angular radius rho at the centre of a uniform sphere's disc
-// changes the light by (B_spot - B) pi R^2 sin^2 rho.
+// changes the light by (B_spot - B) pi R^2 sin^2 rho. The cap's edge crosses
+// the grid's elements at every angle; the error falls as the square of the
+// element size (a point taken in or out whole gave 210 ppm at resolution 2
+// for the small cap, and -286 ppm at resolution 4 for the large one).
 TEST(PrecisePhotometry, ASpotFacingTheObserverDimsByItsProjectedArea) {
-    BinaryModel m;
-    m.twoStars = false;
-    m.tidal = false;
-    m.inclinationDeg = 90;
-    m.star1 = {0.4, 6000, {LimbLaw::Linear, 0, 0}, {}, {}};
-    m.passband = Passband::JohnsonV;
-    const double clean = flux(m, std::vector<double>{0})[0];
-    m.spot = {true, 1, 0, 0, 20, 4500};
-    // At phase 0 the observer looks along +x, the companion's direction.
-    const double spotted = flux(m, std::vector<double>{0})[0];
-    const double ref = bandRadiance(m.passband, 5772);
-    const double expected = (bandRadiance(m.passband, 4500) - bandRadiance(m.passband, 6000)) / ref * Pi *
-                            0.16 * std::pow(std::sin(20 * Pi / 180), 2);
-    EXPECT_NEAR(spotted - clean, expected, 2e-3 * std::fabs(expected));
+    struct Case {
+        int resolution;
+        double radiusDeg, tolerance;  // of the unspotted light
+    };
+    for (const Case c : {Case{2, 20, 50e-6}, Case{2, 7, 50e-6}, Case{4, 20, 12e-6}, Case{4, 7, 12e-6}}) {
+        BinaryModel m;
+        m.twoStars = false;
+        m.tidal = false;
+        m.inclinationDeg = 90;
+        m.resolution = c.resolution;
+        m.star1 = {0.4, 6000, {LimbLaw::Linear, 0, 0}, {}, {}};
+        m.passband = Passband::JohnsonV;
+        const double clean = flux(m, std::vector<double>{0})[0];
+        m.spot = {true, 1, 0, 0, c.radiusDeg, 4500};
+        // At phase 0 the observer looks along +x, the companion's direction.
+        const double spotted = flux(m, std::vector<double>{0})[0];
+        const double ref = bandRadiance(m.passband, 5772);
+        const double expected = (bandRadiance(m.passband, 4500) - bandRadiance(m.passband, 6000)) / ref * Pi *
+                                0.16 * std::pow(std::sin(c.radiusDeg * Pi / 180), 2);
+        EXPECT_NEAR((spotted - clean) / clean, expected / clean, c.tolerance)
+            << "resolution " << c.resolution << ", spot radius " << c.radiusDeg;
+    }
 }
 
 // An equal-mass contact pair whose envelope lies beyond the outer critical
