@@ -1976,7 +1976,9 @@ using Patch = PreciseSurface::Patch;
 //                  min over points of pi/2 - theta_point ),
 // (theta the angle of a normal from the axis) every element has mu > spread at
 // its centre, so none is sent to the horizon's subdivision, and every point has
-// mu > 0: the block's light is exactly its moments' polynomial.
+// mu > 0: the block's light is exactly its moments' polynomial. While the
+// angle between its axis and -v stays below the first of these, every element
+// has mu < -spread at its centre: the whole block faces away, and gives nothing.
 Patch makePatch(const Lobe& L, int j0, int k0, int n) {
     Patch P;
     Vec3 sum{0, 0, 0};
@@ -1990,11 +1992,12 @@ Patch makePatch(const Lobe& L, int j0, int k0, int n) {
     if (!(len > 0)) return P;
     P.axis = {sum[0] / len, sum[1] / len, sum[2] / len};
     auto angleFromAxis = [&](const Vec3& x) { return std::acos(std::clamp(dot(x, P.axis), -1.0, 1.0)); };
-    double phiMax = PiD / 2;
+    double phiMax = PiD / 2, phiElements = PiD / 2;
     for (int j = j0; j < j0 + n; ++j)
         for (int k = k0; k < k0 + n; ++k) {
             const Cell& c = L.cells[j * L.nB + k];
-            phiMax = std::min(phiMax, std::acos(std::min(c.spread, 1.0)) - angleFromAxis(c.normal));
+            phiElements = std::min(phiElements, std::acos(std::min(c.spread, 1.0)) - angleFromAxis(c.normal));
+            phiMax = std::min(phiMax, phiElements);
             P.radius = std::max(P.radius, norm(sub3(c.centre, P.centre)) + c.size);
             for (int i = c.first; i < c.first + c.count; ++i) {
                 const Point& q = L.points[i];
@@ -2004,7 +2007,9 @@ Patch makePatch(const Lobe& L, int j0, int k0, int n) {
         }
     // A margin for the rounding of the elements' own tests.
     phiMax -= 1e-6;
+    phiElements -= 1e-6;
     if (phiMax > 0) P.cosClear = std::cos(phiMax);
+    if (phiElements > 0) P.cosHidden = std::cos(phiElements);
     return P;
 }
 
@@ -2105,6 +2110,8 @@ double starsFlux(const PreciseSurface& S, double phase) {
         const MuPolynomial poly = *limbPolynomial(ld);
         enum class Seen { Clear, Hidden, Mixed };
         auto seen = [&](const Patch& P) {
+            // Every element turned away: each would give nothing.
+            if (dot(P.axis, w.v) < -P.cosHidden) return Seen::Hidden;
             if (const Occulter* o = eclipser) {
                 const double dx = dot(P.centre, w.e1) - o->cx, dy = dot(P.centre, w.e2) - o->cy;
                 const double rho = std::sqrt(dx * dx + dy * dy);
