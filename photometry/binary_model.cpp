@@ -2013,15 +2013,42 @@ Patch makePatch(const Lobe& L, int j0, int k0, int n) {
     return P;
 }
 
-void makePatches(Lobe& L) {
+// The blocks of n x n elements, row-major. With mirrored elements
+// (makeElements) and intensities (no spot on either star, whose light would
+// heat this one unevenly) a block whose columns are all the mirror images of
+// another block's is that block's mirror image.
+std::vector<Patch> makePatches(const Lobe& L, int n, bool mirrored) {
+    std::vector<Patch> out;
+    const int cols = L.nB / n;
+    for (int j = 0; j < L.nA; j += n)
+        for (int k = 0; k < L.nB; k += n) {
+            Vec3 plane, lastPlane;
+            const int first = mirrored ? columnTwin(L, k, false, plane) : -1;
+            const int last = mirrored ? columnTwin(L, k + n - 1, false, lastPlane) : -1;
+            if (first < 0 || last != first - (n - 1) || plane != lastPlane) {
+                out.push_back(makePatch(L, j, k, n));
+                continue;
+            }
+            // The planes' normals are coordinate axes.
+            int axis = 0;
+            while (plane[axis] == 0) ++axis;
+            Patch P = out[(j / n) * cols + last / n];
+            P.axis = mirrorAcross(P.axis, plane);
+            P.centre = mirrorAcross(P.centre, plane);
+            P.moments = P.moments.mirrored(axis);
+            out.push_back(P);
+        }
+    return out;
+}
+
+void makePatches(Lobe& L, bool anySpot) {
     L.patches.clear();
     L.halfPatches.clear();
     constexpr int n = Lobe::PatchCells;
     if (!limbPolynomial(L.limb) || L.nA % n != 0 || L.nB % n != 0) return;
-    for (int j = 0; j < L.nA; j += n)
-        for (int k = 0; k < L.nB; k += n) L.patches.push_back(makePatch(L, j, k, n));
-    for (int j = 0; j < L.nA; j += n / 2)
-        for (int k = 0; k < L.nB; k += n / 2) L.halfPatches.push_back(makePatch(L, j, k, n / 2));
+    const bool mirrored = mirrorsColumns(L) && !anySpot;
+    L.patches = makePatches(L, n, mirrored);
+    L.halfPatches = makePatches(L, n / 2, mirrored);
 }
 
 double starsFlux(const PreciseSurface& S, double phase) {
@@ -2255,7 +2282,7 @@ PreciseSurface buildSurface(const BinaryModel& model) {
     }
     for (Lobe& L : S.lobes) {
         makeSubdivisions(S, L);
-        makePatches(L);
+        makePatches(L, b.law[1].spotted || b.law[2].spotted);
     }
     if (model.thirdLight > 0 && model.thirdLight < 1)
         S.thirdLightFlux = model.thirdLight / (1 - model.thirdLight) * starsFlux(S, 0.25);

@@ -20,6 +20,17 @@ void LightMoments::add(const Vec3& n, double weight) {
     for (int m = 0; m < 10; ++m) third[m] += weight * n[Third[m][0]] * n[Third[m][1]] * n[Third[m][2]];
 }
 
+LightMoments LightMoments::mirrored(int axis) const {
+    LightMoments m = *this;
+    m.first[axis] = -m.first[axis];
+    for (int k = 0; k < 6; ++k)
+        if ((Second[k][0] == axis) != (Second[k][1] == axis)) m.second[k] = -m.second[k];
+    for (int k = 0; k < 10; ++k)
+        if (((Third[k][0] == axis) + (Third[k][1] == axis) + (Third[k][2] == axis)) % 2 == 1)
+            m.third[k] = -m.third[k];
+    return m;
+}
+
 double LightMoments::light(const Vec3& v, const MuPolynomial& p) const {
     double m1 = 0, m2 = 0, m3 = 0;
     for (int i = 0; i < 3; ++i) m1 += first[i] * v[i];

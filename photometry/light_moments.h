@@ -32,6 +32,11 @@ struct LightMoments {
     // The light of all the points seen from the unit direction v, every one
     // of them with n . v > 0.
     double light(const Vec3& v, const MuPolynomial& p) const;
+    // The moments of the same points mirrored in the plane normal to the
+    // coordinate axis `axis` (0 x, 1 y, 2 z): n_axis -> -n_axis, so each
+    // component changes sign with the number of times that axis is in it
+    // (exact).
+    LightMoments mirrored(int axis) const;
 };
 
 }  // namespace orv
