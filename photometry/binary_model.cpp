@@ -1,5 +1,6 @@
 #include "photometry/binary_model.h"
 
+#include "core/fast_atan.h"
 #include "photometry/cut_rim.h"
 #include "photometry/self_occultation.h"
 
@@ -303,11 +304,14 @@ double radiusAt(const Lobe& L, double s, double beta) {
 
 // Radius of the lobe's solid in any direction from its centre: the surface, or
 // for a contact half the plane of the cut inside the neck's opening.
+// The angles come from the direction cosines by atan2 alone: alpha =
+// atan2(sqrt(cu^2 + cw^2), ca) keeps its precision at the poles, where acos(ca)
+// loses half its digits.
 double solidRadius(const Lobe& L, const Vec3& d) {
     if (L.sphere) return L.extent;
-    const double ca = std::clamp(dot(d, L.axisA), -1.0, 1.0);
-    const double alpha = std::acos(ca);
-    double beta = std::atan2(dot(d, L.axisW), dot(d, L.axisU));
+    const double ca = dot(d, L.axisA), cu = dot(d, L.axisU), cw = dot(d, L.axisW);
+    const double alpha = fastAtan2(std::sqrt(cu * cu + cw * cw), ca);
+    double beta = fastAtan2(cw, cu);
     if (beta < 0) beta += TwoPiD;
     const double a0 = alphaStartAt(L, beta);
     if (alpha < a0) return L.cutDistance / ca;
@@ -1037,9 +1041,36 @@ Vec3 skyDirection(const View& w, double psi) {
                std::sin(psi));
 }
 
+// cos h and sin h for a small turn (|h| <= 0.2) by their series to h^17 and
+// h^16 (the terms left out are below 1e-24).
+struct Turn {
+    double c = 1, s = 0;
+};
+inline Turn smallTurn(double h) {
+    // 1/n!, n = 0..17 (the factorials are exact doubles).
+    static constexpr auto Inverse = [] {
+        std::array<double, 18> v{};
+        double f = 1;
+        for (int n = 0; n < 18; ++n) {
+            if (n > 0) f *= n;
+            v[n] = 1 / f;
+        }
+        return v;
+    }();
+    const double h2 = h * h;
+    double c = Inverse[16], s = Inverse[17];
+    for (int n = 14; n >= 0; n -= 2) {
+        c = Inverse[n] - h2 * c;
+        s = Inverse[n + 1] - h2 * s;
+    }
+    return {c, h * s};
+}
+
 // Follows the largest value of a plane's extent function, a in (-1.5, 1.5),
 // from plane to plane: a golden-section search on the first plane, then two
 // parabolas about the neighbour's optimum (the limb moves smoothly with psi).
+// The function is given cos a and sin a; a parabola's outer points take theirs
+// from the middle one's by the angle-sum formulas.
 // Its result depends only on aStar, `started` and the function's values.
 struct ExtremeTracker {
     double aStar = 0;
@@ -1049,36 +1080,40 @@ struct ExtremeTracker {
     // away from the plane's extreme, which takes three parabolas.
     template <class F>
     double next(F&& extent, double firstStep = 0.02) {
+        auto at = [&](double a) { return extent(std::cos(a), std::sin(a)); };
         if (!started) {
             started = true;
             double lo = -1.5, hi = 1.5;
             constexpr double gr = 0.6180339887498949;
             double x1 = hi - gr * (hi - lo), x2 = lo + gr * (hi - lo);
-            double f1 = extent(x1), f2 = extent(x2);
+            double f1 = at(x1), f2 = at(x2);
             for (int it = 0; it < 40; ++it) {
                 if (f1 < f2) {
                     lo = x1;
                     x1 = x2;
                     f1 = f2;
                     x2 = lo + gr * (hi - lo);
-                    f2 = extent(x2);
+                    f2 = at(x2);
                 } else {
                     hi = x2;
                     x2 = x1;
                     f2 = f1;
                     x1 = hi - gr * (hi - lo);
-                    f1 = extent(x1);
+                    f1 = at(x1);
                 }
             }
             aStar = 0.5 * (lo + hi);
-            return extent(aStar);
+            return at(aStar);
         }
         // Two parabolas through three points each, 0.02 and then 0.002
         // radians apart; the second's vertex gives the extent.
         double h = firstStep;
         double best = -1;
         for (int it = 0; it < 2 || h > 0.0015; ++it) {
-            const double fm = extent(aStar - h), f0 = extent(aStar), fp = extent(aStar + h);
+            const double c0 = std::cos(aStar), s0 = std::sin(aStar);
+            const Turn t = smallTurn(h);
+            const double fm = extent(c0 * t.c + s0 * t.s, s0 * t.c - c0 * t.s), f0 = extent(c0, s0),
+                         fp = extent(c0 * t.c - s0 * t.s, s0 * t.c + c0 * t.s);
             const double curv = fm - 2 * f0 + fp;
             double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
             const bool inside = std::fabs(stepTo) <= h;
@@ -1087,7 +1122,7 @@ struct ExtremeTracker {
             best = curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
             h *= 0.1;
         }
-        return best > 0 ? best : extent(aStar);
+        return best > 0 ? best : at(aStar);
     }
 };
 
@@ -1123,17 +1158,16 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         const Vec3 e = skyDirection(w, psi);
         // The extent at angle a towards the observer, of the part beyond
         // `at` (or of the whole lobe for at < 0); noting whether it clipped.
-        auto extent = [&](double a, double at, bool& clipped) {
-            const Vec3 d = add(Vec3{std::cos(a) * e[0], std::cos(a) * e[1], std::cos(a) * e[2]}, w.v,
-                               std::sin(a));
+        auto extent = [&](double ca, double sa, double at, bool& clipped) {
+            const Vec3 d = add(Vec3{ca * e[0], ca * e[1], ca * e[2]}, w.v, sa);
             const double r = solidRadius(K, d);
             const double rc = at >= 0 ? clippedRadius(K, d, r, at) : r;
             clipped = clipped || rc != r;
-            return rc * std::cos(a);
+            return rc * ca;
         };
         const ExtremeTracker before = sr.part;
         bool clipped = false;
-        first = sr.part.next([&](double a) { return extent(a, clip, clipped); });
+        first = sr.part.next([&](double ca, double sa) { return extent(ca, sa, clip, clipped); });
         atRim = false;
         if (outline == nullptr) return first;
         double value = first;
@@ -1142,7 +1176,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
                 sr.all = sr.part;
             } else {
                 bool unused = false;
-                auto wholeExtent = [&](double a) { return extent(a, -1, unused); };
+                auto wholeExtent = [&](double ca, double sa) { return extent(ca, sa, -1, unused); };
                 value = sr.all.next(wholeExtent);
                 if (value < first * (1 - 1e-7)) {
                     // Below the clipped part: the search is on a lesser
