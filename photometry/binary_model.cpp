@@ -1625,6 +1625,21 @@ bool midpointShares(const SubPoint* sp, const LimbDarkening& ld, const View& w, 
 
 std::optional<MuPolynomial> limbPolynomial(const LimbDarkening& ld);
 
+// The light of a smooth element (midpointShares) at (x, y), in units of the
+// spacing of its stored points from the middle one along s and beta: the
+// biquadratic through the nine points' light (each standing for its third of
+// the element in s and beta), per the area of one point's footprint. A piece
+// of a point with a fraction f of its area has f times this light; across the
+// pieces of a point, the interpolant's curvature gives them their midpoint
+// rule's part of the point's share, as their own light would.
+double smoothLightAt(const double light[9], double x, double y) {
+    const double wx[3] = {0.5 * x * (x - 1), 1 - x * x, 0.5 * x * (x + 1)};
+    const double wy[3] = {0.5 * y * (y - 1), 1 - y * y, 0.5 * y * (y + 1)};
+    double sum = 0;
+    for (int a = 0; a < 3; ++a) sum += wx[a] * (wy[0] * light[3 * a] + wy[1] * light[3 * a + 1] + wy[2] * light[3 * a + 2]);
+    return sum;
+}
+
 // Finer footprints per point of an element cut by the horizon, per direction.
 constexpr int HorizonSamples = 2;
 
@@ -1778,9 +1793,13 @@ SubPoint pieceShare(const SubPoint& parent, int stepsA, int stepsB) {
 // outline where the parallelogram reaches beyond it. Taken whole, the piece's seen fraction times its visible light
 // let light through a limb that runs along the star's own outline (equal
 // halves edge-on at the conjunctions: +140 ppm on the default grid).
+// In a smooth element (smoothLight, its points' light; (x, y) the piece's
+// centre as smoothLightAt takes it) the finer pieces' light is the element's
+// interpolant's: only where they lie is made afresh.
 double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w, const Occulter& occ,
                         const SkyDirection& near, const GridAngles& ga, const SubPoint& edges, double muCentre,
-                        double ds, double db, int stepsA, int stepsB) {
+                        double ds, double db, int stepsA, int stepsB, const double* smoothLight, double x,
+                        double y) {
     const double ds3 = ds / stepsA, db3 = db / stepsB;
     SubPoint share = pieceShare(edges, stepsA, stepsB);
     const double qa[2] = {dot(share.tA, w.e1), dot(share.tA, w.e2)};
@@ -1803,6 +1822,11 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
             const Vec3 at = add(L.centre, dir, r);
             const double seen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
             if (seen <= 0) continue;
+            if (smoothLight != nullptr) {
+                sum += seen * smoothLightAt(smoothLight, x + offA / RefineSteps, y + offB / RefineSteps) /
+                       (RefineSteps * RefineSteps * stepsA * stepsB);
+                continue;
+            }
             share.r = r;
             sum += subPointLightSeen(makeSubPointAt(rc, L, c, g, dir, r, ds3, db3, &share), L.limb, w, seen);
         }
@@ -1811,12 +1835,15 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
 }
 
 // An element cut by an eclipsing limb: its stored subdivision, and each point
-// that the limb crosses subdivided again, made afresh from the surface; the
-// pieces of a point across its own horizon, or along which the limb runs,
-// that the limb crosses once more (foldedPieceLight). Where the element is clear of the horizon, the points
-// take their shares of the midpoint rule's error (midpointShares) in
-// proportion to their uncovered fractions: the points divided into pieces,
-// whose own midpoint rule leaves a ninth of it, the rest.
+// that the limb crosses subdivided again, the pieces placed afresh on the
+// surface; the pieces of a point across its own horizon, or along which the
+// limb runs, that the limb crosses once more (foldedPieceLight). Where the
+// element is clear of the horizon, the points take their shares of the
+// midpoint rule's error (midpointShares) in proportion to their uncovered
+// fractions: the points divided into pieces, whose own midpoint rule leaves a
+// ninth of it, the rest; and the pieces' light is the element's interpolant's
+// (smoothLightAt), only the limb's cut through them made afresh. Elsewhere
+// (near the horizon, across a spot's edge) each piece is made in full.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
                     const Occulter& occ, const SkyDirection& near) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
@@ -1903,14 +1930,18 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const double offA = (a + 0.5) / RefineSteps - 0.5, offB = (b + 0.5) / RefineSteps - 0.5;
                 if (muPoint + offA * muA + offB * muB <= -2 * muChange / RefineSteps) continue;
                 const GridAngles& ga = piece[a][b];
+                // The piece's centre for the smooth element's interpolant.
+                const double x = i / RefineSteps - 1 + (a - 1.0) / RefineSteps,
+                             y = i % RefineSteps - 1 + (b - 1.0) / RefineSteps;
+                const double* smoothLight = smooth ? light : nullptr;
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
                 SubPoint edges = share;
-                if (L.cutDistance > 0)
-                    edges.r = norm(sub3(at, L.centre));
-                else
+                if (L.cutDistance <= 0)
                     footprintEdges(L, ga, at, ds2, db2, edges);
+                else if (!smooth)
+                    edges.r = norm(sub3(at, L.centre));
                 const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
@@ -1920,7 +1951,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     const double muPiece = muPoint + offA * muA + offB * muB;
                     if (nearHorizon) {
                         sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps,
-                                                RefineSteps);
+                                                RefineSteps, smoothLight, x, y);
                         continue;
                     }
                     // A limb that runs along the piece's row or column (a
@@ -1936,13 +1967,19 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     const double acrossA = std::fabs(qa[0] * near.ux + qa[1] * near.uy);
                     const double acrossB = std::fabs(qb[0] * near.ux + qb[1] * near.uy);
                     if (acrossB < AlongLimb * acrossA) {
-                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps, 1);
+                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps, 1,
+                                                smoothLight, x, y);
                         continue;
                     }
                     if (acrossA < AlongLimb * acrossB) {
-                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, 1, RefineSteps);
+                        sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, 1, RefineSteps,
+                                                smoothLight, x, y);
                         continue;
                     }
+                }
+                if (smooth) {
+                    sum += pieceSeen * smoothLightAt(light, x, y) / (RefineSteps * RefineSteps);
+                    continue;
                 }
                 const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &edges);
                 sum += subPointLightSeen(q, L.limb, w, pieceSeen);

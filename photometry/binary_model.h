@@ -39,7 +39,9 @@
 // points, with the midpoint rule's error taken back from their second
 // differences where the light is smooth), and points near an eclipsing limb
 // are weighted by their uncovered fraction (points across their own horizon
-// and the limb subdivided twice more, as their sky image folds over). The limb of
+// and the limb subdivided twice more, as their sky image folds over; where the
+// element's light is smooth, its pieces take their light from the biquadratic
+// through its nine points and only their place is made afresh). The limb of
 // the eclipsing star is found exactly on each plane through the line of sight.
 // For the linear and quadratic laws, blocks of elements wholly visible, clear of
 // the horizon and of the eclipsing limb are summed from moments of their
