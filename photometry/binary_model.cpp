@@ -2093,7 +2093,7 @@ std::vector<Patch> makePatches(const Lobe& L, int n, bool mirrored) {
     const int cols = L.nB / n;
     for (int j = 0; j < L.nA; j += n)
         for (int k = 0; k < L.nB; k += n) {
-            Vec3 plane, lastPlane;
+            Vec3 plane{}, lastPlane{};
             const int first = mirrored ? columnTwin(L, k, false, plane) : -1;
             const int last = mirrored ? columnTwin(L, k + n - 1, false, lastPlane) : -1;
             if (first < 0 || last != first - (n - 1) || plane != lastPlane) {
