@@ -485,11 +485,16 @@ double spotShare(const Lobe& L, const StarLaw& law, const GridAngles& ga, double
     return shareAbove(g(ga), 0.5 * std::fabs(alongA), 0.5 * std::fabs(alongB));
 }
 
-// T^4 of a surface point before reflection; tp4 the polar T^4.
-double localT4(const StarLaw& law, double g, bool spot, double tp4) {
+// The gravity darkening (g / g_pole)^beta of T^4.
+double gravityDarkening(const StarLaw& law, double g) {
+    return law.beta == 0 ? 1 : std::pow(std::max(g, 0.0) / law.gPole, law.beta);
+}
+
+// T^4 of a surface point before reflection; tp4 the polar T^4, `darkening`
+// the point's gravityDarkening.
+double localT4(const StarLaw& law, double darkening, bool spot, double tp4) {
     if (spot) return std::pow(law.spotT, 4);
-    if (law.beta == 0) return tp4;
-    return tp4 * std::pow(std::max(g, 0.0) / law.gPole, law.beta);
+    return tp4 * darkening;
 }
 
 double normalIntensity(const Builder& b, const StarLaw& law, double t4) {
@@ -616,9 +621,11 @@ std::vector<Lobe> makeLobes(const BinaryModel& m, Field& field, PreciseSurface& 
 // Base points of every element: 2 x 2 Gauss points, more where the spot's edge
 // crosses the element. Fills the cells' geometry and the points' position,
 // normal and area; gravities and the points' shares in the spot (spotShare, over
-// each Gauss point's quarter of its element) are returned for the temperatures.
+// each Gauss point's quarter of its element) are returned for the temperatures,
+// and for each point the point whose mirror image it is (-1 for one made
+// directly).
 void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<double>& gravity,
-                  std::vector<double>& spotted) {
+                  std::vector<double>& spotted, std::vector<int>& twinOf) {
     const double ds = 1.0 / L.nA, db = TwoPiD / L.nB;
     // The grid's vertices, each shared by four elements as a corner.
     struct Corner {
@@ -669,6 +676,7 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
                         L.points.push_back(P);
                         gravity.push_back(g);
                         spotted.push_back(0);
+                        twinOf.push_back(from);
                     }
                 c.count = 4;
                 L.cells.push_back(c);
@@ -707,6 +715,7 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
                             const GridAngles quarter =
                                 gridAngles(L, (j + (a + 0.25 + 0.5 * ga) * sub) * ds, (k + (b + 0.25 + 0.5 * gb) * sub) * db);
                             spotted.push_back(spotShare(L, law, quarter, 0.5 * sub * ds, 0.5 * sub * db));
+                            twinOf.push_back(-1);
                         }
             c.count = static_cast<int>(L.points.size()) - c.first;
             L.cells.push_back(c);
@@ -1545,7 +1554,7 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
         sp.i0 = gaussIntensity(L, c, s, beta);
     } else {
         auto intensity = [&](bool spot) {
-            return bandRadiance(rc.band, std::pow(localT4(law, g, spot, rc.tPole4) + c.heatT4, 0.25)) / rc.bRef /
+            return bandRadiance(rc.band, std::pow(localT4(law, gravityDarkening(law, g), spot, rc.tPole4) + c.heatT4, 0.25)) / rc.bRef /
                    law.fluxFactor;
         };
         const double f = spotShare(L, law, ga, ds, db);
@@ -2295,13 +2304,16 @@ PreciseSurface buildSurface(const BinaryModel& model) {
     b.law[2] = starLaw(model, 2);
 
     // Per point: T^4 before reflection, gravity and share in the spot.
-    std::vector<std::vector<double>> t4(S.lobes.size()), gravities(S.lobes.size()), spotShares(S.lobes.size());
+    // Per point: T^4 before reflection, gravity darkening, share in the spot
+    // and the point it is the mirror image of.
+    std::vector<std::vector<double>> t4(S.lobes.size()), darkenings(S.lobes.size()), spotShares(S.lobes.size());
+    std::vector<std::vector<int>> twinOf(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) {
         Lobe& L = S.lobes[l];
         StarLaw& law = b.law[L.star];
-        std::vector<double>& gravity = gravities[l];
+        std::vector<double> gravity;
         std::vector<double>& spotted = spotShares[l];
-        makeElements(L, b.field, law, gravity, spotted);
+        makeElements(L, b.field, law, gravity, spotted, twinOf[l]);
         // Gravity at the pole, and the polar temperature that gives the star
         // its effective temperature: mean T^4 over the unspotted area.
         if (!L.sphere) {
@@ -2310,12 +2322,15 @@ PreciseSurface buildSurface(const BinaryModel& model) {
                                             L.extent * 0.8, 3);
             law.gPole = norm(b.field.gradient(add(L.centre, up, rp)));
         }
+        std::vector<double>& darkening = darkenings[l];
+        darkening.resize(L.points.size());
+        for (std::size_t i = 0; i < L.points.size(); ++i) darkening[i] = gravityDarkening(law, gravity[i]);
         double area = 0, weighted = 0;
         for (std::size_t i = 0; i < L.points.size(); ++i) {
             if (spotted[i] == 1) continue;
             const double w = spotted[i] == 0 ? L.points[i].w : (1 - spotted[i]) * L.points[i].w;
             area += w;
-            weighted += w * (law.beta == 0 ? 1 : std::pow(gravity[i] / law.gPole, law.beta));
+            weighted += w * darkening[i];
         }
         law.tPole = model.star1.temperatureK;
         const double tEff = L.star == 1 ? model.star1.temperatureK : model.star2.temperatureK;
@@ -2330,25 +2345,32 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         // bolometric light); its band light is shared the same way below.
         for (std::size_t i = 0; i < L.points.size(); ++i)
             t4[l][i] = spotted[i] == 0 || spotted[i] == 1
-                           ? localT4(law, gravity[i], spotted[i] != 0, tp4)
-                           : (1 - spotted[i]) * localT4(law, gravity[i], false, tp4) +
-                                 spotted[i] * localT4(law, gravity[i], true, tp4);
+                           ? localT4(law, darkening[i], spotted[i] != 0, tp4)
+                           : (1 - spotted[i]) * localT4(law, darkening[i], false, tp4) +
+                                 spotted[i] * localT4(law, darkening[i], true, tp4);
     }
     std::vector<std::vector<double>> heat(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) heat[l].assign(S.lobes[l].points.size(), 0.0);
     if (model.reflection && S.lobes.size() > 1) reflect(S.lobes, t4, b.law, b.field, heat);
+    // Without a spot on either star the temperatures and the heating are as
+    // symmetric as the shapes: a mirrored point takes its twin's intensity.
+    const bool symmetric = !b.law[1].spotted && !b.law[2].spotted;
     for (std::size_t l = 0; l < S.lobes.size(); ++l) {
         Lobe& L = S.lobes[l];
         const StarLaw& law = b.law[L.star];
         const double tp4 = std::pow(law.tPole, 4);
         for (const Cell& c : L.cells)
             for (int i = c.first; i < c.first + c.count; ++i) {
+                if (const int twin = twinOf[l][i]; symmetric && twin >= 0) {
+                    L.points[i].i0 = L.points[twin].i0;
+                    continue;
+                }
                 const double f = spotShares[l][i];
                 L.points[i].i0 =
                     f == 0 || f == 1
                         ? normalIntensity(b, law, t4[l][i] + heat[l][i])
-                        : (1 - f) * normalIntensity(b, law, localT4(law, gravities[l][i], false, tp4) + heat[l][i]) +
-                              f * normalIntensity(b, law, localT4(law, gravities[l][i], true, tp4) + heat[l][i]);
+                        : (1 - f) * normalIntensity(b, law, localT4(law, darkenings[l][i], false, tp4) + heat[l][i]) +
+                              f * normalIntensity(b, law, localT4(law, darkenings[l][i], true, tp4) + heat[l][i]);
             }
     }
     for (Lobe& L : S.lobes) {
