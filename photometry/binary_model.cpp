@@ -1820,12 +1820,23 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
     const double muChange = std::fabs(muA) / stepsA + std::fabs(muB) / stepsB;
     double sum = 0;
     for (int b = 0; b < stepsB; ++b) {
-        const GridAngles column = gridColumn(L, ga.beta + (b + 0.5 - 0.5 * stepsB) * db3);
+        // The finer pieces' angles turned from the piece's own by their small
+        // steps (a single column is the piece's).
+        GridAngles column = ga;
+        if (stepsB > 1) {
+            const double step = (b + 0.5 - 0.5 * stepsB) * db3;
+            column.beta = ga.beta + step;
+            column.a0 = alphaStartAt(L, column.beta);
+            turnAngle(ga.sb, ga.cb, ga.beta, step, column.sb, column.cb);
+        }
         const GridWeights columnW = columnWeights(L, column.beta);
         for (int a = 0; a < stepsA; ++a) {
             const double offA = (a + 0.5) / stepsA - 0.5, offB = (b + 0.5) / stepsB - 0.5;
             if (muCentre + offA * muA + offB * muB <= -muChange) continue;
-            const GridAngles g = gridAngles(L, column, ga.s + (a + 0.5 - 0.5 * stepsA) * ds3);
+            GridAngles g = column;
+            g.s = ga.s + (a + 0.5 - 0.5 * stepsA) * ds3;
+            g.alpha = g.a0 + rowMap(L, g.s) * (PiD - g.a0);
+            turnAngle(ga.sa, ga.ca, ga.alpha, g.alpha - ga.alpha, g.sa, g.ca);
             const Vec3 dir = direction(L, g.sa, g.ca, g.sb, g.cb);
             const double r = radiusFrom(L, rowWeights(L, g.s), columnW);
             const Vec3 at = add(L.centre, dir, r);
@@ -1912,7 +1923,18 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 }
                 continue;
             }
-            const GridAngles middle = gridAngles(L, columns[b], p.s);
+            // The middle row's alpha changes between the columns only with
+            // the neck's start angle: turned from the first column's.
+            GridAngles middle = columns[b];
+            middle.s = p.s;
+            middle.alpha = middle.a0 + rowMap(L, p.s) * (PiD - middle.a0);
+            if (b == 0) {
+                middle.sa = std::sin(middle.alpha);
+                middle.ca = std::cos(middle.alpha);
+            } else {
+                const GridAngles& first = piece[1][0];
+                turnAngle(first.sa, first.ca, first.alpha, middle.alpha - first.alpha, middle.sa, middle.ca);
+            }
             for (int a = 0; a < RefineSteps; ++a) {
                 if (a == 1) {
                     piece[a][b] = middle;
