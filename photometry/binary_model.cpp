@@ -54,6 +54,17 @@ constexpr double AlongLimb = 0.2;
 constexpr int LimbSamples = 64;
 constexpr int ContactLimbSamples = 128;
 
+// L(mu) of the law (limbDarkening), inline for the sums that take it at every point.
+inline double lawAt(const LimbDarkening& ld, double mu) {
+    switch (ld.law) {
+        case LimbLaw::Linear: return 1 - ld.a * (1 - mu);
+        case LimbLaw::Quadratic: return 1 - ld.a * (1 - mu) - ld.b * (1 - mu) * (1 - mu);
+        case LimbLaw::SquareRoot: return 1 - ld.a * (1 - mu) - ld.b * (1 - std::sqrt(mu));
+        case LimbLaw::Power2: return 1 - ld.a * (1 - std::pow(mu, ld.b));
+    }
+    return 1;
+}
+
 inline double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -1319,7 +1330,7 @@ struct Occulter {
     double cx = 0, cy = 0;  // sky position of its centre
 };
 
-double intensityFactor(const LimbDarkening& ld, double mu) { return limbDarkening(ld, mu) * mu; }
+double intensityFactor(const LimbDarkening& ld, double mu) { return lawAt(ld, mu) * mu; }
 
 // A position angle about the occulter's centre and its unit vector on the sky.
 struct SkyDirection {
@@ -1754,7 +1765,7 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
                 double visibleMu, limbMu;
                 if (!visiblePart(muF, fa, fb, visibleMu, limbMu)) continue;
                 part += (wb[0] * weightAt[0] + wb[1] * weightAt[1] + wb[2] * weightAt[2]) *
-                        limbDarkening(L.limb, limbMu) * visibleMu;
+                        lawAt(L.limb, limbMu) * visibleMu;
             }
         }
         sum += part / (m * m);
@@ -2279,15 +2290,7 @@ double starsFlux(const PreciseSurface& S, double phase) {
 
 }  // namespace
 
-double limbDarkening(const LimbDarkening& ld, double mu) {
-    switch (ld.law) {
-        case LimbLaw::Linear: return 1 - ld.a * (1 - mu);
-        case LimbLaw::Quadratic: return 1 - ld.a * (1 - mu) - ld.b * (1 - mu) * (1 - mu);
-        case LimbLaw::SquareRoot: return 1 - ld.a * (1 - mu) - ld.b * (1 - std::sqrt(mu));
-        case LimbLaw::Power2: return 1 - ld.a * (1 - std::pow(mu, ld.b));
-    }
-    return 1;
-}
+double limbDarkening(const LimbDarkening& ld, double mu) { return lawAt(ld, mu); }
 
 double limbDarkeningFluxFactor(const LimbDarkening& ld) {
     switch (ld.law) {
