@@ -1033,7 +1033,7 @@ struct Limb {
         if (circle) return radius;
         // Lagrange cubic through four samples, periodic (error of order step^4).
         const int n = static_cast<int>(samples.size());
-        const double u = psi / TwoPiD * n;
+        const double u = psi * (1 / TwoPiD) * n;
         const double fl = floorOfCoordinate(u);
         double f = u - fl;
         const int k = wrapIndex(static_cast<int>(fl), n);
@@ -1050,8 +1050,10 @@ struct Limb {
         }
         const double p0 = samples[wrapIndex(first, n)], p1 = samples[wrapIndex(first + 1, n)],
                      p2 = samples[wrapIndex(first + 2, n)], p3 = samples[wrapIndex(first + 3, n)];
-        return -p0 * f * (f - 1) * (f - 2) / 6 + p1 * (f + 1) * (f - 1) * (f - 2) / 2 -
-               p2 * (f + 1) * f * (f - 2) / 2 + p3 * (f + 1) * f * (f - 1) / 6;
+        // (the weights' divisions by 6 and 2 as products, off the path to the result)
+        const double fm1 = f - 1, fm2 = f - 2, fp1 = f + 1;
+        return (p3 * (fp1 * f * fm1) - p0 * (f * fm1 * fm2)) * (1.0 / 6) +
+               (p1 * (fp1 * fm1 * fm2) - p2 * (fp1 * f * fm2)) * 0.5;
     }
 };
 
@@ -1396,10 +1398,16 @@ double uncovered(const Occulter* occ, double x, double y, const double ta[2], co
     // uncovered fraction of the parallelogram is P(rho - R + U(-a, a) + U(-b, b) > 0).
     double a = 0.5 * std::fabs(ta[0] * ux + ta[1] * uy), b = 0.5 * std::fabs(tb[0] * ux + tb[1] * uy);
     if (a < b) std::swap(a, b);
+    // Clear of the limb's tangent: clear of the limb, which falls behind it.
+    const double gap = rho - R;
+    if (gap >= a + b) return 1;
     // Along the limb the footprint reaches +-a' and +-b' sideways, where the
     // limb falls behind its tangent by y^2/(2R): on average (a'^2 + b'^2)/(6R).
     const double sa = 0.5 * (ta[1] * ux - ta[0] * uy), sb = 0.5 * (tb[1] * ux - tb[0] * uy);
-    const double off = rho - (R - (sa * sa + sb * sb) / (6 * R));
+    const double bend = sa * sa + sb * sb;
+    // Wholly covered even so: gap + bend/(6R) <= -(a + b), tested without the division.
+    if (R > 0 && 6 * R * (gap + (a + b)) + bend <= 0) return 0;
+    const double off = rho - (R - bend / (6 * R));
     return shareAbove(off, a, b);
 }
 
