@@ -318,14 +318,18 @@ double radiusAt(const Lobe& L, double s, double beta) {
 // The angles come from the direction cosines by atan2 alone: alpha =
 // atan2(sqrt(cu^2 + cw^2), ca) keeps its precision at the poles, where acos(ca)
 // loses half its digits.
-double solidRadius(const Lobe& L, const Vec3& d) {
+// onCut, when given, is set where the direction meets the cut's plane.
+double solidRadius(const Lobe& L, const Vec3& d, bool* onCut = nullptr) {
     if (L.sphere) return L.extent;
     const double ca = dot(d, L.axisA), cu = dot(d, L.axisU), cw = dot(d, L.axisW);
     const double alpha = fastAtan2(std::sqrt(cu * cu + cw * cw), ca);
     double beta = fastAtan2(cw, cu);
     if (beta < 0) beta += TwoPiD;
     const double a0 = alphaStartAt(L, beta);
-    if (alpha < a0) return L.cutDistance / ca;
+    if (alpha < a0) {
+        if (onCut != nullptr) *onCut = true;
+        return L.cutDistance / ca;
+    }
     return radiusAt(L, rowUnmap(L, (alpha - a0) / (PiD - a0)), beta);
 }
 
@@ -1089,20 +1093,96 @@ inline Turn smallTurn(double h) {
 }
 
 // Follows the largest value of a plane's extent function, a in (-1.5, 1.5),
-// from plane to plane: a golden-section search on the first plane, then two
-// parabolas about the neighbour's optimum (the limb moves smoothly with psi).
-// The function is given cos a and sin a; a parabola's outer points take theirs
-// from the middle one's by the angle-sum formulas.
-// Its result depends only on aStar, `started` and the function's values.
+// from plane to plane: a golden-section search on the first plane, then
+// parabolas through three points (the limb moves smoothly with psi). The
+// function is given cos a and sin a (a parabola's outer points take theirs from
+// the middle one's by the angle sums) and notes where it is not smooth (a
+// clip, the cut's plane).
+//
+// Where the planes before give a guess of the optimum (the parabola through
+// the last three planes' optima, or the line through two), one parabola 0.002
+// radians wide about the guess: where the function is smooth over it, opens
+// downwards like the plane before's and has its vertex within a quarter of its
+// width of the guess, the vertex's value is the extent (to about offset x
+// width^2 x the third derivative / 6, as close as the two parabolas below come).
+// Otherwise, as without a guess, two parabolas 0.02 and 0.002 radians wide
+// about the previous plane's optimum, the second's vertex giving the extent:
+// where the function has a kink the search goes as it always has.
+// Its result depends only on its state and the function's values.
 struct ExtremeTracker {
     double aStar = 0;
     bool started = false;
+    // The optima of the last planes met (newest first, `known` of them) and
+    // their indices in planes; the last parabola's second difference over its
+    // width squared.
+    int known = 0;
+    std::array<double, 3> xs{}, as{};
+    double curvature = 0;
+    bool operator==(const ExtremeTracker&) const = default;
 
-    // firstStep: the first parabola's spacing; wider for a search started
-    // away from the plane's extreme, which takes three parabolas.
+    // x: the plane's index, taken modulo period for the steps between planes;
+    // firstStep: the first parabola's spacing without a guess; wider (and no
+    // guess taken) for a search started away from the plane's extreme, which
+    // takes three parabolas.
     template <class F>
-    double next(F&& extent, double firstStep = 0.02) {
-        auto at = [&](double a) { return extent(std::cos(a), std::sin(a)); };
+    double next(F&& extent, double x, int period, double firstStep = 0.02) {
+        const double value = find(extent, x, period, firstStep);
+        xs = {x, xs[0], xs[1]};
+        as = {aStar, as[0], as[1]};
+        known = std::min(known + 1, 3);
+        return value;
+    }
+
+private:
+    // The parabola through the three points h apart about aStar: moves aStar
+    // to its vertex (by `moved`, at most h) and returns the vertex's value
+    // where it lies within h and the parabola opens downwards, else -1.
+    template <class F>
+    double parabola(F&& extent, double h, double& moved, bool& kink) {
+        const double c0 = std::cos(aStar), s0 = std::sin(aStar);
+        const Turn t = smallTurn(h);
+        const double fm = extent(c0 * t.c + s0 * t.s, s0 * t.c - c0 * t.s, kink), f0 = extent(c0, s0, kink),
+                     fp = extent(c0 * t.c - s0 * t.s, s0 * t.c + c0 * t.s, kink);
+        const double curv = fm - 2 * f0 + fp;
+        curvature = curv / (h * h);
+        double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
+        const bool inside = std::fabs(stepTo) <= h;
+        stepTo = std::clamp(stepTo, -h, h);
+        moved = stepTo;
+        aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
+        return curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
+    }
+
+    // The optimum at plane x by the Lagrange polynomial through the planes
+    // before (all within a plane of each other; steps of whole or half planes,
+    // exact); false without two such planes.
+    bool guess(double x, int period, double& a) const {
+        auto steps = [&](double dx) { return dx > 0.5 * period ? dx - period : dx < -0.5 * period ? dx + period : dx; };
+        // The planes' positions relative to the last one.
+        double t[3] = {0, 0, 0};
+        int n = 1;
+        for (; n < known; ++n) {
+            const double step = steps(xs[n - 1] - xs[n]);
+            if (step == 0 || std::fabs(step) > 1) break;
+            t[n] = t[n - 1] - step;
+        }
+        const double at = steps(x - xs[0]);
+        if (n < 2 || std::fabs(at) > 1) return false;
+        a = 0;
+        for (int i = 0; i < n; ++i) {
+            double w = 1;
+            for (int j = 0; j < n; ++j)
+                if (j != i) w *= (at - t[j]) / (t[i] - t[j]);
+            a += w * as[i];
+        }
+        a = std::clamp(a, -1.5, 1.5);
+        return true;
+    }
+
+    template <class F>
+    double find(F&& extent, double x, int period, double firstStep) {
+        bool kink = false;
+        auto at = [&](double a) { return extent(std::cos(a), std::sin(a), kink); };
         if (!started) {
             started = true;
             double lo = -1.5, hi = 1.5;
@@ -1127,21 +1207,22 @@ struct ExtremeTracker {
             aStar = 0.5 * (lo + hi);
             return at(aStar);
         }
-        // Two parabolas through three points each, 0.02 and then 0.002
-        // radians apart; the second's vertex gives the extent.
+        const double from = aStar;
+        if (double a; firstStep == 0.02 && curvature < 0 && guess(x, period, a)) {
+            const double before = curvature;
+            aStar = a;
+            constexpr double h = 0.002;
+            double moved;
+            const double best = parabola(extent, h, moved, kink);
+            if (!kink && best > 0 && std::fabs(moved) <= 0.25 * h && std::fabs(curvature - before) < 0.1 * -before)
+                return best;
+            aStar = from;
+        }
         double h = firstStep;
         double best = -1;
         for (int it = 0; it < 2 || h > 0.0015; ++it) {
-            const double c0 = std::cos(aStar), s0 = std::sin(aStar);
-            const Turn t = smallTurn(h);
-            const double fm = extent(c0 * t.c + s0 * t.s, s0 * t.c - c0 * t.s), f0 = extent(c0, s0),
-                         fp = extent(c0 * t.c - s0 * t.s, s0 * t.c + c0 * t.s);
-            const double curv = fm - 2 * f0 + fp;
-            double stepTo = curv < 0 ? 0.5 * h * (fm - fp) / curv : (fp > fm ? h : -h);
-            const bool inside = std::fabs(stepTo) <= h;
-            stepTo = std::clamp(stepTo, -h, h);
-            aStar = std::clamp(aStar + stepTo, -1.5, 1.5);
-            best = curv < 0 && inside ? f0 - (fp - fm) * (fp - fm) / (8 * curv) : -1;
+            double moved;
+            best = parabola(extent, h, moved, kink);
             h *= 0.1;
         }
         return best > 0 ? best : at(aStar);
@@ -1173,33 +1254,37 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
     struct Searches {
         ExtremeTracker part, all;
     };
-    // One plane: the clipped part's extent (or the whole lobe's without a
-    // clip) into `first`; returns the whole lobe's, noting whether it is the
-    // rim's.
-    auto plane = [&](double psi, Searches& sr, double& first, bool& atRim) {
-        const Vec3 e = skyDirection(w, psi);
+    // One plane, x samples of the way round (psi = 2 pi x / count): the
+    // clipped part's extent (or the whole lobe's without a clip) into
+    // `first`; returns the whole lobe's, noting whether it is the rim's.
+    auto plane = [&](double x, Searches& sr, double& first, bool& atRim) {
+        const Vec3 e = skyDirection(w, TwoPiD * x / count);
         // The extent at angle a towards the observer, of the part beyond
-        // `at` (or of the whole lobe for at < 0); noting whether it clipped.
-        auto extent = [&](double ca, double sa, double at, bool& clipped) {
+        // `at` (or of the whole lobe for at < 0); noting whether it clipped,
+        // and whether it clipped or met the cut's plane (kink).
+        auto extent = [&](double ca, double sa, double at, bool& clipped, bool& kink) {
             const Vec3 d = add(Vec3{ca * e[0], ca * e[1], ca * e[2]}, w.v, sa);
-            const double r = solidRadius(K, d);
+            bool onCut = false;
+            const double r = solidRadius(K, d, &onCut);
             const double rc = at >= 0 ? clippedRadius(K, d, r, at) : r;
             clipped = clipped || rc != r;
+            kink = kink || onCut || rc != r;
             return rc * ca;
         };
         const ExtremeTracker before = sr.part;
         bool clipped = false;
-        first = sr.part.next([&](double ca, double sa) { return extent(ca, sa, clip, clipped); });
+        first = sr.part.next(
+            [&](double ca, double sa, bool& kink) { return extent(ca, sa, clip, clipped, kink); }, x, count);
         atRim = false;
         if (outline == nullptr) return first;
         double value = first;
         if (whole != nullptr) {
-            if (!clipped && sr.all.started == before.started && sr.all.aStar == before.aStar) {
+            if (!clipped && sr.all == before) {
                 sr.all = sr.part;
             } else {
                 bool unused = false;
-                auto wholeExtent = [&](double ca, double sa) { return extent(ca, sa, -1, unused); };
-                value = sr.all.next(wholeExtent);
+                auto wholeExtent = [&](double ca, double sa, bool& kink) { return extent(ca, sa, -1, unused, kink); };
+                value = sr.all.next(wholeExtent, x, count);
                 if (value < first * (1 - 1e-7)) {
                     // Below the clipped part: the search is on a lesser
                     // extreme (past the corner at the rim, say, which is
@@ -1207,7 +1292,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
                     // beyond the clip's plane, is the one to follow: from
                     // there, with a wider first step.
                     sr.all = sr.part;
-                    value = sr.all.next(wholeExtent, 0.2);
+                    value = sr.all.next(wholeExtent, x, count, 0.2);
                 }
                 value = std::max(value, first);
             }
@@ -1241,7 +1326,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
     auto sweep = [&](int n, bool again) {
         double first;
         bool atRim;
-        double value = plane(TwoPiD * n / count, sr, first, atRim);
+        double value = plane(n, sr, first, atRim);
         if (again) {
             if (whole != nullptr) {
                 first = std::max(first, limb.samples[n]);
@@ -1292,7 +1377,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
                     const int m = up ? i : Limb::FineSteps - i;
                     double first;
                     bool atRim;
-                    L.fine[from + m] = plane(TwoPiD * (n + double(m) / Limb::FineSteps) / count, s, first, atRim);
+                    L.fine[from + m] = plane(n + double(m) / Limb::FineSteps, s, first, atRim);
                 }
             };
             for (int n = 0; n < count; ++n)
