@@ -1527,19 +1527,23 @@ FootprintMoments horizonMoments(double mu0, double a, double b) {
         const double x = std::max(mu0, 0.0);
         return {x, x * x};
     }
+    // The factorials and the 1/(4 a b) (or 1/(2 a)) taken once, after the sums.
     if (b < 1e-4 * a) {
         // One edge only: mu0 + U(-a, a).
-        auto r2 = [](double x) { return x > 0 ? x * x / 2 : 0.0; };
-        auto r3 = [](double x) { return x > 0 ? x * x * x / 3 : 0.0; };
-        m.first = (r2(mu0 + a) - r2(mu0 - a)) / (2 * a);
-        m.second = (r3(mu0 + a) - r3(mu0 - a)) / (2 * a);
+        const double hi = std::max(mu0 + a, 0.0), lo = std::max(mu0 - a, 0.0);
+        m.first = (hi * hi - lo * lo) / (4 * a);
+        m.second = (hi * hi * hi - lo * lo * lo) / (6 * a);
         return m;
     }
-    auto r3 = [](double x) { return x > 0 ? x * x * x / 6 : 0.0; };
-    auto r4 = [](double x) { return x > 0 ? x * x * x * x / 24 : 0.0; };
-    m.first = (r3(mu0 + a + b) - r3(mu0 + a - b) - r3(mu0 - a + b) + r3(mu0 - a - b)) / (4 * a * b);
-    m.second =
-        2 * (r4(mu0 + a + b) - r4(mu0 + a - b) - r4(mu0 - a + b) + r4(mu0 - a - b)) / (4 * a * b);
+    const double x[4] = {std::max(mu0 + a + b, 0.0), std::max(mu0 + a - b, 0.0), std::max(mu0 - a + b, 0.0),
+                         std::max(mu0 - a - b, 0.0)};
+    double cubes[4], fourths[4];
+    for (int i = 0; i < 4; ++i) {
+        cubes[i] = x[i] * x[i] * x[i];
+        fourths[i] = cubes[i] * x[i];
+    }
+    m.first = (cubes[0] - cubes[1] - cubes[2] + cubes[3]) / (24 * a * b);
+    m.second = (fourths[0] - fourths[1] - fourths[2] + fourths[3]) / (48 * a * b);
     return m;
 }
 
