@@ -241,10 +241,41 @@ double alphaStartAt(const Lobe& L, double beta) {
 // start angle to pi, with its derivative.
 inline double rowMap(const Lobe& L, double s) { return L.clustered ? s * s * (3 - 2 * s) : s; }
 inline double rowMapSlope(const Lobe& L, double s) { return L.clustered ? 6 * s * (1 - s) : 1; }
-inline double rowUnmap(const Lobe& L, double t) {
-    if (!L.clustered) return t;
-    return 0.5 - std::sin(std::asin(std::clamp(1 - 2 * t, -1.0, 1.0)) / 3);
+// The clustered map's inverse: the root s in 0..1 of 3 s^2 - 2 s^3 = t. It is
+// odd about t = 1/2 (s(1 - t) = 1 - s(t)), and near t = 0 grows as sqrt(t/3),
+// so on 0 <= u <= 1/2 it is a smooth function of z = sqrt(u): a Lagrange cubic
+// through a table of it in z (to about 1e-7) and two Newton steps on
+// F(s) = s^2 (3 - 2 s) - u, each squaring the relative error, give it to
+// rounding. (0.5 - sin(asin(1 - 2t)/3), the closed form, costs two library
+// calls and loses t's digits near 0 in 1 - 2t.)
+inline double clusteredRowUnmap(double t) {
+    constexpr int Nodes = 64;        // intervals of z over 0..ZEnd
+    constexpr double ZEnd = 0.7072;  // just beyond sqrt(1/2)
+    constexpr double Step = ZEnd / Nodes;
+    static const auto table = [] {
+        std::array<double, Nodes + 3> v{};  // s at z = i Step
+        for (int i = 0; i < Nodes + 3; ++i) {
+            const double z = i * Step;
+            v[i] = 0.5 - std::sin(std::asin(1 - 2 * z * z) / 3);
+        }
+        return v;
+    }();
+    const bool upper = t > 0.5;
+    const double u = std::clamp(upper ? 1 - t : t, 0.0, 0.5);
+    const double x = std::sqrt(u) / Step;
+    // The cubic through the nodes about the interval (the first four in the first).
+    const int first = std::clamp(static_cast<int>(x) - 1, 0, Nodes - 1);
+    double w[4];
+    lagrangeWeights(x - first - 1, w);
+    double s = w[0] * table[first] + w[1] * table[first + 1] + w[2] * table[first + 2] + w[3] * table[first + 3];
+    for (int it = 0; it < 2; ++it) {
+        const double slope = 6 * s * (1 - s);
+        if (!(slope > 0)) break;
+        s -= (s * s * (3 - 2 * s) - u) / slope;
+    }
+    return upper ? 1 - s : s;
 }
+inline double rowUnmap(const Lobe& L, double t) { return L.clustered ? clusteredRowUnmap(t) : t; }
 
 // Vertex radius at row j (any integer) and column k (periodic). Beyond a closed
 // pole the grid continues on the opposite meridian; beyond the neck cut the
