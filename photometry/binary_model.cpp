@@ -1773,20 +1773,39 @@ bool midpointShares(const SubPoint* sp, const LimbDarkening& ld, const View& w, 
 
 std::optional<MuPolynomial> limbPolynomial(const LimbDarkening& ld);
 
-// The light of a smooth element (midpointShares) at (x, y), in units of the
-// spacing of its stored points from the middle one along s and beta: the
-// biquadratic through the nine points' light (each standing for its third of
-// the element in s and beta), per the area of one point's footprint. A piece
-// of a point with a fraction f of its area has f times this light; across the
-// pieces of a point, the interpolant's curvature gives them their midpoint
-// rule's part of the point's share, as their own light would.
-double smoothLightAt(const double light[9], double x, double y) {
+// The biquadratic through nine values of an element's stored points (row-major
+// in s, then beta) at (x, y), in units of their spacing from the middle one.
+double biquadraticAt(const double v[9], double x, double y) {
     const double wx[3] = {0.5 * x * (x - 1), 1 - x * x, 0.5 * x * (x + 1)};
     const double wy[3] = {0.5 * y * (y - 1), 1 - y * y, 0.5 * y * (y + 1)};
     double sum = 0;
-    for (int a = 0; a < 3; ++a) sum += wx[a] * (wy[0] * light[3 * a] + wy[1] * light[3 * a + 1] + wy[2] * light[3 * a + 2]);
+    for (int a = 0; a < 3; ++a) sum += wx[a] * (wy[0] * v[3 * a] + wy[1] * v[3 * a + 1] + wy[2] * v[3 * a + 2]);
     return sum;
 }
+
+// Where the pieces of an eclipsed element's points take their light from,
+// when its intensity is smooth (no spot's edge across it): with every point
+// clear of the horizon (midpointShares) the biquadratic through the nine
+// points' light; near the horizon, where the light has a kink but mu and
+// I0 dA do not, the biquadratics through those (as horizonCell), with the
+// visible part of the piece's own footprint (visiblePart). A piece's light is
+// then the interpolant's at its centre times its part of a point's area; across
+// the pieces of a point the interpolant's curvature gives them their midpoint
+// rule's part of the point's share, as their own light would.
+struct PieceLight {
+    const double* light = nullptr;  // the points' light, where every point is clear of the horizon
+    double mu[9] = {}, weight[9] = {};
+    bool across = false;  // near the horizon: from mu and I0 dA
+
+    // Light per a point's footprint area of a footprint at (x, y) (units as
+    // biquadraticAt) whose mu changes by +-ha and +-hb along its edges.
+    double at(const LimbDarkening& ld, double x, double y, double ha, double hb) const {
+        if (!across) return biquadraticAt(light, x, y);
+        double visibleMu, limbMu;
+        if (!visiblePart(biquadraticAt(mu, x, y), ha, hb, visibleMu, limbMu)) return 0;
+        return biquadraticAt(weight, x, y) * limbDarkening(ld, limbMu) * visibleMu;
+    }
+};
 
 // Finer footprints per point of an element cut by the horizon, per direction.
 constexpr int HorizonSamples = 2;
@@ -1941,12 +1960,12 @@ SubPoint pieceShare(const SubPoint& parent, int stepsA, int stepsB) {
 // outline where the parallelogram reaches beyond it. Taken whole, the piece's seen fraction times its visible light
 // let light through a limb that runs along the star's own outline (equal
 // halves edge-on at the conjunctions: +140 ppm on the default grid).
-// In a smooth element (smoothLight, its points' light; (x, y) the piece's
-// centre as smoothLightAt takes it) the finer pieces' light is the element's
-// interpolant's: only where they lie is made afresh.
+// With pieceLight (the piece's centre (x, y) as biquadraticAt takes it) the
+// finer pieces' light is the element's interpolants': only where they lie is
+// made afresh.
 double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w, const Occulter& occ,
                         const SkyDirection& near, const GridAngles& ga, const SubPoint& edges, double muCentre,
-                        double ds, double db, int stepsA, int stepsB, const double* smoothLight, double x,
+                        double ds, double db, int stepsA, int stepsB, const PieceLight* pieceLight, double x,
                         double y) {
     const double ds3 = ds / stepsA, db3 = db / stepsB;
     SubPoint share = pieceShare(edges, stepsA, stepsB);
@@ -1981,8 +2000,10 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
             const Vec3 at = add(L.centre, dir, r);
             const double seen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
             if (seen <= 0) continue;
-            if (smoothLight != nullptr) {
-                sum += seen * smoothLightAt(smoothLight, x + offA / RefineSteps, y + offB / RefineSteps) /
+            if (pieceLight != nullptr) {
+                sum += seen *
+                       pieceLight->at(L.limb, x + offA / RefineSteps, y + offB / RefineSteps,
+                                      0.5 * std::fabs(muA) / stepsA, 0.5 * std::fabs(muB) / stepsB) /
                        (RefineSteps * RefineSteps * stepsA * stepsB);
                 continue;
             }
@@ -2000,9 +2021,9 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
 // element is clear of the horizon, the points take their shares of the
 // midpoint rule's error (midpointShares) in proportion to their uncovered
 // fractions: the points divided into pieces, whose own midpoint rule leaves a
-// ninth of it, the rest; and the pieces' light is the element's interpolant's
-// (smoothLightAt), only the limb's cut through them made afresh. Elsewhere
-// (near the horizon, across a spot's edge) each piece is made in full.
+// ninth of it, the rest. The pieces' light is the element's interpolants'
+// (PieceLight), only where they lie and the limb's cut through them made
+// afresh; across a spot's edge each piece is made in full.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
                     const Occulter& occ, const SkyDirection& near) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
@@ -2012,6 +2033,17 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
     double light[9], share[9];
     // A spot's edge across the element makes its light jump, not bend: no shares.
     const bool smooth = c.count == 4 && midpointShares(sp, L.limb, w, light, share);
+    PieceLight interpolated;
+    if (smooth) {
+        interpolated.light = light;
+    } else if (c.count == 4) {
+        interpolated.across = true;
+        for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
+            interpolated.mu[i] = dot(sp[i].n, w.v);
+            interpolated.weight[i] = sp[i].i0 * sp[i].w;
+        }
+    }
+    const PieceLight* pieceLight = c.count == 4 ? &interpolated : nullptr;
     for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
         const SubPoint& p = sp[i];
         // Wholly beyond the horizon: nothing to see, covered or not.
@@ -2103,14 +2135,13 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 // The piece's centre for the smooth element's interpolant.
                 const double x = i / RefineSteps - 1 + (a - 1.0) / RefineSteps,
                              y = i % RefineSteps - 1 + (b - 1.0) / RefineSteps;
-                const double* smoothLight = smooth ? light : nullptr;
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
                 SubPoint edges = share;
                 if (L.cutDistance <= 0)
                     footprintEdges(L, ga, at, ds2, db2, edges);
-                else if (!smooth)
+                else if (pieceLight == nullptr)
                     edges.r = norm(sub3(at, L.centre));
                 const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
@@ -2121,7 +2152,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     const double muPiece = muPoint + offA * muA + offB * muB;
                     if (nearHorizon) {
                         sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps,
-                                                RefineSteps, smoothLight, x, y);
+                                                RefineSteps, pieceLight, x, y);
                         continue;
                     }
                     // A limb that runs along the piece's row or column (a
@@ -2138,17 +2169,20 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     const double acrossB = std::fabs(qb[0] * near.ux + qb[1] * near.uy);
                     if (acrossB < AlongLimb * acrossA) {
                         sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, RefineSteps, 1,
-                                                smoothLight, x, y);
+                                                pieceLight, x, y);
                         continue;
                     }
                     if (acrossA < AlongLimb * acrossB) {
                         sum += foldedPieceLight(rc, L, c, w, occ, near, ga, edges, muPiece, ds2, db2, 1, RefineSteps,
-                                                smoothLight, x, y);
+                                                pieceLight, x, y);
                         continue;
                     }
                 }
-                if (smooth) {
-                    sum += pieceSeen * smoothLightAt(light, x, y) / (RefineSteps * RefineSteps);
+                if (pieceLight != nullptr) {
+                    sum += pieceSeen *
+                           pieceLight->at(L.limb, x, y, 0.5 * std::fabs(muA) / RefineSteps,
+                                          0.5 * std::fabs(muB) / RefineSteps) /
+                           (RefineSteps * RefineSteps);
                     continue;
                 }
                 const SubPoint q = makeSubPointAt(rc, L, c, ga, dir, r, ds2, db2, &edges);

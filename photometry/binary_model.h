@@ -39,9 +39,10 @@
 // points, with the midpoint rule's error taken back from their second
 // differences where the light is smooth), and points near an eclipsing limb
 // are weighted by their uncovered fraction (points across their own horizon
-// and the limb subdivided twice more, as their sky image folds over; where the
-// element's light is smooth, its pieces take their light from the biquadratic
-// through its nine points and only their place is made afresh). The limb of
+// and the limb subdivided twice more, as their sky image folds over; the
+// pieces take their light from biquadratics through the element's nine points,
+// of the light or, near the horizon, of mu and I0 dA, and only their place is
+// made afresh). The limb of
 // the eclipsing star is found exactly on each plane through the line of sight.
 // For the linear and quadratic laws, blocks of elements wholly visible, clear of
 // the horizon and of the eclipsing limb are summed from moments of their
