@@ -705,7 +705,7 @@ void makeElements(Lobe& L, const Field& f, const StarLaw& law, std::vector<doubl
             Vec3 plane;
             if (const int t = mirrored ? columnTwin(L, k, false, plane) : -1; t >= 0) {
                 // The twin's 2 x 2 Gauss points, each column's order reversed.
-                static_assert(sizeof(Cell) == 5 * sizeof(int) + 2 * sizeof(Vec3) + 3 * sizeof(double) + 4,
+                static_assert(sizeof(Cell) == 5 * sizeof(int) + 2 * sizeof(Vec3) + 4 * sizeof(double) + 4,
                               "a new member of Cell needs its mirror image here");
                 const Cell twin = L.cells[j * L.nB + t];
                 c.centre = mirrorAcross(twin.centre, plane);
@@ -1825,6 +1825,8 @@ constexpr int HorizonSamples = 2;
 // intensity jumps between its points) is neither smooth nor interpolable, and
 // keeps the plain sum of its points.
 double horizonCell(const Lobe& L, const Cell& c, const View& w) {
+    // Every point's footprint wholly beyond the horizon: each would give nothing.
+    if (dot(c.normal, w.v) < -c.horizonReach) return 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
     if (c.count != 4) {
         double sum = 0;
@@ -2209,6 +2211,7 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
             static_assert(sizeof(SubPoint) == 6 * sizeof(Vec3) + 5 * sizeof(double),
                           "a new member of SubPoint needs its mirror image here");
             const Cell& twin = L.cells[c.j * L.nB + t];
+            c.horizonReach = twin.horizonReach;  // mirror images keep their lengths
             for (int a = 0; a < RefineSteps; ++a)
                 for (int b = 0; b < RefineSteps; ++b) {
                     SubPoint sp = L.subs[twin.subFirst + a * RefineSteps + RefineSteps - 1 - b];
@@ -2230,6 +2233,15 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
             for (int b = 0; b < RefineSteps; ++b)
                 L.subs.push_back(
                     makeSubPoint(rc, L, c, gridAngles(L, columns[b], c.j / double(L.nA) + (a + 0.5) * ds), ds, db));
+        // A point's mu is within |n - n_c| of the centre's (|v| = 1), and its
+        // footprint reaches (|dnA . v| + |dnB . v|) / 2 <= (|dnA| + |dnB|) / 2
+        // beyond it; a margin far above the rounding of those tests.
+        double reach = 0;
+        for (int i = c.subFirst; i < c.subFirst + RefineSteps * RefineSteps; ++i) {
+            const SubPoint& sp = L.subs[i];
+            reach = std::max(reach, norm(sub3(sp.n, c.normal)) + 0.5 * (norm(sp.dnA) + norm(sp.dnB)));
+        }
+        c.horizonReach = reach * (1 + 1e-9) + 1e-12;
     }
 }
 

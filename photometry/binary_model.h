@@ -151,6 +151,9 @@ struct PreciseSurface {
         double spread = 0;         // sine of the largest normal deviation within it
         double heatT4 = 0;         // reflection heating, added to T^4 (K^4)
         int subFirst = 0;          // its RefineSteps^2 finer points in `subs`
+        // Every finer point's footprint is wholly beyond the horizon while the
+        // centre's mu is below -horizonReach.
+        double horizonReach = 2;
     };
     // A point of an element's subdivision, with the edges of its footprint.
     struct SubPoint {
