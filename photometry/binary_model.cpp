@@ -1550,20 +1550,23 @@ bool foldReachesLimb(const Occulter& occ, const SkyDirection& near, const Vec3& 
 //   R(x) = max(x, 0)^(n+2) / (n+2)!.
 struct FootprintMoments {
     double first = 0, second = 0;
+    double weighted = 0;  // second / first (where first > 0), from the corners' sums: one division
 };
 FootprintMoments horizonMoments(double mu0, double a, double b) {
     if (a < b) std::swap(a, b);
     FootprintMoments m;
     if (a <= 1e-12) {
         const double x = std::max(mu0, 0.0);
-        return {x, x * x};
+        return {x, x * x, x};
     }
     // The factorials and the 1/(4 a b) (or 1/(2 a)) taken once, after the sums.
     if (b < 1e-4 * a) {
         // One edge only: mu0 + U(-a, a).
         const double hi = std::max(mu0 + a, 0.0), lo = std::max(mu0 - a, 0.0);
-        m.first = (hi * hi - lo * lo) / (4 * a);
-        m.second = (hi * hi * hi - lo * lo * lo) / (6 * a);
+        const double squares = hi * hi - lo * lo, cubes = hi * hi * hi - lo * lo * lo;
+        m.first = squares / (4 * a);
+        m.second = cubes / (6 * a);
+        m.weighted = 2 * cubes / (3 * squares);
         return m;
     }
     const double x[4] = {std::max(mu0 + a + b, 0.0), std::max(mu0 + a - b, 0.0), std::max(mu0 - a + b, 0.0),
@@ -1573,8 +1576,11 @@ FootprintMoments horizonMoments(double mu0, double a, double b) {
         cubes[i] = x[i] * x[i] * x[i];
         fourths[i] = cubes[i] * x[i];
     }
-    m.first = (cubes[0] - cubes[1] - cubes[2] + cubes[3]) / (24 * a * b);
-    m.second = (fourths[0] - fourths[1] - fourths[2] + fourths[3]) / (48 * a * b);
+    const double cubeSum = cubes[0] - cubes[1] - cubes[2] + cubes[3];
+    const double fourthSum = fourths[0] - fourths[1] - fourths[2] + fourths[3];
+    m.first = cubeSum / (24 * a * b);
+    m.second = fourthSum / (48 * a * b);
+    m.weighted = fourthSum / (2 * cubeSum);
     return m;
 }
 
@@ -1721,7 +1727,7 @@ bool visiblePart(double mu, double ha, double hb, double& visibleMu, double& lim
         const FootprintMoments fm = horizonMoments(mu, ha, hb);
         visibleMu = fm.first;
         if (!(visibleMu > 0)) return false;
-        limbMu = fm.second / fm.first;  // the mu-weighted mean of the visible part
+        limbMu = fm.weighted;  // the mu-weighted mean of the visible part
     }
     return true;
 }
