@@ -1138,7 +1138,10 @@ inline Turn smallTurn(double h) {
 // width^2 x the third derivative / 6, as close as the two parabolas below come).
 // Otherwise, as without a guess, two parabolas 0.02 and 0.002 radians wide
 // about the previous plane's optimum, the second's vertex giving the extent:
-// where the function has a kink the search goes as it always has.
+// where the function has a kink the search goes as it always has. Where the
+// first of those had to stop at the end of its reach (the optimum moving
+// faster than 0.022 a plane, the search lagging behind it), the next plane
+// takes no guess: it would fail in all but one in a hundred such planes.
 // Its result depends only on its state and the function's values.
 struct ExtremeTracker {
     double aStar = 0;
@@ -1149,6 +1152,9 @@ struct ExtremeTracker {
     int known = 0;
     std::array<double, 3> xs{}, as{};
     double curvature = 0;
+    // The last plane's first parabola found the optimum beyond its reach: the
+    // optimum runs ahead of the search, and the next guess would fail as well.
+    bool lagging = false;
     bool operator==(const ExtremeTracker&) const = default;
 
     // x: the plane's index, taken modulo period for the steps between planes;
@@ -1239,7 +1245,7 @@ private:
             return at(aStar);
         }
         const double from = aStar;
-        if (double a; firstStep == 0.02 && curvature < 0 && guess(x, period, a)) {
+        if (double a; firstStep == 0.02 && curvature < 0 && !lagging && guess(x, period, a)) {
             const double before = curvature;
             aStar = a;
             constexpr double h = 0.002;
@@ -1254,6 +1260,7 @@ private:
         for (int it = 0; it < 2 || h > 0.0015; ++it) {
             double moved;
             best = parabola(extent, h, moved, kink);
+            if (it == 0) lagging = std::fabs(moved) >= h;
             h *= 0.1;
         }
         return best > 0 ? best : at(aStar);
