@@ -11,7 +11,8 @@
 // 1e-24 there. The octant is restored by pi/2 - a, pi - a and the sign of y.
 // The angles here are the nearest doubles to pi, not core/constants.h's
 // decimal Pi: this is std::atan2 made cheaper, with the same values to
-// rounding. Both arguments zero give 0; infinities and NaN are not handled.
+// rounding. Both arguments zero give 0; NaN in y gives NaN (in x, 0);
+// infinities are not handled.
 #include <cmath>
 
 namespace orv {
@@ -42,6 +43,7 @@ inline double fastAtan2(double y, double x) {
     const bool steep = ay > ax;
     const double num = steep ? ax : ay, den = steep ? ay : ax;
     if (!(den > 0)) return 0;
+    if (!(num >= 0)) return num;  // NaN, kept out of the table's index
     const int k = static_cast<int>(num / den * 16 + 0.5);
     const double c = k * 0.0625;
     // c den and c num are exact but for the last bit of a product.

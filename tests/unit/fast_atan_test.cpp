@@ -37,6 +37,7 @@ TEST(FastAtan2, HoldsOnTheAxesTheSeamsAndFarFromTheDiagonal) {
     };
     for (const auto& c : cases) EXPECT_LE(ulps(fastAtan2(c.y, c.x), std::atan2(c.y, c.x)), 3) << c.y << " " << c.x;
     EXPECT_EQ(fastAtan2(0, 0), 0);
+    EXPECT_TRUE(std::isnan(fastAtan2(std::nan(""), 1)));
 }
 
 }  // namespace
