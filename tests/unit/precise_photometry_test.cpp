@@ -245,16 +245,21 @@ TEST(PrecisePhotometry, ReflectionConvergesUnderRefinement) {
 // summed from blocks of elements wherever a block is clear of the horizon and of
 // the eclipsing limb, the power-2 law's element by element: through eclipses,
 // the neck and a spot on the smaller half, the two must agree to rounding.
+// Without the spot's heating the other half's blocks are mirror images of one
+// another; heated by the spot they are not, and must be summed each on its own.
 TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
-    BinaryModel linear = contactPair();
-    linear.reflection = false;  // it changes only the intensities, which both paths share
-    linear.spot = {true, 2, 20, 30, 25, 4800};
-    BinaryModel power = linear;
-    power.star1.limb = power.star2.limb = {LimbLaw::Power2, 0.6, 1};
-    std::vector<double> phases;
-    for (int n = 0; n < 40; ++n) phases.push_back(n / 40.0 + 0.003);
-    const std::vector<double> a = flux(linear, phases), b = flux(power, phases);
-    for (std::size_t n = 0; n < a.size(); ++n) EXPECT_NEAR(a[n] / b[n], 1, 1e-12) << "phase " << phases[n];
+    for (const bool reflection : {false, true}) {
+        BinaryModel linear = contactPair();
+        linear.reflection = reflection;
+        linear.spot = {true, 2, 20, 30, 25, 4800};
+        BinaryModel power = linear;
+        power.star1.limb = power.star2.limb = {LimbLaw::Power2, 0.6, 1};
+        std::vector<double> phases;
+        for (int n = 0; n < 40; ++n) phases.push_back(n / 40.0 + 0.003);
+        const std::vector<double> a = flux(linear, phases), b = flux(power, phases);
+        for (std::size_t n = 0; n < a.size(); ++n)
+            EXPECT_NEAR(a[n] / b[n], 1, 1e-12) << "reflection " << reflection << " phase " << phases[n];
+    }
 }
 
 // A curve shares the sum of mirrored phases (p, 1 - p, and p again a cycle
