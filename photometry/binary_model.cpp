@@ -2277,8 +2277,10 @@ using Patch = PreciseSurface::Patch;
 // (theta the angle of a normal from the axis) every element has mu > spread at
 // its centre, so none is sent to the horizon's subdivision, and every point has
 // mu > 0: the block's light is exactly its moments' polynomial. While the
-// angle between its axis and -v stays below the first of these, every element
-// has mu < -spread at its centre: the whole block faces away, and gives nothing.
+// angle between its axis and -v stays below
+//   min over elements of acos(min(spread, horizonReach)) - theta_element,
+// every element has mu < -spread or mu < -horizonReach at its centre: the
+// whole block faces away, and gives nothing.
 Patch makePatch(const Lobe& L, int j0, int k0, int n) {
     Patch P;
     Vec3 sum{0, 0, 0};
@@ -2296,8 +2298,9 @@ Patch makePatch(const Lobe& L, int j0, int k0, int n) {
     for (int j = j0; j < j0 + n; ++j)
         for (int k = k0; k < k0 + n; ++k) {
             const Cell& c = L.cells[j * L.nB + k];
-            phiElements = std::min(phiElements, std::acos(std::min(c.spread, 1.0)) - angleFromAxis(c.normal));
-            phiMax = std::min(phiMax, phiElements);
+            phiElements = std::min(phiElements, std::acos(std::min({c.spread, c.horizonReach, 1.0})) -
+                                                    angleFromAxis(c.normal));
+            phiMax = std::min(phiMax, std::acos(std::min(c.spread, 1.0)) - angleFromAxis(c.normal));
             P.radius = std::max(P.radius, norm(sub3(c.centre, P.centre)) + c.size);
             for (int i = c.first; i < c.first + c.count; ++i) {
                 const Point& q = L.points[i];
@@ -2400,7 +2403,9 @@ double starsFlux(const PreciseSurface& S, double phase) {
         const RefineContext rc = refineContext(S, L);
         auto cellLight = [&](const Cell& c) -> double {
             const double muC = dot(c.normal, w.v);
-            if (muC < -c.spread) return 0;
+            // Turned away, or every point's footprint wholly beyond the horizon
+            // (each would give nothing, eclipsed or not).
+            if (muC < -c.spread || muC < -c.horizonReach) return 0;
             const Occulter* o = self != nullptr && mayHideBehindOwnBulge(L, c, w.v) ? self : eclipser;
             bool refine = muC <= c.spread, eclipsed = false;
             SkyDirection centreDirection;  // of the element's centre, for its points' angles

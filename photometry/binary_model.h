@@ -169,7 +169,7 @@ struct PreciseSurface {
     struct Patch {
         Vec3 axis{};            // the mean normal (unit)
         double cosClear = 2;    // every point visible, no element cut by the horizon, while axis . v > cosClear
-        double cosHidden = 2;   // every element turned away beyond its normals' spread, while axis . v < -cosHidden
+        double cosHidden = 2;   // every element turned away (beyond its spread or its horizonReach), while axis . v < -cosHidden
         Vec3 centre{};
         double radius = 0;      // a sphere about centre holding all of its elements
         LightMoments moments;   // weights i0 w
