@@ -220,16 +220,23 @@ inline double floorOfCoordinate(double x) {
     return t > x ? t - 1 : t;
 }
 
-double periodic(const std::vector<double>& v, double u) {
+// The periodic Catmull-Rom cubic through v at fraction f past node k (0..n-1).
+[[gnu::always_inline]] inline double periodicAt(const std::vector<double>& v, int k, double f) {
     const int n = static_cast<int>(v.size());
-    const double fl = floorOfCoordinate(u);
-    const double f = u - fl;
-    const int k = wrapIndex(static_cast<int>(fl), n);
     double w[4];
     cubicWeights(f, w);
     double sum = 0;
-    for (int m = 0; m < 4; ++m) sum += w[m] * v[wrapIndex(k - 1 + m, n)];
+    if (k >= 1 && k + 2 < n) {
+        for (int m = 0; m < 4; ++m) sum += w[m] * v[k - 1 + m];
+    } else {
+        for (int m = 0; m < 4; ++m) sum += w[m] * v[wrapIndex(k - 1 + m, n)];
+    }
     return sum;
+}
+
+double periodic(const std::vector<double>& v, double u) {
+    const double fl = floorOfCoordinate(u);
+    return periodicAt(v, wrapIndex(static_cast<int>(fl), static_cast<int>(v.size())), u - fl);
 }
 
 double alphaStartAt(const Lobe& L, double beta) {
@@ -356,12 +363,18 @@ double solidRadius(const Lobe& L, const Vec3& d, bool* onCut = nullptr) {
     const double alpha = fastAtan2(std::sqrt(cu * cu + cw * cw), ca);
     double beta = fastAtan2(cw, cu);
     if (beta < 0) beta += TwoPiD;
-    const double a0 = alphaStartAt(L, beta);
+    // The column coordinate, shared by the opening's cubic (alphaStartAt) and
+    // the radius's column weights (columnWeights): the same values.
+    const double u = beta / TwoPiD * L.nB, fl = floorOfCoordinate(u), f = u - fl;
+    GridWeights column;
+    column.index = wrapIndex(static_cast<int>(fl), L.nB);
+    const double a0 = L.cutDistance > 0 ? periodicAt(L.alphaStart, column.index, f) : 0;
     if (alpha < a0) {
         if (onCut != nullptr) *onCut = true;
         return L.cutDistance / ca;
     }
-    return radiusAt(L, rowUnmap(L, (alpha - a0) / (PiD - a0)), beta);
+    lagrangeWeights(f, column.w);
+    return radiusFrom(L, rowWeights(L, rowUnmap(L, (alpha - a0) / (PiD - a0))), column);
 }
 
 struct StarLaw {
