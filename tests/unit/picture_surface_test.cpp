@@ -618,6 +618,107 @@ TEST(PictureSurface, PolygonsReachingTheEndsOfTheCoordinateRangeDrawTheirPartOnT
     EXPECT_TRUE(s.drawnBox().empty());
 }
 
+// A surface that defers its drawing must give every reader what drawing at
+// once gives. The drawing changes the fill colour, fill style and pen width
+// between shapes (each kept shape must be drawn with its own), clears half
+// way (what came before must not come back), draws a polygon, which is not
+// deferred, over kept lines (it must land on top of them), and keeps more
+// shapes than may wait at once. Each reader starts from a fresh pair of
+// surfaces, so that a reader that does not draw the kept shapes first shows.
+TEST(PictureSurface, DeferredDrawingGivesEveryReaderThePixelsOfDrawingAtOnce) {
+    constexpr int W = 50, H = 30;
+    auto draw = [](PictureSurface& s) {
+        s.FillColor = Blue;
+        s.DrawBox(2, 2, 12, 9, Red);
+        s.Clear();
+        s.DrawCircle(20, 15, 6, Green);  // filled blue
+        s.FillStyle = 1;
+        s.DrawCircle(30, 15, 5, Red);  // outline only
+        s.FillStyle = 0;
+        s.FillColor = Green;
+        s.DrawWidth = 3;
+        s.DrawLine(0, 29, 49, 0, White);
+        s.DrawWidth = 1;
+        s.DrawBox(36, 4, 46, 12, Red);  // filled green over the wide line
+        s.ForeColor = Blue;
+        const std::int32_t cell[5][2] = {{22, 20}, {22, 27}, {30, 28}, {31, 19}, {26, 17}};
+        s.FillPolygon(cell, 5);  // red inside, blue outline, over the line and the disc
+        s.FillColor = Red;
+        const int n = static_cast<int>(PictureSurface::MaxDeferredShapes) + 40;
+        for (int k = 0; k < n; ++k) s.DrawLine(k % W, 0, (k * 7) % W, H - 1, Rgb(k % 256, 255 - k % 256, 0));
+        s.DrawCircle(8, 20, 3, Blue);  // filled red, over the lines
+    };
+    auto everyPixel = [](const PictureSurface& s) {
+        std::vector<Color> v;
+        for (int y = 0; y < s.ScaleHeight(); ++y)
+            for (int x = 0; x < s.ScaleWidth(); ++x) v.push_back(s.pixel(x, y));
+        return v;
+    };
+    // What each reader reads, as numbers.
+    struct Reader {
+        const char* name;
+        std::vector<std::int64_t> (*read)(PictureSurface&);
+    };
+    const Reader readers[] = {
+        {"pixel", [](PictureSurface& s) {
+             std::vector<std::int64_t> v;
+             for (int y = 0; y < H; ++y)
+                 for (int x = 0; x < W; ++x) v.push_back(s.pixel(x, y));
+             return v;
+         }},
+        {"scanLine", [](PictureSurface& s) {
+             std::vector<std::int64_t> v;
+             for (int y = 0; y < H; ++y) v.insert(v.end(), s.scanLine(y), s.scanLine(y) + W);
+             return v;
+         }},
+        {"image", [](PictureSurface& s) {
+             const QImage image = s.image().copy();
+             std::vector<std::int64_t> v;
+             for (int y = 0; y < H; ++y)
+                 for (int x = 0; x < W; ++x) v.push_back(image.pixel(x, y));
+             return v;
+         }},
+        {"ReadPixels", [](PictureSurface& s) {
+             std::vector<std::uint8_t> buf;
+             s.ReadPixels(buf);
+             return std::vector<std::int64_t>(buf.begin(), buf.end());
+         }},
+        {"drawn box and spans", [](PictureSurface& s) {
+             const PictureSurface::PixelBox box = s.drawnBox();
+             std::vector<std::int64_t> v = {box.x0, box.y0, box.x1, box.y1};
+             for (int y = 0; y < H; ++y) v.push_back(s.drawnSpan(y).x0), v.push_back(s.drawnSpan(y).x1);
+             return v;
+         }},
+        {"channel sums", [](PictureSurface& s) {
+             return std::vector<std::int64_t>{ChannelSum(s, 0), ChannelSum(s, 1), ChannelSum(s, 2), ChannelSum(s, 3)};
+         }},
+        {"deferring turned off", [](PictureSurface& s) {
+             s.DeferDrawing(false);
+             std::vector<std::int64_t> v;
+             for (int y = 0; y < H; ++y) v.insert(v.end(), s.scanLine(y), s.scanLine(y) + W);
+             return v;
+         }},
+    };
+    for (const Reader& r : readers) {
+        PictureSurface now, later;
+        int nowChanges = 0, laterChanges = 0;
+        now.onChange = [&] { ++nowChanges; };
+        later.onChange = [&] { ++laterChanges; };
+        now.resize(W, H);
+        later.resize(W, H);
+        later.DeferDrawing(true);
+        draw(now);
+        draw(later);
+        EXPECT_EQ(r.read(later), r.read(now)) << r.name;
+        EXPECT_EQ(everyPixel(later), everyPixel(now)) << r.name;
+        // The view is told of each shape once, as it is drawn or kept.
+        EXPECT_EQ(laterChanges, nowChanges) << r.name;
+        EXPECT_EQ(later.FillColor, Red) << r.name;
+        EXPECT_EQ(later.FillStyle, 0) << r.name;
+        EXPECT_EQ(later.DrawWidth, 1) << r.name;
+    }
+}
+
 TEST(PictureSurface, ReadPixelsGivesBlueGreenRedReservedTopRowFirst) {
     PictureSurface s;
     s.resize(3, 2);
