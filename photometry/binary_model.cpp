@@ -356,10 +356,10 @@ double radiusAt(const Lobe& L, double s, double beta) {
 // The angles come from the direction cosines by atan2 alone: alpha =
 // atan2(sqrt(cu^2 + cw^2), ca) keeps its precision at the poles, where acos(ca)
 // loses half its digits.
-// onCut, when given, is set where the direction meets the cut's plane.
-double solidRadius(const Lobe& L, const Vec3& d, bool* onCut = nullptr) {
+// The direction is given by its cosines with axisA, axisU and axisW (a unit
+// vector's); onCut, when given, is set where it meets the cut's plane.
+double solidRadius(const Lobe& L, double ca, double cu, double cw, bool* onCut = nullptr) {
     if (L.sphere) return L.extent;
-    const double ca = dot(d, L.axisA), cu = dot(d, L.axisU), cw = dot(d, L.axisW);
     const double alpha = fastAtan2(std::sqrt(cu * cu + cw * cw), ca);
     double beta = fastAtan2(cw, cu);
     if (beta < 0) beta += TwoPiD;
@@ -1308,16 +1308,20 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
     // One plane, x samples of the way round (psi = 2 pi x / count): the
     // clipped part's extent (or the whole lobe's without a clip) into
     // `first`; returns the whole lobe's, noting whether it is the rim's.
+    // The line of sight's cosines with the lobe's axes.
+    const double vA = dot(w.v, K.axisA), vU = dot(w.v, K.axisU), vW = dot(w.v, K.axisW);
     auto plane = [&](double x, Searches& sr, double& first, bool& atRim) {
         const Vec3 e = skyDirection(w, TwoPiD * x / count);
-        // The extent at angle a towards the observer, of the part beyond
-        // `at` (or of the whole lobe for at < 0); noting whether it clipped,
-        // and whether it clipped or met the cut's plane (kink).
+        const double eA = dot(e, K.axisA), eU = dot(e, K.axisU), eW = dot(e, K.axisW);
+        // The extent at angle a towards the observer (the direction
+        // cos a e + sin a v), of the part beyond `at` (or of the whole lobe
+        // for at < 0); noting whether it clipped, and whether it clipped or
+        // met the cut's plane (kink).
         auto extent = [&](double ca, double sa, double at, bool& clipped, bool& kink) {
-            const Vec3 d = add(Vec3{ca * e[0], ca * e[1], ca * e[2]}, w.v, sa);
+            const double dA = ca * eA + sa * vA;
             bool onCut = false;
-            const double r = solidRadius(K, d, &onCut);
-            const double rc = at >= 0 ? clippedRadius(K, d, r, at) : r;
+            const double r = solidRadius(K, dA, ca * eU + sa * vU, ca * eW + sa * vW, &onCut);
+            const double rc = at >= 0 ? clippedRadius(dA, r, at) : r;
             clipped = clipped || rc != r;
             kink = kink || onCut || rc != r;
             return rc * ca;

@@ -66,8 +66,7 @@ bool mayHideBehindOwnBulge(const PreciseSurface::Lobe& half, const PreciseSurfac
     return gap * sideways <= (half.extent + fromAxis) * along;
 }
 
-double clippedRadius(const PreciseSurface::Lobe& half, const Vec3& d, double solidRadius, double clip) {
-    const double towards = dot(d, half.axisA);
+double clippedRadius(double towards, double solidRadius, double clip) {
     return towards * solidRadius > clip ? clip / towards : solidRadius;
 }
 

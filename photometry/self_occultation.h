@@ -39,8 +39,8 @@ double ownNeckClip(const PreciseSurface::Lobe& half);
 // line of sight to reach B at all (a bound).
 bool mayHideBehindOwnBulge(const PreciseSurface::Lobe& half, const PreciseSurface::Cell& cell, const Vec3& view);
 
-// B's radius in the unit direction d from the centre, given the half's own
-// solid radius in that direction.
-double clippedRadius(const PreciseSurface::Lobe& half, const Vec3& d, double solidRadius, double clip);
+// B's radius in a unit direction from the centre whose cosine with the
+// half's axis is `towards`, given the half's own solid radius in that direction.
+double clippedRadius(double towards, double solidRadius, double clip);
 
 }  // namespace orv
