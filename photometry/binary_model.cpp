@@ -2150,6 +2150,20 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 piece[a][b] = g;
             }
         }
+        // The pieces' offsets from the point's centre, in parts of its
+        // footprint, and their centres in the element (as biquadraticAt takes
+        // them) from the point's row or column; worked out by the compiler.
+        static constexpr auto PieceOffset = [] {
+            std::array<double, RefineSteps> o{};
+            for (int a = 0; a < RefineSteps; ++a) o[a] = (a + 0.5) / RefineSteps - 0.5;
+            return o;
+        }();
+        static constexpr auto PieceCentre = [] {
+            std::array<std::array<double, RefineSteps>, RefineSteps> x{};
+            for (int point = 0; point < RefineSteps; ++point)
+                for (int a = 0; a < RefineSteps; ++a) x[point][a] = point - 1 + (a - 1.0) / RefineSteps;
+            return x;
+        }();
         // What every piece takes of the point: its share of the normal's
         // change across the footprint and, on a contact half, of the edges.
         const SubPoint share = pieceShare(p, RefineSteps, RefineSteps);
@@ -2161,20 +2175,27 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
             for (int b = 0; b < RefineSteps; ++b) {
                 // mu across the point is linear to first order: a piece
                 // wholly beyond the horizon is skipped.
-                const double offA = (a + 0.5) / RefineSteps - 0.5, offB = (b + 0.5) / RefineSteps - 0.5;
+                const double offA = PieceOffset[a], offB = PieceOffset[b];
                 if (muPoint + offA * muA + offB * muB <= -2 * muChange / RefineSteps) continue;
                 const GridAngles& ga = piece[a][b];
                 // The piece's centre for the smooth element's interpolant.
-                const double x = i / RefineSteps - 1 + (a - 1.0) / RefineSteps,
-                             y = i % RefineSteps - 1 + (b - 1.0) / RefineSteps;
+                const double x = PieceCentre[i / RefineSteps][a], y = PieceCentre[i % RefineSteps][b];
                 const Vec3 dir = direction(L, ga.sa, ga.ca, ga.sb, ga.cb);
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
-                SubPoint edges = share;
-                if (L.cutDistance <= 0)
-                    footprintEdges(L, ga, at, ds2, db2, edges);
-                else if (pieceLight == nullptr)
-                    edges.r = norm(sub3(at, L.centre));
+                // A contact half's piece takes its point's share of the edges,
+                // a closed lobe's its own; a piece made in full its own radius.
+                SubPoint own;
+                const SubPoint* pieceEdges = &share;
+                if (L.cutDistance <= 0 || pieceLight == nullptr) {
+                    own = share;
+                    if (L.cutDistance <= 0)
+                        footprintEdges(L, ga, at, ds2, db2, own);
+                    else
+                        own.r = norm(sub3(at, L.centre));
+                    pieceEdges = &own;
+                }
+                const SubPoint& edges = *pieceEdges;
                 const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
                 const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
