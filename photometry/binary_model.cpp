@@ -1576,7 +1576,7 @@ struct FootprintMoments {
     double first = 0, second = 0;
     double weighted = 0;  // second / first (where first > 0), from the corners' sums: one division
 };
-FootprintMoments horizonMoments(double mu0, double a, double b) {
+inline FootprintMoments horizonMoments(double mu0, double a, double b) {
     if (a < b) std::swap(a, b);
     FootprintMoments m;
     if (a <= 1e-12) {
@@ -1743,7 +1743,7 @@ SubPoint makeSubPoint(const RefineContext& rc, const Lobe& L, const Cell& c, con
 // visible part's mean mu (over the footprint) and mu-weighted mean mu, exactly
 // E[max(mu, 0)] and E[max(mu, 0)^2] / E[max(mu, 0)] over mu + U(-ha, ha) +
 // U(-hb, hb); false where none of it is visible.
-bool visiblePart(double mu, double ha, double hb, double& visibleMu, double& limbMu) {
+inline bool visiblePart(double mu, double ha, double hb, double& visibleMu, double& limbMu) {
     if (mu <= -(ha + hb)) return false;
     visibleMu = mu;
     limbMu = mu;
