@@ -80,7 +80,8 @@ void replotWalk(SimState& s, bool draw) {
         s.ReplotPrevY = -1;
         for (s.ReplotX = 0; s.ReplotX <= s.LCPoints; ++s.ReplotX) {
             if (!s.LightCurve.has(c, s.ReplotX)) continue;
-            if (!PlotMapping(s, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.ReplotY)) continue;
+            // PlotMapping, with the area taken once for the walk.
+            if (!ValueRow(area, s.LightCurve(c, static_cast<int>(s.ReplotX)), s.LCMin, s.LCMax, s.ReplotY)) continue;
             if (!RowOnPlot(area, s.ReplotY)) continue;
             const bool join = s.ReplotPrevX > -1 && s.ReplotX > s.ReplotPrevX && s.ReplotX > 0 &&
                               s.ReplotX - s.ReplotPrevX < MaxJoinedGap;
