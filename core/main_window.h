@@ -157,6 +157,7 @@ private:
     // relative error).
     std::string ObsFileName;
     ObservedFileStamp ObsStamp;  // the file as it was loaded; a reload must find it unchanged
+    ObservedCurveMemo observedMemo_;  // the text read last and its points, for reading it again
     bool ObsLoadFailed = false;
     bool RelErrorComputed = false;
     // A share of the search, for the worker processes of the command line: the

@@ -1,6 +1,7 @@
 #include "photometry/observed_curve.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/csv_fields.h"
 #include "core/number_format.h"
@@ -102,7 +103,7 @@ static std::string SizeText(long long bytes) {
 }
 
 bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& points,
-                           std::string& error, ObservedFileStamp* stamp) {
+                           std::string& error, ObservedFileStamp* stamp, ObservedCurveMemo* memo) {
     points.clear();
     BoundedFile file;
     switch (readFileBounded(path, MaxObservedFileBytes, file)) {
@@ -122,7 +123,17 @@ bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& 
             break;
     }
     if (stamp) *stamp = {file.size, file.modifiedNs, ObservedTextHash(file.text)};
-    return ParseObservedCurve(file.text, path, points, error);
+    if (memo && memo->valid && memo->text == file.text) {
+        points = memo->points;
+        return true;
+    }
+    if (!ParseObservedCurve(file.text, path, points, error)) return false;
+    if (memo) {
+        memo->valid = file.text.size() <= ObservedCurveMemo::MaxTextBytes;
+        memo->text = memo->valid ? std::move(file.text) : std::string();
+        memo->points = memo->valid ? points : std::vector<ObservedPoint>();
+    }
+    return true;
 }
 
 void MirrorObservedValues(SimState& s) {

@@ -58,12 +58,27 @@ struct ObservedFileStamp {
     bool operator==(const ObservedFileStamp&) const = default;
 };
 
+// The text of the observed file read last and the points it gave, so that
+// reading the very same bytes again takes those points without parsing them
+// anew: a grid point reads its curve three times, some 0.6 M instructions
+// each at 200 points, mostly in strtod. Points depend on the bytes alone, so
+// they are the points a parse would give. Texts above MaxTextBytes (far above
+// 5000 points of the usual width) are not kept, so the memory stays small.
+struct ObservedCurveMemo {
+    static constexpr std::size_t MaxTextBytes = 256 * 1024;
+    std::string text;
+    std::vector<ObservedPoint> points;
+    bool valid = false;
+};
+
 // The same for a file on disk; a file that does not exist or cannot be read,
 // or that is larger than MaxObservedFileBytes (refused by its size before a
 // byte is read), gives a message of its own. stamp, when given, receives the
-// file's stamp.
+// file's stamp. memo, when given, is used for a text it holds and keeps the
+// text and points of a successful parse.
 bool ReadObservedCurveFile(const std::string& path, std::vector<ObservedPoint>& points,
-                           std::string& error, ObservedFileStamp* stamp = nullptr);
+                           std::string& error, ObservedFileStamp* stamp = nullptr,
+                           ObservedCurveMemo* memo = nullptr);
 
 // FNV-1a (64 bits) of a text, for the stamp.
 std::uint64_t ObservedTextHash(std::string_view text);

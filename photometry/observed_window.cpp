@@ -80,7 +80,7 @@ void MainWindow::loadObservedFile(const std::string& path, bool reload) {
     std::vector<ObservedPoint> points;
     std::string error;
     ObservedFileStamp stamp;
-    bool read = ReadObservedCurveFile(path, points, error, &stamp);
+    bool read = ReadObservedCurveFile(path, points, error, &stamp, &observedMemo_);
     // A reload (the grid search's, once per point) must find the very file
     // that was loaded: the curve cannot change under a search.
     if (read && reload && stamp != ObsStamp) {

@@ -113,6 +113,46 @@ TEST(ObservedCurveFile, AMissingOrUnreadableFileHasAMessageOfItsOwn) {
     EXPECT_EQ(points[2].Value, 13);
 }
 
+// The memo gives its points only for the very bytes it holds: a text that
+// differs in one digit (same size), or that fails, is parsed, and a text
+// larger than the memo keeps is read without being kept. The memo's points
+// are marked so that a read that took them shows it.
+TEST(ObservedCurveFile, TheMemoGivesItsPointsForTheSameBytesOnly) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+        return folder + "/" + name;
+    };
+    ObservedCurveMemo memo;
+    std::vector<ObservedPoint> points;
+    std::string error;
+    ASSERT_TRUE(ReadObservedCurveFile(write("a.csv", "0.5,12\n0.75,13.25\n"), points, error, nullptr, &memo));
+    ASSERT_TRUE(memo.valid);
+    EXPECT_EQ(memo.text, "0.5,12\n0.75,13.25\n");
+    ASSERT_EQ(memo.points.size(), 2u);
+    memo.points[1].Value = 99;  // the mark
+    ObservedFileStamp stamp;
+    ASSERT_TRUE(ReadObservedCurveFile(write("b.csv", "0.5,12\n0.75,13.25\n"), points, error, &stamp, &memo));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].Value, 99);  // the same bytes elsewhere: the memo's points
+    EXPECT_EQ(stamp.size, 18);  // the stamp is that of the file read
+    ASSERT_TRUE(ReadObservedCurveFile(write("c.csv", "0.5,12\n0.75,13.26\n"), points, error, nullptr, &memo));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].Value, 13.26);  // parsed
+    EXPECT_EQ(memo.points[1].Value, 13.26);  // and kept
+    EXPECT_FALSE(ReadObservedCurveFile(write("d.csv", "0.5,x\n"), points, error, nullptr, &memo));
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(error, "Line 1 of " + folder + "/d.csv: the value \"x\" is not a number.");
+    EXPECT_EQ(memo.text, "0.5,12\n0.75,13.26\n");  // a failed parse leaves the memo
+    std::string wide = "0.5,12\n";
+    while (wide.size() <= ObservedCurveMemo::MaxTextBytes) wide += "\n";
+    ASSERT_TRUE(ReadObservedCurveFile(write("e.csv", wide), points, error, nullptr, &memo));
+    EXPECT_EQ(points.size(), 1u);
+    EXPECT_FALSE(memo.valid);
+    EXPECT_TRUE(memo.text.empty());
+}
+
 // A file far beyond any observed curve is refused by its size before it is
 // read: a sparse 1 GB file costs no memory and no time.
 TEST(ObservedCurveFile, AHugeFileIsRefusedBeforeItIsRead) {
