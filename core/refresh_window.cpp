@@ -88,12 +88,6 @@ void MainWindow::Refresh_Click() {
     restartOrbitDisplay();
     setStarViewDrawingState();
     layoutViews();
-    // The plot of a window whose updates are off (the command line's) is
-    // seen by nobody: its lines, boxes and circles wait for whatever reads
-    // it, and each redraw's Clear forgets them. A grid point redraws it whole
-    // about a dozen times (each frame that moves an extreme of the curve, and
-    // every refresh), some 8 M instructions beside its 200 frames.
-    s.PlotView.DeferDrawing(!updatesEnabled());
     readZoomAndSpinPeriod();
     readPhaseAndMassRatio();
     correctAndReadParameters();

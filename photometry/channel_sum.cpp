@@ -60,8 +60,14 @@ std::int64_t ChannelSum(const PictureSurface& view, int channel) {
     if (mask == 0) return 0;
     // Only the drawn columns of each row can hold light: every pixel outside
     // them is black.
+    const PictureSurface::PixelBox box = view.drawnBox();
     std::uint64_t total = 0;
-    view.forEachDrawnRun([&](const std::uint32_t* pixels, int n) { total += maskedByteSum(pixels, n, mask); });
+    for (int y = box.y0; y <= box.y1; ++y) {
+        const std::uint32_t* row = view.scanLine(y);
+        if (row == nullptr) return 0;
+        const PictureSurface::ColumnSpan span = view.drawnSpan(y);
+        if (!span.empty()) total += maskedByteSum(row + span.x0, span.x1 - span.x0 + 1, mask);
+    }
     return static_cast<std::int64_t>(total);
 }
 

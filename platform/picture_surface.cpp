@@ -39,7 +39,6 @@ void PictureSurface::resize(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (width == width_ && height == height_ && !image_.isNull()) return;
-    drawDeferred();  // painted over, yet what was kept is drawn as it would have been
     image_ = QImage(width, height, QImage::Format_RGB32);
     bits_ = reinterpret_cast<std::uint32_t*>(image_.bits());
     width_ = width;
@@ -52,7 +51,6 @@ void PictureSurface::resize(int width, int height) {
 }
 
 void PictureSurface::Clear() {
-    deferred_.clear();  // painted over: as if drawn and cleared
     if (bits_ && !drawn_.empty()) {
         const std::uint32_t black = toArgb(Black);
         for (int b = drawn_.y0 >> DrawnBandShift, last = drawn_.y1 >> DrawnBandShift; b <= last; ++b) {
@@ -199,48 +197,7 @@ void PictureSurface::penLine(int x0, int y0, int x1, int y1, std::uint32_t argb)
     }
 }
 
-void PictureSurface::DeferDrawing(bool on) {
-    if (!on) drawDeferred();
-    deferring_ = on;
-}
-
-bool PictureSurface::deferShape(DeferredShape::Kind kind, double a, double b, double c, double d, Color colour) {
-    if (!deferring_) return false;
-    if (deferred_.size() >= MaxDeferredShapes) drawDeferred();
-    deferred_.push_back({kind, a, b, c, d, colour, FillColor, FillStyle, DrawWidth});
-    notify();
-    return true;
-}
-
-void PictureSurface::drawDeferredShapes() {
-    const Color fill = FillColor;
-    const int fillStyle = FillStyle, drawWidth = DrawWidth;
-    const bool deferring = deferring_;
-    deferring_ = false;
-    drawingDeferred_ = true;
-    std::vector<DeferredShape> shapes;
-    shapes.swap(deferred_);
-    for (const DeferredShape& shape : shapes) {
-        FillColor = shape.fill;
-        FillStyle = shape.fillStyle;
-        DrawWidth = shape.drawWidth;
-        switch (shape.kind) {
-            case DeferredShape::Kind::Line: DrawLine(shape.a, shape.b, shape.c, shape.d, shape.colour); break;
-            case DeferredShape::Kind::Box: DrawBox(shape.a, shape.b, shape.c, shape.d, shape.colour); break;
-            case DeferredShape::Kind::Circle: DrawCircle(shape.a, shape.b, shape.c, shape.colour); break;
-        }
-    }
-    shapes.clear();
-    deferred_.swap(shapes);  // keeps the storage for the next shapes
-    FillColor = fill;
-    FillStyle = fillStyle;
-    DrawWidth = drawWidth;
-    deferring_ = deferring;
-    drawingDeferred_ = false;
-}
-
 void PictureSurface::DrawLine(double x1, double y1, double x2, double y2, Color c) {
-    if (deferShape(DeferredShape::Kind::Line, x1, y1, x2, y2, c)) return;
     if (!bits_) return;
     const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
     markPenBox(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
@@ -249,7 +206,6 @@ void PictureSurface::DrawLine(double x1, double y1, double x2, double y2, Color 
 }
 
 void PictureSurface::DrawBox(double x1, double y1, double x2, double y2, Color c) {
-    if (deferShape(DeferredShape::Kind::Box, x1, y1, x2, y2, c)) return;
     if (!bits_) return;
     int l = px(x1), t = px(y1), r = px(x2), b = px(y2);
     if (l > r) std::swap(l, r);
@@ -270,7 +226,6 @@ void PictureSurface::DrawBox(double x1, double y1, double x2, double y2, Color c
 // horizontal or vertical neighbour outside it, is the outline. The dots of the
 // "Dots" display (radius 1) are thus solid 3 x 3 dots.
 void PictureSurface::DrawCircle(double x, double y, double radius, Color c) {
-    if (deferShape(DeferredShape::Kind::Circle, x, y, radius, 0, c)) return;
     if (!bits_ || !std::isfinite(radius)) return;
     int cx = px(x), cy = px(y);
     double r = std::fabs(radius);
@@ -789,7 +744,6 @@ bool PictureSurface::DrawsBoxByRows(const PixelBox& vertices) const {
 
 void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, Color fill, Color edge, int y0,
                                      int y1) {
-    drawDeferred();  // the star view's, which never defers: nothing to draw, so threads only read
     int ymin = points[0][1], ymax = points[0][1];
     for (int k = 1; k < count; ++k) {
         ymin = std::min(ymin, points[k][1]);
@@ -806,13 +760,11 @@ void PictureSurface::DrawPolygonRows(const std::int32_t points[][2], int count, 
 }
 
 void PictureSurface::markDrawnBox(const PixelBox& box) {
-    drawDeferred();
     if (!box.empty()) markDrawn(box.x0, box.y0, box.x1, box.y1);
 }
 
 
 void PictureSurface::FillCellHoldingEdge(const std::int32_t points[5][2], HeldEdge& held) {
-    drawDeferred();
     if (!bits_) return;
     if (!fillSmallPolygon<5, 2>(points, 5, &held)) {
         FillPolygon(points, 5);
@@ -822,14 +774,12 @@ void PictureSurface::FillCellHoldingEdge(const std::int32_t points[5][2], HeldEd
 }
 
 void PictureSurface::DrawHeldEdge(HeldEdge& held) {
-    drawDeferred();
     if (held.held && bits_)
         thinLineInside(bits_, stride_, held.from[0], held.from[1], held.to[0], held.to[1], held.argb);
     held.held = false;
 }
 
 void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
-    drawDeferred();
     if (!bits_ || count < 2) return;
     // Every cell is a polygon of five points.
     if (count == 5 ? fillSmallPolygon<5>(points, count) : fillSmallPolygon<0>(points, count)) return;
@@ -892,7 +842,6 @@ void PictureSurface::FillPolygon(const std::int32_t points[][2], int count) {
 }
 
 bool PictureSurface::ReadPixels(std::vector<std::uint8_t>& buf) const {
-    drawDeferred();
     if (!bits_) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
     buf.resize(rowBytes * height_);
@@ -907,7 +856,6 @@ bool PictureSurface::SaveBitmap(const std::string& path) const {
 }
 
 bool PictureSurface::SaveBitmap(const std::string& path, std::string& error) const {
-    drawDeferred();
     if (!bits_) {
         error = "cannot write " + path + ": there is no image";
         return false;
@@ -917,7 +865,6 @@ bool PictureSurface::SaveBitmap(const std::string& path, std::string& error) con
 }
 
 bool PictureSurface::SavePng(const std::string& path, std::string& error) const {
-    drawDeferred();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!bits_ || !buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, "PNG")) {
@@ -934,7 +881,6 @@ void PictureSurface::MoveCursor(double x) {
 }
 
 Color PictureSurface::pixel(int x, int y) const {
-    drawDeferred();
     if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Black;
     std::uint32_t v = bits_[static_cast<std::size_t>(y) * stride_ + x];
     return Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));

@@ -94,31 +94,13 @@ public:
     // Row y of the image, ScaleWidth pixels of 0xFFRRGGBB; nullptr when there is
     // no image or y lies outside it. Frame photometry sums it in place.
     const std::uint32_t* scanLine(int y) const {
-        drawDeferred();
         if (!bits_ || y < 0 || y >= height_) return nullptr;
         return bits_ + static_cast<std::size_t>(y) * stride_;
     }
     // The image itself, for painting and saving. The surface draws through a
     // pointer into its pixels and never detaches them, so a QImage copied from
     // this goes on showing later drawing: keep a picture with image().copy().
-    const QImage& image() const {
-        drawDeferred();
-        return image_;
-    }
-
-    // Deferred drawing, for a view that nobody sees. While it is on, lines,
-    // boxes and circles are kept in order, each with the drawing state it
-    // was given (fill colour, fill style, pen width), instead of being drawn.
-    // Everything that reads the image (pixel, scanLine, image, ReadPixels,
-    // the files, the drawn box and spans) or draws on it in another way draws
-    // them first, so it finds every pixel as drawing at once would have left
-    // it. Clear forgets them, since it would paint over them. Turning it off
-    // draws what is kept. A plot that is redrawn whole several times between
-    // two reads then costs only its last drawing. At most MaxDeferredShapes
-    // wait: one more draws them first, so memory stays bounded.
-    void DeferDrawing(bool on);
-    bool DefersDrawing() const { return deferring_; }
-    static constexpr std::size_t MaxDeferredShapes = 1024;
+    const QImage& image() const { return image_; }
 
     // The pixels drawn since the last Clear lie within columns x0..x1 and rows
     // y0..y1 (inclusive, inside the image); every pixel outside is background.
@@ -129,10 +111,7 @@ public:
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         bool empty() const { return x0 > x1 || y0 > y1; }
     };
-    PixelBox drawnBox() const {
-        drawDeferred();
-        return drawn_;
-    }
+    PixelBox drawnBox() const { return drawn_; }
     // The columns x0..x1 of row y within which the pixels drawn in that row
     // since the last Clear lie (inside the drawn box; empty when nothing has
     // been drawn there). The rows are kept in bands of DrawnBandRows: a
@@ -145,22 +124,8 @@ public:
         bool empty() const { return x0 > x1; }
     };
     ColumnSpan drawnSpan(int y) const {
-        drawDeferred();
         if (drawn_.empty() || y < drawn_.y0 || y > drawn_.y1) return {};
         return bands_[static_cast<std::size_t>(y >> DrawnBandShift)];
-    }
-    // Calls run(pixels, n) with the drawn columns of each row of the drawn
-    // box, top to bottom (n > 0 pixels of 0xFFRRGGBB, from the first drawn
-    // one): every pixel it leaves out is background. Frame photometry sums
-    // these in place.
-    template <class Run>
-    void forEachDrawnRun(Run&& run) const {
-        drawDeferred();
-        if (!bits_ || drawn_.empty()) return;
-        for (int y = drawn_.y0; y <= drawn_.y1; ++y) {
-            const ColumnSpan& span = bands_[static_cast<std::size_t>(y >> DrawnBandShift)];
-            if (!span.empty()) run(bits_ + static_cast<std::size_t>(y) * stride_ + span.x0, span.x1 - span.x0 + 1);
-        }
     }
     // Adds the box to the drawn box, as drawing polygons with a thin pen whose
     // vertices span it does.
@@ -175,26 +140,8 @@ public:
 
 private:
     void notify() {
-        if (onChange && !drawingDeferred_) onChange();
+        if (onChange) onChange();
     }
-    // A line, box or circle kept by deferred drawing: the call's arguments and
-    // the drawing state it read.
-    struct DeferredShape {
-        enum class Kind : std::uint8_t { Line, Box, Circle } kind;
-        double a, b, c, d;  // x1, y1, x2, y2; for a circle x, y, radius
-        Color colour, fill;
-        int fillStyle, drawWidth;
-    };
-    // Keeps the shape when drawing is deferred (the view is told it changed,
-    // as drawing would tell it); false when it is to be drawn now.
-    bool deferShape(DeferredShape::Kind kind, double a, double b, double c, double d, Color colour);
-    // Draws the kept shapes, if any, in order. Const because reading needs
-    // it: what the image holds changes, not what it shows.
-    void drawDeferred() const {
-        if (!deferred_.empty()) [[unlikely]]
-            const_cast<PictureSurface*>(this)->drawDeferredShapes();
-    }
-    void drawDeferredShapes();
     void plot(int x, int y, std::uint32_t argb) {
         if (x >= 0 && y >= 0 && x < width_ && y < height_) bits_[static_cast<std::size_t>(y) * stride_ + x] = argb;
     }
@@ -225,9 +172,6 @@ private:
     static_assert(DrawnBandRows == 1 << DrawnBandShift);
     std::vector<ColumnSpan> bands_;
     double cursorX_ = 0;
-    std::vector<DeferredShape> deferred_;
-    bool deferring_ = false;
-    bool drawingDeferred_ = false;  // the kept shapes are being drawn: the view was told of them already
 };
 
 // Converts a colour value to the image's 0xFFRRGGBB pixel.

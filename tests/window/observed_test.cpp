@@ -14,7 +14,6 @@
 #include "core/number_format.h"
 #include "photometry/light_curve_file.h"
 #include "platform/color.h"
-#include "platform/surface_view_window.h"
 #include "tests/test_files.h"
 #include "window_end.h"
 #include "window_fixture.h"
@@ -302,10 +301,8 @@ TEST_F(ObservedTest, AFlatCurveHasNoRelativeError) {
 // One grid point as the search runs it, on a window of its own, seen (its
 // updates on, as on the screen) or unseen (off, as the command line runs it):
 // the curve loaded, a parameter set, the refresh, then "Compute Light Curve
-// Relative Error" checked. A frame hook, when given, runs after every frame;
-// atEnd, when given, runs on the finished window before its end is read.
-WindowEnd runGridPoint(const std::string& curve, bool seen, const std::function<void(WindowDriver)>& onFrame = {},
-                       const std::function<void(WindowDriver)>& atEnd = {}) {
+// Relative Error" checked. A frame hook, when given, runs after every frame.
+WindowEnd runGridPoint(const std::string& curve, bool seen, const std::function<void(WindowDriver)>& onFrame = {}) {
     MainWindow window;
     window.setUpdatesEnabled(seen);
     WindowDriver w(window);
@@ -320,7 +317,6 @@ WindowEnd runGridPoint(const std::string& curve, bool seen, const std::function<
     w.check("chkError")->setChecked(true);
     w.setOnFrameDrawn(nullptr);
     EXPECT_TRUE(w.relativeErrorComputed());
-    if (atEnd) atEnd(w);
     return windowEnd(w);
 }
 
@@ -339,43 +335,6 @@ TEST_F(ObservedTest, AnUnseenWindowEndsAGridPointAsASeenOneDoes) {
     const WindowEnd seen = runGridPoint(path, true), unseen = runGridPoint(path, false);
     ASSERT_EQ(seen.model.size(), 20u);
     ExpectSameEnd(unseen, seen);
-}
-
-// An unseen window's plot keeps its drawing until something reads it (most of
-// it is cleared by the next redraw unread). Whoever reads it reads what a seen
-// window shows: a hook reading it after every third frame, and the window
-// shown at the end (its updates turned on, the plot painted).
-TEST_F(ObservedTest, AnUnseenWindowsPlotReadsAsASeenOnesBetweenFramesAndWhenShown) {
-    std::ifstream sample(besideTestProgram("samples/KIC_6048106.csv"));
-    std::string curve;
-    int n = 0;
-    for (std::string line; std::getline(sample, line); ++n)
-        if (n % 40 == 0) curve += line + "\n";
-    const std::string path = writeFile("twenty.csv", curve);
-
-    struct Read {
-        std::vector<std::vector<std::uint32_t>> plots;
-        QImage shown;
-    };
-    auto run = [&](bool seen, Read& read) {
-        int frame = 0;
-        return runGridPoint(
-            path, seen,
-            [&](WindowDriver w) {
-                if (++frame % 3 == 0) read.plots.push_back(pixelsOf(w.state().PlotView));
-            },
-            [&](WindowDriver w) {
-                w.window().setUpdatesEnabled(true);
-                read.shown = w.view("PicturePlot")->grab().toImage();
-            });
-    };
-    Read seen, unseen;
-    const WindowEnd seenEnd = run(true, seen), unseenEnd = run(false, unseen);
-    ASSERT_EQ(seen.plots.size(), 7u);  // 20 points and the frames of two refreshes
-    EXPECT_TRUE(unseen.plots == seen.plots);
-    ASSERT_FALSE(seen.shown.isNull());
-    EXPECT_TRUE(unseen.shown == seen.shown);
-    ExpectSameEnd(unseenEnd, seenEnd);
 }
 
 // A frame hook reads the window between frames, so an unseen window with one
