@@ -11,8 +11,9 @@
 // 1e-24 there. The octant is restored by pi/2 - a, pi - a and the sign of y.
 // The angles here are the nearest doubles to pi, not core/constants.h's
 // decimal Pi: this is std::atan2 made cheaper, with the same values to
-// rounding. Both arguments zero give 0; NaN in y gives NaN (in x, 0);
-// infinities are not handled.
+// rounding. Both arguments zero give 0; a NaN y with a nonzero x gives NaN,
+// any other NaN gives 0; a zero y keeps no sign (-0 with x < 0 gives +pi,
+// where the library gives -pi); infinities are not handled.
 #include <cmath>
 
 namespace orv {

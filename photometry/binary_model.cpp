@@ -2052,10 +2052,17 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
 // limb runs, that the limb crosses once more (foldedPieceLight). Where the
 // element is clear of the horizon, the points take their shares of the
 // midpoint rule's error (midpointShares) in proportion to their uncovered
-// fractions: the points divided into pieces, whose own midpoint rule leaves a
-// ninth of it, the rest. The pieces' light is the element's interpolants'
-// (PieceLight), only where they lie and the limb's cut through them made
-// afresh; across a spot's edge each piece is made in full.
+// fractions: whole for a point taken whole, and 8/9 of it for a point divided
+// into pieces. That 8/9 is kept for what it measures, not derived: the
+// pieces' own midpoint rule (a third of the width) leaves only a ninth of the
+// error, so a ninth would be the consistent share, and with it the contact
+// pair's convergence (resolution 2 against 4) goes from 32.2 to 29.7 ppm, but
+// against the exact overlapping spheres the eclipses seen at 90 and 85 degrees
+// go from 12-19 to 20-28 ppm at worst (at 80 and 70 they improve a little):
+// the other 7/9 cancels a bias elsewhere in the eclipsed elements, not found
+// yet. The pieces' light is
+// the element's interpolants' (PieceLight), only where they lie and the limb's
+// cut through them made afresh; across a spot's edge each piece is made in full.
 double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const View& w,
                     const Occulter& occ, const SkyDirection& near) {
     const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
@@ -2366,7 +2373,7 @@ std::vector<Patch> makePatches(const Lobe& L, int n, bool mirrored) {
             Vec3 plane{}, lastPlane{};
             const int first = mirrored ? columnTwin(L, k, false, plane) : -1;
             const int last = mirrored ? columnTwin(L, k + n - 1, false, lastPlane) : -1;
-            if (first < 0 || last != first - (n - 1) || plane != lastPlane) {
+            if (first < 0 || last != first - (n - 1) || last % n != 0 || plane != lastPlane) {
                 out.push_back(makePatch(L, j, k, n));
                 continue;
             }

@@ -11,7 +11,7 @@
 namespace orv {
 namespace {
 
-// |a - b| in units of the last place of b (of the smallest normal near 0).
+// |a - b| in units of the last place of b (of the smallest subnormal near 0).
 double ulps(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(b) * 0x1p-52, 0x1p-1074); }
 
 TEST(FastAtan2, AgreesWithTheLibraryToAFewUlpsAllRound) {

@@ -245,20 +245,26 @@ TEST(PrecisePhotometry, ReflectionConvergesUnderRefinement) {
 // summed from blocks of elements wherever a block is clear of the horizon and of
 // the eclipsing limb, the power-2 law's element by element: through eclipses,
 // the neck and a spot on the smaller half, the two must agree to rounding.
-// Without the spot's heating the other half's blocks are mirror images of one
-// another; heated by the spot they are not, and must be summed each on its own.
+// Without a spot the blocks of either half are mirror images of one another
+// (moments mirrored, not summed); heated by a spot's light the other half's
+// are not, and must be summed each on its own.
 TEST(PrecisePhotometry, BlockSumsGiveTheElementByElementLight) {
-    for (const bool reflection : {false, true}) {
+    struct Case {
+        bool reflection, spot;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}}) {
+        const bool reflection = c.reflection;
         BinaryModel linear = contactPair();
         linear.reflection = reflection;
-        linear.spot = {true, 2, 20, 30, 25, 4800};
+        linear.spot = {c.spot, 2, 20, 30, 25, 4800};
         BinaryModel power = linear;
         power.star1.limb = power.star2.limb = {LimbLaw::Power2, 0.6, 1};
         std::vector<double> phases;
         for (int n = 0; n < 40; ++n) phases.push_back(n / 40.0 + 0.003);
         const std::vector<double> a = flux(linear, phases), b = flux(power, phases);
         for (std::size_t n = 0; n < a.size(); ++n)
-            EXPECT_NEAR(a[n] / b[n], 1, 1e-12) << "reflection " << reflection << " phase " << phases[n];
+            EXPECT_NEAR(a[n] / b[n], 1, 1e-12)
+                << "reflection " << reflection << " spot " << c.spot << " phase " << phases[n];
     }
 }
 
