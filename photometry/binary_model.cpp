@@ -1643,11 +1643,21 @@ RefineContext refineContext(const PreciseSurface& S, const Lobe& L) {
 
 using SubPoint = PreciseSurface::SubPoint;
 
-// The edges tA, tB of the footprint of a subdivision point at p (and its
-// distance r from the centre), the grid steps ds x dbeta at ga.
+// The grid coordinates of point i (row-major in s, then beta) of element c's
+// stored subdivision: the centres of the element's thirds in s and in beta.
+struct SubGrid {
+    double s = 0, beta = 0;
+};
+inline SubGrid subPointGrid(const Lobe& L, const Cell& c, int i) {
+    const double ds = 1.0 / L.nA / RefineSteps, db = TwoPiD / L.nB / RefineSteps;
+    return {c.j / double(L.nA) + (i / RefineSteps + 0.5) * ds, c.k * TwoPiD / L.nB + (i % RefineSteps + 0.5) * db};
+}
+
+// The edges tA, tB of the footprint of a subdivision point at p, the grid
+// steps ds x dbeta at ga.
 void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double ds, double db, SubPoint& sp) {
     const double s = ga.s, a0 = ga.a0;
-    sp.r = norm(sub3(p, L.centre));
+    const double r = norm(sub3(p, L.centre));  // distance from the centre
     const double sa = ga.sa, ca = ga.ca, cb = ga.cb, sb = ga.sb;
     // A contact half: the surface's own tangents. Near the neck the radius
     // changes fast along the grid, so the sphere-like edges below are far from
@@ -1655,9 +1665,9 @@ void footprintEdges(const Lobe& L, const GridAngles& ga, const Vec3& p, double d
     // half's limb runs along the grid's rows, where that error does not
     // average out (at phase 0 it was ~500 ppm of the light).
     if (L.cutDistance > 0) {
-        surfaceTangents(L, ga, sp.r, ds, db, sp.tA, sp.tB);
+        surfaceTangents(L, ga, r, ds, db, sp.tA, sp.tB);
     } else {
-        const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * sp.r, dBeta = db * sp.r;
+        const double dAlpha = (PiD - a0) * rowMapSlope(L, s) * ds * r, dBeta = db * r;
         for (int x = 0; x < 3; ++x) {
             sp.tA[x] = dAlpha * (-sa * L.axisA[x] + ca * (cb * L.axisU[x] + sb * L.axisW[x]));
             sp.tB[x] = dBeta * sa * (-sb * L.axisU[x] + cb * L.axisW[x]);
@@ -1688,7 +1698,6 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
     const double s = ga.s, beta = ga.beta;
     SubPoint sp;
     if (edges != nullptr) {
-        sp.r = edges->r;
         sp.tA = edges->tA;
         sp.tB = edges->tB;
     } else {
@@ -1697,8 +1706,6 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
     sp.p = P.p;
     sp.n = P.n;
     sp.w = P.w;
-    sp.s = s;
-    sp.beta = beta;
     // The normal's change across the footprint, from the normals on its edges'
     // midpoints (in the tangent plane; first order is all the horizon needs).
     auto normalAt = [&](const Vec3& x) {
@@ -1970,7 +1977,7 @@ inline void turnAngle(double sx, double cx, double x, double d, double& sxd, dou
 // What each of stepsA x stepsB pieces of a footprint takes of its parent: the
 // edges and the normal's change across them, divided by the steps along each
 // (the change is linear across the footprint). The rest (position, normal,
-// radius, intensity) is the piece's own, for the caller to fill in.
+// intensity) is the piece's own, for the caller to fill in.
 SubPoint pieceShare(const SubPoint& parent, int stepsA, int stepsB) {
     SubPoint share;
     for (int x = 0; x < 3; ++x) {
@@ -2039,7 +2046,6 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
                        (RefineSteps * RefineSteps * stepsA * stepsB);
                 continue;
             }
-            share.r = r;
             sum += subPointLightSeen(makeSubPointAt(rc, L, c, g, dir, r, ds3, db3, &share), L.limb, w, seen);
         }
     }
@@ -2085,6 +2091,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
     const PieceLight* pieceLight = c.count == 4 ? &interpolated : nullptr;
     for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
         const SubPoint& p = sp[i];
+        const SubGrid pg = subPointGrid(L, c, i);
         // Wholly beyond the horizon: nothing to see, covered or not.
         const double muPoint = dot(p.n, w.v);
         const double muA = dot(p.dnA, w.v), muB = dot(p.dnB, w.v);
@@ -2111,12 +2118,12 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         GridAngles columns[RefineSteps], piece[RefineSteps][RefineSteps];
         GridWeights columnW[RefineSteps];
         for (int b = 0; b < RefineSteps; ++b) {
-            columns[b].beta = p.beta + (b + 0.5 - 0.5 * RefineSteps) * db2;
+            columns[b].beta = pg.beta + (b + 0.5 - 0.5 * RefineSteps) * db2;
             columns[b].a0 = alphaStartAt(L, columns[b].beta);
             columnW[b] = columnWeights(L, columns[b].beta);
         }
-        columns[1].sb = std::sin(p.beta);
-        columns[1].cb = std::cos(p.beta);
+        columns[1].sb = std::sin(pg.beta);
+        columns[1].cb = std::cos(pg.beta);
         for (int b : {0, 2}) {
             const double sign = b == 0 ? -1 : 1;
             columns[b].sb = columns[1].sb * rc.cosPieceStep + sign * columns[1].cb * rc.sinPieceStep;
@@ -2136,8 +2143,8 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
             // The middle row's alpha changes between the columns only with
             // the neck's start angle: turned from the first column's.
             GridAngles middle = columns[b];
-            middle.s = p.s;
-            middle.alpha = middle.a0 + rowMap(L, p.s) * (PiD - middle.a0);
+            middle.s = pg.s;
+            middle.alpha = middle.a0 + rowMap(L, pg.s) * (PiD - middle.a0);
             if (b == 0) {
                 middle.sa = std::sin(middle.alpha);
                 middle.ca = std::cos(middle.alpha);
@@ -2151,7 +2158,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     continue;
                 }
                 GridAngles g = columns[b];
-                g.s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
+                g.s = pg.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
                 g.alpha = g.a0 + rowMap(L, g.s) * (PiD - g.a0);
                 turnAngle(middle.sa, middle.ca, middle.alpha, g.alpha - middle.alpha, g.sa, g.ca);
                 piece[a][b] = g;
@@ -2177,7 +2184,7 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         // The pieces: first where each lies and how much of it the limb
         // leaves uncovered, and only the pieces not wholly covered made in full.
         for (int a = 0; a < RefineSteps; ++a) {
-            const double s = p.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
+            const double s = pg.s + (a + 0.5 - 0.5 * RefineSteps) * ds2;
             const GridWeights rowW = rowWeights(L, s);
             for (int b = 0; b < RefineSteps; ++b) {
                 // mu across the point is linear to first order: a piece
@@ -2191,15 +2198,12 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                 const double r = radiusFrom(L, rowW, columnW[b]);
                 const Vec3 at = add(L.centre, dir, r);
                 // A contact half's piece takes its point's share of the edges,
-                // a closed lobe's its own; a piece made in full its own radius.
+                // a closed lobe's its own.
                 SubPoint own;
                 const SubPoint* pieceEdges = &share;
-                if (L.cutDistance <= 0 || pieceLight == nullptr) {
+                if (L.cutDistance <= 0) {
                     own = share;
-                    if (L.cutDistance <= 0)
-                        footprintEdges(L, ga, at, ds2, db2, own);
-                    else
-                        own.r = norm(sub3(at, L.centre));
+                    footprintEdges(L, ga, at, ds2, db2, own);
                     pieceEdges = &own;
                 }
                 const SubPoint& edges = *pieceEdges;
@@ -2266,7 +2270,7 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
         if (const int t = mirrored ? columnTwin(L, c.k, false, plane) : -1; t >= 0) {
             // The twin's points, each row's order reversed; the edge along
             // beta and the normal's change along it turn round with it.
-            static_assert(sizeof(SubPoint) == 6 * sizeof(Vec3) + 5 * sizeof(double),
+            static_assert(sizeof(SubPoint) == 6 * sizeof(Vec3) + 2 * sizeof(double),
                           "a new member of SubPoint needs its mirror image here");
             const Cell& twin = L.cells[c.j * L.nB + t];
             c.horizonReach = twin.horizonReach;  // mirror images keep their lengths
@@ -2279,18 +2283,18 @@ void makeSubdivisions(const PreciseSurface& S, Lobe& L) {
                     sp.dnA = mirrorAcross(sp.dnA, plane);
                     sp.tB = mirrorAcross(add({0, 0, 0}, sp.tB, -1), plane);
                     sp.dnB = mirrorAcross(add({0, 0, 0}, sp.dnB, -1), plane);
-                    sp.beta = c.k * TwoPiD / L.nB + (b + 0.5) * db;
-                    sp.i0 = gaussIntensity(L, c, sp.s, sp.beta);
+                    const SubGrid g = subPointGrid(L, c, a * RefineSteps + b);
+                    sp.i0 = gaussIntensity(L, c, g.s, g.beta);
                     L.subs.push_back(sp);
                 }
             continue;
         }
         GridAngles columns[RefineSteps];
-        for (int b = 0; b < RefineSteps; ++b) columns[b] = gridColumn(L, c.k * TwoPiD / L.nB + (b + 0.5) * db);
+        for (int b = 0; b < RefineSteps; ++b) columns[b] = gridColumn(L, subPointGrid(L, c, b).beta);
         for (int a = 0; a < RefineSteps; ++a)
             for (int b = 0; b < RefineSteps; ++b)
-                L.subs.push_back(
-                    makeSubPoint(rc, L, c, gridAngles(L, columns[b], c.j / double(L.nA) + (a + 0.5) * ds), ds, db));
+                L.subs.push_back(makeSubPoint(
+                    rc, L, c, gridAngles(L, columns[b], subPointGrid(L, c, a * RefineSteps).s), ds, db));
         // A point's mu is within |n - n_c| of the centre's (|v| = 1), and its
         // footprint reaches (|dnA . v| + |dnB . v|) / 2 <= (|dnA| + |dnB|) / 2
         // beyond it; a margin far above the rounding of those tests.

@@ -156,13 +156,14 @@ struct PreciseSurface {
         double horizonReach = 2;
     };
     // A point of an element's subdivision, with the edges of its footprint.
+    // Its grid coordinates follow from its element's and its place in it
+    // (subPointGrid in binary_model.cpp): two lobes store 20 k of these, built
+    // afresh for every curve, so each byte left out is a page less to fault in.
     struct SubPoint {
         Vec3 p, n;
         Vec3 tA, tB;    // the footprint's edges (grid steps in alpha and beta)
         Vec3 dnA, dnB;  // the change of the normal across the footprint along them
-        double r = 0;  // distance from the star's centre
         double w = 0, i0 = 0;
-        double s = 0, beta = 0;  // grid coordinates
     };
     // A block of elements summed by the moments of its normals at phases
     // where all of it is visible, clear of the horizon and of any eclipse.
