@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace orv {
@@ -1375,7 +1376,16 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
     const int top = count / 4, bottom = 3 * count / 4;
     auto rising = [&](int n) { return !twoArms || (n >= top && n < bottom); };
     Searches sr;
-    std::array<Searches, ContactLimbSamples> after;
+    // The searches' state after each plane: every plane's is written by the
+    // sweep before anything reads it, so the slots are left unset (22 kB that
+    // each call zero-filled otherwise: the trackers' members have initialisers).
+    union AfterPlane {
+        AfterPlane() {}
+        Searches s;
+    };
+    static_assert(std::is_trivially_copy_assignable_v<Searches> && std::is_trivially_destructible_v<Searches>,
+                  "assigning a slot's member must begin its life, and nothing need end it");
+    std::array<AfterPlane, ContactLimbSamples> after;
     std::array<bool, ContactLimbSamples> rimAt{};
     bool anyRim = false;
     auto sweep = [&](int n, bool again) {
@@ -1393,7 +1403,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         }
         limb.samples[n] = whole != nullptr ? first : value;
         if (whole != nullptr) whole->samples[n] = value;
-        after[n] = sr;
+        after[n].s = sr;
         rimAt[n] = atRim;
         anyRim = anyRim || atRim;
     };
@@ -1401,7 +1411,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
         for (int n = 0; n < count; ++n) sweep(n, false);
     } else {
         for (int n = top; n <= bottom; ++n) sweep(n, false);
-        sr = after[top];
+        sr = after[top].s;
         for (int n = top - 1; n >= bottom - count; --n) sweep(wrapIndex(n, count), n == bottom - count);
     }
     if (outline != nullptr && anyRim) {
@@ -1427,7 +1437,7 @@ Limb limbOf(const Lobe& K, double q, const View& w, double clip = -1, Limb* whol
                 L.fine[from] = L.samples[n];
                 L.fine[from + Limb::FineSteps] = L.samples[(n + 1) % count];
                 const bool up = rising(n);
-                Searches s = after[up ? n : (n + 1) % count];
+                Searches s = after[up ? n : (n + 1) % count].s;
                 for (int i = 1; i < Limb::FineSteps; ++i) {
                     const int m = up ? i : Limb::FineSteps - i;
                     double first;
