@@ -1787,6 +1787,22 @@ double subPointLightSeen(const SubPoint& sp, const LimbDarkening& ld, const View
     return seen * sp.i0 * limbDarkening(ld, limbMu) * visibleMu * sp.w;
 }
 
+// An element's nine stored points seen along the line of sight: each one's mu
+// and the changes of mu along its footprint's edges (dnA . v, dnB . v), taken
+// once for the horizon's and the eclipse's tests and interpolants alike.
+struct PointsSeen {
+    double mu[9], muA[9], muB[9];
+};
+PointsSeen pointsSeen(const SubPoint* sp, const View& w) {
+    PointsSeen seen;
+    for (int i = 0; i < 9; ++i) {
+        seen.mu[i] = dot(sp[i].n, w.v);
+        seen.muA[i] = dot(sp[i].dnA, w.v);
+        seen.muB[i] = dot(sp[i].dnB, w.v);
+    }
+    return seen;
+}
+
 // An element's stored subdivision is 3 x 3 points at the centres of its
 // thirds in s and beta, each standing for its third: the midpoint rule, which
 // leaves (h^2/24) f'' of each third's light (h its width, f the light per unit
@@ -1802,13 +1818,12 @@ double subPointLightSeen(const SubPoint& sp, const LimbDarkening& ld, const View
 // summed whole they make the open Newton-Cotes rule on three points (9/8, 3/4,
 // 9/8 per direction), exact for quadratics.
 // Returns false (and no shares) where some point's footprint reaches the horizon.
-bool midpointShares(const SubPoint* sp, const LimbDarkening& ld, const View& w, double light[9], double share[9]) {
+bool midpointShares(const SubPoint* sp, const PointsSeen& seen, const LimbDarkening& ld, double light[9],
+                    double share[9]) {
     static_assert(RefineSteps == 3, "the second differences are of three points a direction");
-    double mu[9];
-    for (int i = 0; i < 9; ++i) {
-        mu[i] = dot(sp[i].n, w.v);
-        if (!(mu[i] > 0.5 * (std::fabs(dot(sp[i].dnA, w.v)) + std::fabs(dot(sp[i].dnB, w.v))))) return false;
-    }
+    const double* mu = seen.mu;
+    for (int i = 0; i < 9; ++i)
+        if (!(mu[i] > 0.5 * (std::fabs(seen.muA[i]) + std::fabs(seen.muB[i])))) return false;
     for (int i = 0; i < 9; ++i) light[i] = sp[i].i0 * limbDarkening(ld, mu[i]) * mu[i] * sp[i].w;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
@@ -1880,17 +1895,16 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
         for (int i = 0; i < RefineSteps * RefineSteps; ++i) sum += subPointLightSeen(sp[i], L.limb, w, 1.0);
         return sum;
     }
+    const PointsSeen viewed = pointsSeen(sp, w);
     double light[9], share[9];
-    if (midpointShares(sp, L.limb, w, light, share)) {
+    if (midpointShares(sp, viewed, L.limb, light, share)) {
         double sum = 0;
         for (int i = 0; i < 9; ++i) sum += light[i] + share[i];
         return sum;
     }
-    double mu[9], weight[9];
-    for (int i = 0; i < 9; ++i) {
-        mu[i] = dot(sp[i].n, w.v);
-        weight[i] = sp[i].i0 * sp[i].w;
-    }
+    const double* mu = viewed.mu;
+    double weight[9];
+    for (int i = 0; i < 9; ++i) weight[i] = sp[i].i0 * sp[i].w;
     // g(mu) = mu L(mu) and its first two derivatives.
     const std::optional<MuPolynomial> poly = limbPolynomial(L.limb);
     auto g = [&](double x, double& d1, double& d2) {
@@ -1921,7 +1935,7 @@ double horizonCell(const Lobe& L, const Cell& c, const View& w) {
     double sum = 0;
     for (int i = 0; i < 9; ++i) {
         const int a = i / 3, b = i % 3;
-        const double ha = 0.5 * std::fabs(dot(sp[i].dnA, w.v)), hb = 0.5 * std::fabs(dot(sp[i].dnB, w.v));
+        const double ha = 0.5 * std::fabs(viewed.muA[i]), hb = 0.5 * std::fabs(viewed.muB[i]);
         if (mu[i] > ha + hb) {
             // Clear of the horizon: the point's light and its share of the
             // midpoint rule's error, (f_ss + f_bb)/24 in units of the spacing,
@@ -2085,16 +2099,17 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
     const double ds2 = ds / RefineSteps, db2 = db / RefineSteps;
     double sum = 0;
     const SubPoint* sp = L.subs.data() + c.subFirst;
+    const PointsSeen viewed = pointsSeen(sp, w);
     double light[9], share[9];
     // A spot's edge across the element makes its light jump, not bend: no shares.
-    const bool smooth = c.count == 4 && midpointShares(sp, L.limb, w, light, share);
+    const bool smooth = c.count == 4 && midpointShares(sp, viewed, L.limb, light, share);
     PieceLight interpolated;
     if (smooth) {
         interpolated.light = light;
     } else if (c.count == 4) {
         interpolated.across = true;
         for (int i = 0; i < RefineSteps * RefineSteps; ++i) {
-            interpolated.mu[i] = dot(sp[i].n, w.v);
+            interpolated.mu[i] = viewed.mu[i];
             interpolated.weight[i] = sp[i].i0 * sp[i].w;
         }
     }
@@ -2103,8 +2118,8 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         const SubPoint& p = sp[i];
         const SubGrid pg = subPointGrid(L, c, i);
         // Wholly beyond the horizon: nothing to see, covered or not.
-        const double muPoint = dot(p.n, w.v);
-        const double muA = dot(p.dnA, w.v), muB = dot(p.dnB, w.v);
+        const double muPoint = viewed.mu[i];
+        const double muA = viewed.muA[i], muB = viewed.muB[i];
         const double muChange = 0.5 * (std::fabs(muA) + std::fabs(muB));
         if (muPoint <= -muChange) continue;
         const double ta[2] = {dot(p.tA, w.e1), dot(p.tA, w.e2)};
