@@ -1097,8 +1097,14 @@ struct Limb {
             first += shift[k];
             f -= shift[k];
         }
-        const double p0 = samples[wrapIndex(first, n)], p1 = samples[wrapIndex(first + 1, n)],
-                     p2 = samples[wrapIndex(first + 2, n)], p3 = samples[wrapIndex(first + 3, n)];
+        double p0, p1, p2, p3;
+        if (first >= 0 && first + 3 < n) {  // away from the seam: no wrapping
+            const double* p = samples.data() + first;
+            p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+        } else {
+            p0 = samples[wrapIndex(first, n)], p1 = samples[wrapIndex(first + 1, n)];
+            p2 = samples[wrapIndex(first + 2, n)], p3 = samples[wrapIndex(first + 3, n)];
+        }
         // (the weights' divisions by 6 and 2 as products, off the path to the result)
         const double fm1 = f - 1, fm2 = f - 2, fp1 = f + 1;
         return (p3 * (fp1 * f * fm1) - p0 * (f * fm1 * fm2)) * (1.0 / 6) +
