@@ -2045,6 +2045,17 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
     // their own change).
     const double muA = dot(edges.dnA, w.v), muB = dot(edges.dnB, w.v);
     const double muChange = std::fabs(muA) / stepsA + std::fabs(muB) / stepsB;
+    // The finer pieces' rows, the same in every column: s, the row map and the
+    // radius's row weights.
+    constexpr int MostSteps = RefineSteps;  // what eclipsedCell divides a piece into
+    if (stepsA > MostSteps) throw std::logic_error("foldedPieceLight: more rows than a point has pieces");
+    double rowS[MostSteps], rowM[MostSteps];
+    GridWeights rowW[MostSteps];
+    for (int a = 0; a < stepsA; ++a) {
+        rowS[a] = ga.s + (a + 0.5 - 0.5 * stepsA) * ds3;
+        rowM[a] = rowMap(L, rowS[a]);
+        rowW[a] = rowWeights(L, rowS[a]);
+    }
     double sum = 0;
     for (int b = 0; b < stepsB; ++b) {
         // The finer pieces' angles turned from the piece's own by their small
@@ -2061,11 +2072,11 @@ double foldedPieceLight(const RefineContext& rc, const Lobe& L, const Cell& c, c
             const double offA = (a + 0.5) / stepsA - 0.5, offB = (b + 0.5) / stepsB - 0.5;
             if (muCentre + offA * muA + offB * muB <= -muChange) continue;
             GridAngles g = column;
-            g.s = ga.s + (a + 0.5 - 0.5 * stepsA) * ds3;
-            g.alpha = g.a0 + rowMap(L, g.s) * (PiD - g.a0);
+            g.s = rowS[a];
+            g.alpha = g.a0 + rowM[a] * (PiD - g.a0);
             turnAngle(ga.sa, ga.ca, ga.alpha, g.alpha - ga.alpha, g.sa, g.ca);
             const Vec3 dir = direction(L, g.sa, g.ca, g.sb, g.cb);
-            const double r = radiusFrom(L, rowWeights(L, g.s), columnW);
+            const double r = radiusFrom(L, rowW[a], columnW);
             const Vec3 at = add(L.centre, dir, r);
             const double seen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
             if (seen <= 0) continue;
