@@ -2223,6 +2223,9 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
         // What every piece takes of the point: its share of the normal's
         // change across the footprint and, on a contact half, of the edges.
         const SubPoint share = pieceShare(p, RefineSteps, RefineSteps);
+        // The sky images of those edges, every piece's on a contact half.
+        const double shareA[2] = {dot(share.tA, w.e1), dot(share.tA, w.e2)};
+        const double shareB[2] = {dot(share.tB, w.e1), dot(share.tB, w.e2)};
         // The pieces: first where each lies and how much of it the limb
         // leaves uncovered, and only the pieces not wholly covered made in full.
         for (int a = 0; a < RefineSteps; ++a) {
@@ -2249,8 +2252,11 @@ double eclipsedCell(const RefineContext& rc, const Lobe& L, const Cell& c, const
                     pieceEdges = &own;
                 }
                 const SubPoint& edges = *pieceEdges;
-                const double qa[2] = {dot(edges.tA, w.e1), dot(edges.tA, w.e2)};
-                const double qb[2] = {dot(edges.tB, w.e1), dot(edges.tB, w.e2)};
+                double qa[2] = {shareA[0], shareA[1]}, qb[2] = {shareB[0], shareB[1]};
+                if (pieceEdges != &share) {
+                    qa[0] = dot(edges.tA, w.e1), qa[1] = dot(edges.tA, w.e2);
+                    qb[0] = dot(edges.tB, w.e1), qb[1] = dot(edges.tB, w.e2);
+                }
                 const double pieceSeen = uncovered(&occ, dot(at, w.e1), dot(at, w.e2), qa, qb, &near);
                 if (pieceSeen <= 0) continue;
                 if (pieceSeen < 1 || (nearHorizon && foldReachesLimb(occ, near, at, edges.tA, edges.tB, edges.dnA,
