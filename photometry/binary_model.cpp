@@ -1509,9 +1509,25 @@ struct SkyDirection {
             // near 2 pi): the first one left out, t^(2n+1)/(2n+1), is below that
             // with 4 terms while |t| < 0.01, 5 while |t| < 0.03, 8 while |t| < 0.1.
             const double t = across / along, t2 = t * t;
-            const int terms = t2 < 1e-4 ? 4 : t2 < 9e-4 ? 5 : 8;
-            double series = Odd[terms - 1];
-            for (int k = terms - 2; k >= 0; --k) series = Odd[k] - t2 * series;
+            // Horner's rule from the last term kept, written out (a loop of
+            // 3, 4 or 7 steps mispredicts its exit).
+            double series;
+            if (t2 < 1e-4) {
+                series = Odd[3];
+            } else {
+                if (t2 < 9e-4) {
+                    series = Odd[4];
+                } else {
+                    series = Odd[7];
+                    series = Odd[6] - t2 * series;
+                    series = Odd[5] - t2 * series;
+                    series = Odd[4] - t2 * series;
+                }
+                series = Odd[3] - t2 * series;
+            }
+            series = Odd[2] - t2 * series;
+            series = Odd[1] - t2 * series;
+            series = Odd[0] - t2 * series;
             return near->psi + t * series;
         }
     }
