@@ -7,6 +7,7 @@
 // program itself needs; the command line, the tests and the benchmarks reach
 // the rest through WindowDriver (ui/window_driver.h).
 #include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <map>
 #include <optional>
@@ -550,6 +551,19 @@ private:
     void finishEdit(QLineEdit* box);
     QLineEdit* editedBox_ = nullptr;
     std::map<const QLineEdit*, PendingCorrection> pendingCorrections_;
+    // A box's parse (parse(box)) kept with the text it was read from: a
+    // refresh reads the boxes about 50 times (each read a copy of the text to
+    // UTF-8 and a strtod), a split search's worker refreshes once at nearly
+    // every point of the grid that is not its own, and a box's text changes
+    // far less often than it is read. The value depends on the text alone,
+    // so a text compared equal gives the same value to the bit.
+    struct ParsedBox {
+        QString text;
+        double value = 0;
+        bool valid = false;
+    };
+    double parsedBox(const QLineEdit* box) const;
+    mutable std::map<const QLineEdit*, ParsedBox> parsedBoxes_;
     // A refresh run by the phase box or its arrows keeps the phase they set
     // instead of restarting the orbit at 0.
     bool holdPhase_ = false;

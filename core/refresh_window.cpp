@@ -64,7 +64,18 @@ double MainWindow::boxValue(const QLineEdit* box) const {
     auto it = pendingCorrections_.find(box);
     if (it != pendingCorrections_.end() && it->second.typed == text(box))
         return parseLeading(it->second.corrected);
-    return parse(box);
+    return parsedBox(box);
+}
+
+double MainWindow::parsedBox(const QLineEdit* box) const {
+    const QString now = box->text();
+    ParsedBox& memo = parsedBoxes_[box];
+    if (!memo.valid || memo.text != now) {
+        memo.value = parseLeading(now.toStdString());
+        memo.text = now;
+        memo.valid = true;
+    }
+    return memo.value;
 }
 
 // The edit of a box has ended: the correction its last refresh kept aside is
