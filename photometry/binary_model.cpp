@@ -545,6 +545,14 @@ double spotShare(const Lobe& L, const StarLaw& law, const GridAngles& ga, double
     return shareAbove(g(ga), 0.5 * std::fabs(alongA), 0.5 * std::fabs(alongB));
 }
 
+// A point's T^4 or intensity shared by its part f inside the spot: of(true)
+// in the spot, of(false) outside it, the mean weighted by f across its edge.
+template <class Of>
+double spotShared(double f, Of of) {
+    if (f == 0 || f == 1) return of(f == 1);
+    return (1 - f) * of(false) + f * of(true);
+}
+
 // The gravity darkening (g / g_pole)^beta of T^4.
 double gravityDarkening(const StarLaw& law, double g) {
     return law.beta == 0 ? 1 : std::pow(std::max(g, 0.0) / law.gPole, law.beta);
@@ -1765,8 +1773,7 @@ SubPoint makeSubPointAt(const RefineContext& rc, const Lobe& L, const Cell& c, c
             return bandRadiance(rc.band, std::pow(localT4(law, gravityDarkening(law, g), spot, rc.tPole4) + c.heatT4, 0.25)) / rc.bRef /
                    law.fluxFactor;
         };
-        const double f = spotShare(L, law, ga, ds, db);
-        sp.i0 = f == 0 || f == 1 ? intensity(f == 1) : (1 - f) * intensity(false) + f * intensity(true);
+        sp.i0 = spotShared(spotShare(L, law, ga, ds, db), intensity);
     }
     return sp;
 }
@@ -2674,10 +2681,7 @@ PreciseSurface buildSurface(const BinaryModel& model) {
         // A point across the spot's edge radiates the shares' mean T^4 (its
         // bolometric light); its band light is shared the same way below.
         for (std::size_t i = 0; i < L.points.size(); ++i)
-            t4[l][i] = spotted[i] == 0 || spotted[i] == 1
-                           ? localT4(law, darkening[i], spotted[i] != 0, tp4)
-                           : (1 - spotted[i]) * localT4(law, darkening[i], false, tp4) +
-                                 spotted[i] * localT4(law, darkening[i], true, tp4);
+            t4[l][i] = spotShared(spotted[i], [&](bool spot) { return localT4(law, darkening[i], spot, tp4); });
     }
     std::vector<std::vector<double>> heat(S.lobes.size());
     for (std::size_t l = 0; l < S.lobes.size(); ++l) heat[l].assign(S.lobes[l].points.size(), 0.0);
@@ -2695,12 +2699,9 @@ PreciseSurface buildSurface(const BinaryModel& model) {
                     L.points[i].i0 = L.points[twin].i0;
                     continue;
                 }
-                const double f = spotShares[l][i];
-                L.points[i].i0 =
-                    f == 0 || f == 1
-                        ? normalIntensity(b, law, t4[l][i] + heat[l][i])
-                        : (1 - f) * normalIntensity(b, law, localT4(law, darkenings[l][i], false, tp4) + heat[l][i]) +
-                              f * normalIntensity(b, law, localT4(law, darkenings[l][i], true, tp4) + heat[l][i]);
+                L.points[i].i0 = spotShared(spotShares[l][i], [&](bool spot) {
+                    return normalIntensity(b, law, localT4(law, darkenings[l][i], spot, tp4) + heat[l][i]);
+                });
             }
     }
     for (Lobe& L : S.lobes) {
